@@ -1,0 +1,78 @@
+#include "huckel/levels.h"
+
+#include <cmath>
+
+namespace tavolen {
+
+void BUILDLEVELS(const std::vector<double>& Eigenvalues, const SquareMatrix& Eigenvectors,
+                 std::int32_t n, LevelTable& table) {
+  for (auto& entry : table.entries)
+    entry = OrbitalLevel{};
+  table.LevelDegeneracy.fill(1);
+  table.LevelCount = 1;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    OrbitalLevel& orbital = table.entries[k];
+    orbital.Energy = Eigenvalues[static_cast<std::size_t>(k - 1)];
+    for (std::int32_t i = 1; i <= n; ++i)
+      orbital.Coef[i] = Eigenvectors(i, k);
+  }
+
+  std::int32_t first = 1;
+  std::int32_t level = 1;
+  auto& e = table.entries;
+  for (std::int32_t j = 2; j <= n; ++j) {
+    const double d = std::fabs(e[first].Energy - e[j].Energy);
+    if (d <= DegeneracyTolerance) {
+      e[j].LevelNumber = e[first].LevelNumber;
+      ++e[first].Degeneracy;
+      table.LevelDegeneracy[level] = e[first].Degeneracy;
+      for (std::int32_t k = first + 1; k <= j; ++k)
+        e[k].Degeneracy = e[first].Degeneracy;
+    } else {
+      ++level;
+      ++table.LevelCount;
+      e[j].LevelNumber = e[first].LevelNumber + 1;
+      first = j;
+    }
+  }
+}
+
+void FILLLEVELS(std::int32_t NPiel, std::int32_t n, LevelTable& table) {
+  table.LevelElectrons.fill(0);
+  std::int32_t left = NPiel;
+  for (std::int32_t level = 1; level <= table.LevelCount; ++level) {
+    const std::int32_t room = 2 * table.LevelDegeneracy[level];
+    const std::int32_t placed = left > 0 ? (left < room ? left : room) : 0;
+    table.LevelElectrons[level] = placed;
+    left -= placed;
+  }
+  for (std::int32_t k = 1; k <= n; ++k) {
+    OrbitalLevel& orbital = table.entries[k];
+    // The quotient is a single-precision one: 4/3 is stored as 1.3333333730697632.
+    const float share = static_cast<float>(table.LevelElectrons[orbital.LevelNumber]) /
+                        static_cast<float>(orbital.Degeneracy);
+    orbital.Occupation = static_cast<double>(share);
+  }
+}
+
+void FINDFRONTIER(const LevelTable& table, std::int32_t n, std::int32_t& Homo, std::int32_t& Lumo) {
+  Lumo = n + 1;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    if (table.entries[k].Occupation < EmptyThreshold) {
+      Lumo = k;
+      break;
+    }
+  }
+  Homo = Lumo - 1;
+}
+
+double PIENERGY(const LevelTable& table, std::int32_t n) {
+  long double sum = 0.0L;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const double term = table.entries[k].Energy * table.entries[k].Occupation;
+    sum += term;
+  }
+  return static_cast<double>(sum);
+}
+
+}  // namespace tavolen

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "huckel/matrix.h"
+
+namespace tavolen {
+
+/// Capacity of the level table: the largest molecule a run can take.
+inline constexpr int MaxAtoms = 50;
+/// Length of the title and of the file names, blank padded.
+inline constexpr std::size_t kNameLength = 72;
+
+/// A 72-character blank-padded text (title or file name).
+using FixedText = std::array<char, kNameLength>;
+
+/// A fixed text holding `text` cut or blank-padded to 72 characters.
+FixedText make_fixed_text(std::string_view text);
+/// The text without its trailing blanks.
+std::string_view trimmed_right(const FixedText& text);
+
+/// One molecular orbital of the level table.
+struct OrbitalLevel {
+  double Energy = 0.0;                      ///< eigenvalue x, E = alfa + x beta
+  std::array<double, MaxAtoms + 1> Coef{};  ///< coefficient on atom i at index i (1-based)
+  std::int32_t LevelNumber = 1;             ///< level ("Tipo") the orbital belongs to
+  std::int32_t Degeneracy = 1;              ///< orbitals in that level
+  double Occupation = 0.0;                  ///< electrons per orbital of the level
+};
+
+/// The orbitals in descending energy with their grouping into levels; indices from 1.
+struct LevelTable {
+  std::array<OrbitalLevel, MaxAtoms + 1> entries{};  ///< entry k is orbital k; index 0 unused
+  std::int32_t LevelCount = 0;
+  std::array<std::int32_t, MaxAtoms + 1> LevelDegeneracy{};  ///< size of level L at index L
+  std::array<std::int32_t, MaxAtoms + 1> LevelElectrons{};   ///< electrons placed in level L
+};
+
+/// Every piece of working data of one run, owned by the run driver.
+struct HuckelRun {
+  FixedText InputFileName = make_fixed_text("INPUT.DAT");
+  FixedText OutputFileName = make_fixed_text("OUTPUT.DAT");
+  FixedText Title = make_fixed_text("");
+  std::int32_t NAtoms = 0;
+  std::int32_t NPiel = 0;
+  std::int32_t TestFlag = 0;
+  SquareMatrix HuckelMatrix;
+  std::vector<double> Eigenvalues;
+  SquareMatrix Eigenvectors;
+  double PerformanceIndex = 0.0;
+  LevelTable Levels;
+  std::int32_t Homo = 0;
+  std::int32_t Lumo = 0;
+  double PiEnergyBeta = 0.0;
+  SquareMatrix BondOrder;  ///< diagonal: pi-electron density of each atom
+  std::vector<double> FreeValence;
+  std::vector<double> SelfPolarizability;
+};
+
+}  // namespace tavolen

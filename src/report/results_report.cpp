@@ -1,0 +1,145 @@
+#include "report/results_report.h"
+
+#include <string_view>
+#include <vector>
+
+namespace tavolen {
+namespace {
+
+std::string_view text_of(const FixedText& text) {
+  return {text.data(), text.size()};
+}
+
+void write_matrix_by_rows(Destination& report, std::string_view format, const SquareMatrix& m,
+                          std::int32_t n) {
+  std::vector<Value> values;
+  values.reserve(static_cast<std::size_t>(n) * n);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j)
+      values.emplace_back(m(i, j));
+  }
+  FORMATWRITE(report, format, values, n);
+}
+
+void write_matrix_by_columns(Destination& report, std::string_view format, const SquareMatrix& m,
+                             std::int32_t n) {
+  std::vector<Value> values(m.values.begin(), m.values.end());
+  FORMATWRITE(report, format, values, n);
+}
+
+void write_levels(Destination& report, const HuckelRun& run) {
+  const std::int32_t n = run.NAtoms;
+  const auto& e = run.Levels.entries;
+  std::vector<Value> coefficients(static_cast<std::size_t>(n));
+  for (std::int32_t k = 1; k <= n; ++k) {
+    if (k == 1 || e[k - 1].LevelNumber != e[k].LevelNumber) {
+      FORMATWRITE(report,
+                  "(/,/,5X,'Tipo  ',I3,' Degeneracion ',I3,' Ocupacion ',F4.2,/,5X,"
+                  "'E = alfa + (',F6.3,') beta')",
+                  {e[k].LevelNumber, e[k].Degeneracy, e[k].Occupation, e[k].Energy});
+    }
+    for (std::int32_t i = 1; i <= n; ++i)
+      coefficients[i - 1] = e[k].Coef[i];
+    FORMATWRITE(report, "(T5,^(2X,F6.3))", coefficients, n);
+  }
+}
+
+void write_frontier(Destination& report, const HuckelRun& run) {
+  const OrbitalLevel& homo = run.Levels.entries[run.Homo];
+  const OrbitalLevel& lumo = run.Levels.entries[run.Lumo];
+  FORMATWRITE(report,
+              "(/,/,5X,'HOMO: Tipo  ',I3,' Degeneracion ',I3,/,5X,'E = alfa + (',F6.3,') beta')",
+              {homo.LevelNumber, homo.Degeneracy, homo.Energy});
+  FORMATWRITE(report,
+              "(/,/,5X,'LUMO: Tipo  ',I3,' Degeneracion ',I3,/,5X,'E = alfa + (',F6.3,') beta')",
+              {lumo.LevelNumber, lumo.Degeneracy, lumo.Energy});
+  FORMATWRITE(report, "(/,/,5X,'E_pi =',F9.4,' alfa + (',F9.4,') beta')",
+              {static_cast<float>(run.NPiel), run.PiEnergyBeta});
+}
+
+// One list of (atom, value) pairs, five to a line.
+void write_atom_list(Destination& report, std::string_view format, const HuckelRun& run,
+                     auto value_of) {
+  std::vector<Value> values;
+  values.reserve(2 * static_cast<std::size_t>(run.NAtoms));
+  for (std::int32_t i = 1; i <= run.NAtoms; ++i) {
+    values.emplace_back(i);
+    values.emplace_back(value_of(i));
+  }
+  FORMATWRITE(report, format, values);
+}
+
+}  // namespace
+
+void ESCRIBE(Destination& report, const HuckelRun& run) {
+  const std::int32_t n = run.NAtoms;
+  FORMATWRITE(report, "(A80,/,/)", {text_of(run.Title)});
+  FORMATWRITE(report, "( A,I5)", {std::string_view("NAtoms "), run.NAtoms});
+  FORMATWRITE(report, "( A,I5)", {std::string_view(" NPiel  "), run.NPiel});
+  write_matrix_by_rows(report, "('Matriz de Huckel ',/,/,^(2X,F6.3))", run.HuckelMatrix, n);
+  FREEWRITE(report);
+  FREEWRITE(report);
+  FORMATWRITE(report, "(/,A,F6.3)",
+              {std::string_view(" EVSCF Performance index = "), run.PerformanceIndex});
+  FREEWRITE(report);
+  FREEWRITE(report);
+  std::vector<Value> eigenvalues(run.Eigenvalues.begin(), run.Eigenvalues.end());
+  FORMATWRITE(report, "(2X,' Autovalores ',/,^(2X,F6.3))", eigenvalues, n);
+  write_matrix_by_columns(report, "(/,2X,'Matriz de autovectores',/,^(2X,F6.3))", run.Eigenvectors,
+                          n);
+  FREEWRITE(report);
+  FREEWRITE(report);
+  write_levels(report, run);
+  write_frontier(report, run);
+}
+
+void write_densities(Destination& report, const HuckelRun& run) {
+  FORMATWRITE(report, "(/,/,T20,'INDICES DE REACCION',/,/,' Densidad electrones pi sobre atomos')",
+              {});
+  write_atom_list(report, "(/,(T5,5(2X,:,'q_i(',I2,')=',F5.3),/))", run,
+                  [&](std::int32_t i) { return run.BondOrder(i, i); });
+}
+
+void write_bond_orders(Destination& report, const HuckelRun& run) {
+  FORMATWRITE(report, "(/,/,' Orden de enlace pi ')", {});
+  std::vector<Value> values;
+  for (std::int32_t i = 1; i <= run.NAtoms; ++i) {
+    values.clear();
+    for (std::int32_t j = i + 1; j <= run.NAtoms; ++j) {
+      values.emplace_back(i);
+      values.emplace_back(j);
+      values.emplace_back(run.BondOrder(i, j));
+    }
+    FORMATWRITE(report, "(/,(T5,5(2X,:,'p_ij(',I2,',',I2,')=',F5.3),/))", values);
+  }
+}
+
+void write_free_valences(Destination& report, const HuckelRun& run) {
+  FORMATWRITE(report, "(/,/,' Indices de valencia libre ')", {});
+  write_atom_list(report, "(/,(T5,5(2X,:,'Fr(',I2,')=',F5.3),/))", run,
+                  [&](std::int32_t i) { return run.FreeValence[static_cast<std::size_t>(i - 1)]; });
+}
+
+void write_self_polarizability_heading(Destination& report) {
+  FORMATWRITE(report, "(/,/,' Atom self polarizability ')", {});
+}
+
+void write_self_polarizabilities(Destination& report, const HuckelRun& run) {
+  write_atom_list(report, "(/,(T5,5(2X,:,'Pirr(',I2,')=',F5.3),/))", run, [&](std::int32_t i) {
+    return run.SelfPolarizability[static_cast<std::size_t>(i - 1)];
+  });
+}
+
+void write_frontier_coefficients(Destination& report, const HuckelRun& run) {
+  constexpr std::string_view kSquares = "(/,(T5,5(2X,:,'c^2(',I2,')=',F5.4),/))";
+  const OrbitalLevel& homo = run.Levels.entries[run.Homo];
+  const OrbitalLevel& lumo = run.Levels.entries[run.Lumo];
+  FORMATWRITE(report, "(/,/,' HOMO - c(I)^2')", {});
+  write_atom_list(report, kSquares, run,
+                  [&](std::int32_t i) { return homo.Coef[i] * homo.Coef[i]; });
+  FORMATWRITE(report, "(/,/,' LUMO - c(I)^2')", {});
+  write_atom_list(report, kSquares, run,
+                  [&](std::int32_t i) { return lumo.Coef[i] * lumo.Coef[i]; });
+}
+
+}  // namespace tavolen

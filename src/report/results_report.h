@@ -1,0 +1,25 @@
+#pragma once
+
+#include "huckel/run_data.h"
+#include "report/layout.h"
+
+namespace tavolen {
+
+/// First stretch of the report: title, counts, matrix, performance index, eigenvalues and
+/// eigenvectors, the levels with their coefficients, HOMO, LUMO and the total pi energy.
+void ESCRIBE(Destination& report, const HuckelRun& run);
+
+/// Heading of the reactivity indices and the pi-electron densities (the diagonal of BondOrder).
+void write_densities(Destination& report, const HuckelRun& run);
+/// Bond-order heading and one list of (i, j, p_ij), j > i, for each atom i.
+void write_bond_orders(Destination& report, const HuckelRun& run);
+/// Free-valence heading and list.
+void write_free_valences(Destination& report, const HuckelRun& run);
+/// Self-polarizability heading (written before the values are computed).
+void write_self_polarizability_heading(Destination& report);
+/// Self-polarizability list.
+void write_self_polarizabilities(Destination& report, const HuckelRun& run);
+/// Squared coefficients of the HOMO, then of the LUMO.
+void write_frontier_coefficients(Destination& report, const HuckelRun& run);
+
+}  // namespace tavolen

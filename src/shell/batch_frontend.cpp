@@ -1,0 +1,64 @@
+#include "shell/batch_frontend.h"
+
+#include "shell/encoding.h"
+#include "shell/resources.h"
+
+namespace tavolen {
+
+int default_button(int flags) {
+  const bool second = (flags & kBoxDefaultSecond) != 0;
+  switch (flags & 0xF) {
+    case kBoxYesNoCancel:
+      return second ? kButtonNo : kButtonYes;
+    case kBoxYesNo:
+      return second ? kButtonNo : kButtonYes;
+    default:
+      return kButtonOk;
+  }
+}
+
+void BatchPlatform::write_record(std::string_view record) {
+  // The first character of a record is carriage control; the window does not show it.
+  if (!record.empty()) record.remove_prefix(1);
+  out_ << utf8_from_cp1252(record) << '\n';
+}
+
+int BatchPlatform::message_box(std::string_view text, std::string_view caption, int flags) {
+  out_.flush();
+  err_ << utf8_from_cp1252(caption) << '\n';
+  for (std::string_view line : box_lines(text))
+    err_ << utf8_from_cp1252(line) << '\n';
+  err_.flush();
+  return default_button(flags);
+}
+
+std::optional<DialogTemplate> BatchPlatform::load_dialog_template(int template_id) {
+  return load_resource_template(template_id);
+}
+
+int BatchPlatform::run_dialog(Dialog& /*dialog*/) {
+  return kButtonOk;
+}
+
+void BatchPlatform::run_command(const std::vector<std::string>& /*arguments*/) {}
+
+std::optional<std::string> BatchPlatform::name_for_blank_unit(int /*unit*/) {
+  return std::nullopt;
+}
+
+void BatchPlatform::finished() {
+  out_.flush();
+}
+
+void BatchPlatform::stopped() {
+  out_ << kStopLine << '\n';
+  out_.flush();
+}
+
+void BatchPlatform::failed(std::string_view what) {
+  out_.flush();
+  err_ << "tavolen: " << what << '\n';
+  err_.flush();
+}
+
+}  // namespace tavolen

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace tavolen {
+
+/// Exit statuses of the program.
+enum class ExitCode : int {
+  kSuccess = 0,  ///< normal end (and, interactively, a stop)
+  kFailure = 1,  ///< a failure no routine handled: a file that cannot be read or written
+  kStopped = 2,  ///< a batch run stopped: an error box, a TERMINAL message, a refused input
+  kUsage = 64,   ///< the command line could not be understood
+};
+
+/// Runs the program with the command-line arguments (without the program name).
+int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& out,
+            std::ostream& err);
+
+}  // namespace tavolen

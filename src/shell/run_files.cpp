@@ -1,0 +1,70 @@
+#include "shell/run_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "huckel/run_failure.h"
+
+namespace tavolen {
+namespace {
+
+// No input of a Hückel calculation comes near this; a device that never ends would.
+constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+
+[[noreturn]] void fail_input(const std::string& name, const std::string& reason) {
+  throw RunFailure("cannot read input file '" + name + "': " + reason);
+}
+
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser() { ::close(fd_); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+InputFile load_input_file(const std::string& name, FileIdentity& identity) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail_input(name, std::strerror(errno));
+  FileCloser closer(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) fail_input(name, std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) fail_input(name, "it is a directory");
+  identity = {info.st_dev, info.st_ino};
+
+  InputFile file;
+  if (S_ISREG(info.st_mode)) file.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail_input(name, std::strerror(errno));
+    }
+    if (got == 0) break;
+    if (file.bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+      fail_input(name, "larger than 256 MiB");
+    }
+    file.bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return file;
+}
+
+void refuse_overwriting_input(const std::string& output_name, const FileIdentity& input) {
+  struct stat info {};
+  if (::stat(output_name.c_str(), &info) != 0) return;
+  if (info.st_dev == input.device && info.st_ino == input.inode) {
+    throw RunFailure("report file '" + output_name +
+                     "' is the input file; writing the report would destroy it");
+  }
+}
+
+}  // namespace tavolen

@@ -1,0 +1,243 @@
+#include "huckel/eigen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "huckel/library_message.h"
+#include "huckel/matrix.h"
+
+namespace tavolen {
+namespace {
+
+// Numerical agreement expected of a converged double-precision eigensolver on small matrices.
+constexpr double kTolerance = 1e-12;
+
+struct Decomposition {
+  std::vector<double> values;
+  SquareMatrix vectors;
+  double index = 0.0;
+  CrLfBuffer window;
+};
+
+SquareMatrix from_rows(int n, std::vector<double> rows) {
+  SquareMatrix m(n);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j)
+      m(i, j) = rows[static_cast<std::size_t>((i - 1) * n + (j - 1))];
+  }
+  return m;
+}
+
+SquareMatrix chain(int n, bool ring = false) {
+  SquareMatrix m(n);
+  for (int i = 1; i < n; ++i)
+    m(i, i + 1) = m(i + 1, i) = 1.0;
+  if (ring) m(1, n) = m(n, 1) = 1.0;
+  return m;
+}
+
+void decompose(const SquareMatrix& h, Decomposition& d) {
+  const int n = h.order;
+  d.values.assign(static_cast<std::size_t>(n), 0.0);
+  d.vectors = SquareMatrix(n);
+  ASSERT_TRUE(DEVCSF(n, h.data(), n, d.values.data(), d.vectors.data(), n, d.window));
+  d.index = DEPISF(n, n, h.data(), n, d.values.data(), d.vectors.data(), n, d.window);
+  SORTEIGEN(d.values.data(), d.vectors.data(), n, n);
+}
+
+// Orthonormal columns, each an eigenvector of its eigenvalue, largest component non-negative.
+void expect_eigensystem(const SquareMatrix& h, const Decomposition& d) {
+  const int n = h.order;
+  for (int k = 1; k <= n; ++k) {
+    for (int l = 1; l <= n; ++l) {
+      double dot = 0.0;
+      for (int i = 1; i <= n; ++i)
+        dot += d.vectors(i, k) * d.vectors(i, l);
+      EXPECT_NEAR(dot, k == l ? 1.0 : 0.0, kTolerance) << k << "," << l;
+    }
+    int largest = 1;
+    for (int i = 1; i <= n; ++i) {
+      double hv = 0.0;
+      for (int l = 1; l <= n; ++l)
+        hv += h(i, l) * d.vectors(l, k);
+      EXPECT_NEAR(hv, d.values[k - 1] * d.vectors(i, k), kTolerance);
+      if (std::fabs(d.vectors(i, k)) > std::fabs(d.vectors(largest, k))) largest = i;
+    }
+    EXPECT_GE(d.vectors(largest, k), 0.0) << "column " << k;
+    if (k > 1) {
+      EXPECT_GE(d.values[k - 2], d.values[k - 1]);
+    }
+  }
+}
+
+TEST(Decomposition, EthyleneGivesBondingThenAntibonding) {
+  const SquareMatrix h = chain(2);
+  Decomposition d;
+  decompose(h, d);
+  EXPECT_DOUBLE_EQ(d.values[0], 1.0);
+  EXPECT_DOUBLE_EQ(d.values[1], -1.0);
+  EXPECT_NEAR(d.vectors(1, 1), std::sqrt(0.5), kTolerance);
+  EXPECT_NEAR(d.vectors(2, 1), std::sqrt(0.5), kTolerance);
+  EXPECT_NEAR(std::fabs(d.vectors(1, 2)), std::sqrt(0.5), kTolerance);
+  EXPECT_NEAR(d.vectors(1, 2), -d.vectors(2, 2), kTolerance);
+  expect_eigensystem(h, d);
+  EXPECT_LT(d.index, 1.0);
+  EXPECT_TRUE(d.window.bytes().empty());
+}
+
+TEST(Decomposition, MoleculesMeetTheContract) {
+  for (const SquareMatrix& h :
+       {chain(3), chain(4), chain(6, true), chain(10, true), chain(50, true),
+        from_rows(3, {0.5, 1, 0, 1, 0, 0.8, 0, 0.8, -0.3})}) {
+    Decomposition d;
+    decompose(h, d);
+    expect_eigensystem(h, d);
+    EXPECT_LT(d.index, 100.0);
+  }
+}
+
+TEST(Decomposition, BenzeneEigenvaluesAndHuckelMatrixUntouched) {
+  const SquareMatrix h = chain(6, true);
+  const SquareMatrix copy = h;
+  Decomposition d;
+  decompose(h, d);
+  const std::vector<double> expected = {2, 1, 1, -1, -1, -2};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(d.values[k], expected[k], kTolerance);
+  EXPECT_EQ(h.values, copy.values);
+}
+
+TEST(Decomposition, OneAtom) {
+  const SquareMatrix h = from_rows(1, {-0.75});
+  Decomposition d;
+  decompose(h, d);
+  EXPECT_EQ(d.values[0], -0.75);
+  EXPECT_EQ(d.vectors(1, 1), 1.0);
+  EXPECT_EQ(d.index, 0.0);
+  EXPECT_TRUE(d.window.bytes().empty());
+}
+
+TEST(Decomposition, DiagonalMatrixGivesUnitVectorsLargestFirst) {
+  const SquareMatrix h = from_rows(3, {0.2, 0, 0, 0, 1.5, 0, 0, 0, -1});
+  Decomposition d;
+  decompose(h, d);
+  EXPECT_EQ(d.values, (std::vector<double>{1.5, 0.2, -1}));
+  EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 1, 0, 1, 0, 0, 0, 0, 1}));
+}
+
+TEST(Decomposition, ZeroMatrixWarnsAndSortsUnitVectorsLastAtomFirst) {
+  const SquareMatrix h(3);
+  Decomposition d;
+  decompose(h, d);
+  EXPECT_EQ(d.values, (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(d.index, std::numeric_limits<double>::max());
+  // Every comparison in the re-sort is between equal values: atoms 3, 1, 2.
+  EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 0, 1, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(d.window.bytes(),
+            "\r\n *** WARNING  ERROR 3 from DEPISF.  The argument matrix A is zero.\r\n");
+}
+
+TEST(Decomposition, OrderBelowOneIsTerminal) {
+  for (int n : {0, -5}) {
+    CrLfBuffer window;
+    double value = 0.0;
+    double vector = 0.0;
+    EXPECT_FALSE(DEVCSF(n, nullptr, n, &value, &vector, n, window));
+    EXPECT_EQ(window.bytes(),
+              "\r\n *** TERMINAL ERROR 1 from DEVCSF.  The argument N = " + std::to_string(n) +
+                  ".  The order of the\r\n ***          matrix must be at least "
+                  "1.\r\n");
+  }
+}
+
+TEST(PerformanceIndex, ScaledResidualOfGivenPairs) {
+  // A = [[2, 1], [1, 2]]: norm 3. The pair (3, (1, 0)) leaves the residual (-1, 1), |r| = 2,
+  // |v| = 1: rho = 2 / (2 * 1 * eps * 3) * 0.1.
+  const SquareMatrix a = from_rows(2, {2, 1, 1, 2});
+  const std::vector<double> values = {3.0, 1.0};
+  const double s = std::sqrt(0.5);
+  const std::vector<double> good = {s, s, s, -s};
+  const std::vector<double> poor = {1, 0, s, -s};
+  CrLfBuffer window;
+  EXPECT_LT(DEPISF(2, 2, a.data(), 2, values.data(), good.data(), 2, window), 1.0);
+  const double index = DEPISF(2, 2, a.data(), 2, values.data(), poor.data(), 2, window);
+  EXPECT_EQ(index, 2.0 / (2.0 * 1.0 * MachineEpsilon * 3.0) * 0.1);
+  EXPECT_NE(window.bytes().find("WARNING  ERROR 1 from DEPISF.  The performance index ="),
+            std::string::npos);
+}
+
+TEST(PerformanceIndex, NormReadsTheUpperTriangleOnly) {
+  // The lower triangle is never read: garbage there changes nothing.
+  SquareMatrix a = from_rows(2, {0, 1, 99, 0});
+  const std::vector<double> values = {1.0, -1.0};
+  const double s = std::sqrt(0.5);
+  const std::vector<double> vectors = {s, s, s, -s};
+  CrLfBuffer window;
+  const double index = DEPISF(2, 2, a.data(), 2, values.data(), vectors.data(), 2, window);
+  a(2, 1) = 1.0;
+  EXPECT_EQ(index, DEPISF(2, 2, a.data(), 2, values.data(), vectors.data(), 2, window));
+}
+
+TEST(PerformanceIndex, ZeroVectorWarnsWithItsNumber) {
+  const SquareMatrix a = from_rows(2, {0, 1, 1, 0});
+  const std::vector<double> values = {1.0, -1.0};
+  const std::vector<double> vectors = {0.6, 0.8, 0, 0};
+  CrLfBuffer window;
+  EXPECT_EQ(DEPISF(2, 2, a.data(), 2, values.data(), vectors.data(), 2, window),
+            std::numeric_limits<double>::max());
+  EXPECT_EQ(window.bytes(),
+            "\r\n *** WARNING  ERROR 2 from DEPISF.  Eigenvector number 2 is zero.\r\n");
+}
+
+TEST(LibraryMessage, PerformanceWarningBreaksAtBlanks) {
+  CrLfBuffer window;
+  write_library_message(window, {MessageType::kWarning, 1, "DEPISF",
+                                 "The performance index = " + library_real_text(250.0) +
+                                     ".  A value greater than 100 is considered poor."});
+  EXPECT_EQ(window.bytes(),
+            "\r\n"
+            " *** WARNING  ERROR 1 from DEPISF.  The performance index =\r\n"
+            " ***          2.500000000000000D+02.  A value greater than 100 is considered\r\n"
+            " ***          poor.\r\n");
+}
+
+TEST(LibraryMessage, RealPlaceholderIsScaledExponentField) {
+  EXPECT_EQ(library_real_text(250.0), "2.500000000000000D+02");
+  EXPECT_EQ(library_real_text(1234.5678), "1.234567800000000D+03");
+}
+
+TEST(Sort, DescendingWithHighestIndexFirstAmongEqualValues) {
+  std::vector<double> values = {-1, 2, 2, 0};
+  // Column k holds k + 1 in every row, to follow the moves.
+  std::vector<double> vectors;
+  for (double label : {1, 2, 3, 4})
+    vectors.insert(vectors.end(), 4, label);
+  SORTEIGEN(values.data(), vectors.data(), 4, 4);
+  EXPECT_EQ(values, (std::vector<double>{2, 2, 0, -1}));
+  std::vector<double> labels;
+  for (std::size_t k = 0; k < 4; ++k)
+    labels.push_back(vectors[4 * k]);
+  EXPECT_EQ(labels, (std::vector<double>{3, 2, 4, 1}));
+}
+
+TEST(Sort, AlternantPairComesPositiveFirst) {
+  std::vector<double> values = {-0.618, 0.618};
+  std::vector<double> vectors = {1, 2, 3, 4};
+  SORTEIGEN(values.data(), vectors.data(), 2, 2);
+  EXPECT_EQ(values, (std::vector<double>{0.618, -0.618}));
+  EXPECT_EQ(vectors, (std::vector<double>{3, 4, 1, 2}));
+}
+
+TEST(SignRule, FirstLargestComponentDecides) {
+  // Column 1: -0.6 and 0.6 tie; the first one decides and is negative, so the column flips.
+  // Column 2: the largest component is positive already.
+  std::vector<double> vectors = {-0.6, 0.6, 0.8, -0.6};
+  apply_sign_rule(vectors.data(), 2, 2);
+  EXPECT_EQ(vectors, (std::vector<double>{0.6, -0.6, 0.8, -0.6}));
+}
+
+}  // namespace
+}  // namespace tavolen
