@@ -9,12 +9,15 @@ namespace tavolen {
 /// Exit statuses of the program.
 enum class ExitCode : int {
   kSuccess = 0,  ///< normal end (and, interactively, a stop)
-  kFailure = 1,  ///< a failure no routine handled: a file that cannot be read or written
+  kFailure = 1,  ///< a failure no routine handled (a file that cannot be read or written), or
+                 ///< a desktop program that cannot be started
   kStopped = 2,  ///< a batch run stopped: an error box, a TERMINAL message, a refused input
   kUsage = 64,   ///< the command line could not be understood
 };
 
-/// Runs the program with the command-line arguments (without the program name).
+/// Runs the program with the command-line arguments (without the program name). The terminal
+/// front end reads its answers from `in`; the desktop program, when it is chosen, replaces this
+/// process and the call does not return.
 int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& out,
             std::ostream& err);
 

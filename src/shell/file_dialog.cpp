@@ -41,15 +41,6 @@ bool show_dialog(Platform& platform, FixedText& input, FixedText& output) {
   return true;
 }
 
-// The dialog, shown again at once while the two names are equal (all 72 characters, case
-// significant): the report must never be written over the input.
-bool exchange_names(Platform& platform, FixedText& input, FixedText& output) {
-  do {
-    if (!show_dialog(platform, input, output)) return false;
-  } while (input == output);
-  return true;
-}
-
 }  // namespace
 
 void FILETOGGLE(Dialog& dialog, int /*control_id*/, int /*event*/) {
@@ -79,7 +70,11 @@ bool CHECKINPUT(Platform& platform, const FixedText& InputFileName) {
 
 void FILEDIALOG(Platform& platform, FixedText& InputFileName, FixedText& OutputFileName) {
   for (;;) {
-    if (!exchange_names(platform, InputFileName, OutputFileName)) return;
+    if (!show_dialog(platform, InputFileName, OutputFileName)) return;
+    // Equal names (all 72 characters, case significant) would write the report over the input:
+    // a run of its own shows the dialog again at once. Whatever ended that run, the existence
+    // test below is still made.
+    if (InputFileName == OutputFileName) FILEDIALOG(platform, InputFileName, OutputFileName);
     if (CHECKINPUT(platform, InputFileName)) return;
   }
 }
