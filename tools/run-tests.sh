@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-tools/build.sh
+tools/build.sh -DTAVOLEN_GUI=ON
 tools/check-format.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace tavolen {
+
+/// The program's name, the frame's title and the end prompt's caption.
+inline constexpr char kProgramName[] = "TAVOLEN";
+
+/// The frame window: one read-only scrolling text window for the standard output and a status
+/// line.
+class FrameWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit FrameWindow(QWidget* parent = nullptr);
+
+  /// Appends one line to the text window.
+  void append_line(const QString& line);
+  /// The text window.
+  QPlainTextEdit& text_window() { return *text_; }
+  /// The top-left corner of the client area below the menu, in global coordinates.
+  QPoint client_origin() const;
+
+ signals:
+  /// The user closed the frame.
+  void closing();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QPlainTextEdit* text_;
+};
+
+}  // namespace tavolen

@@ -1,0 +1,62 @@
+#include "gui_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTest>
+#include <QtGlobal>
+
+namespace tavolen::testing {
+namespace {
+
+constexpr char kSeenProperty[] = "tavolen_test_seen";
+
+// Closes a window as a user who wants the run over would: Yes where Yes/No is all there is (the
+// end prompt, the file chooser's error box), else Escape.
+void dismiss(QWidget* modal) {
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    if (box->button(QMessageBox::Yes) != nullptr && box->button(QMessageBox::Cancel) == nullptr) {
+      box->button(QMessageBox::Yes)->click();
+      return;
+    }
+  }
+  modal->close();
+}
+
+}  // namespace
+
+ModalScript::ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+  connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
+  timer_.start(10);
+}
+
+void ModalScript::poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || !modal->isVisible() || modal->property(kSeenProperty).toBool()) return;
+  modal->setProperty(kSeenProperty, true);
+  titles_.append(modal->windowTitle());
+  if (next_ < steps_.size()) {
+    steps_[next_++](modal);
+  } else {
+    dismiss(modal);
+  }
+}
+
+JobGuard::~JobGuard() {
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) dismiss(modal);
+  });
+  closer.start(20);
+  if (!QTest::qWaitFor([this] { return !platform_.job_running(); }, 30000)) {
+    qFatal("the job did not end");
+  }
+}
+
+bool PaintCounter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) ++count_;
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tavolen::testing
