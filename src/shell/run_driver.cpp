@@ -1,5 +1,6 @@
 #include "shell/run_driver.h"
 
+#include <cmath>
 #include <exception>
 #include <new>
 #include <string>
@@ -64,7 +65,23 @@ void read_input(Platform& platform, HuckelRun& run, InputFile& input) {
   read_or_stop(platform, run, input, std::vector<ReadItem>{&run.TestFlag});
 }
 
+// Entries so large that a row of the matrix sums past the largest float would leave the
+// decomposition and its performance index without meaning.
+void refuse_overflowing_matrix(Platform& platform, const HuckelRun& run) {
+  for (std::int32_t i = 1; i <= run.NAtoms; ++i) {
+    double row_sum = 0.0;
+    for (std::int32_t j = 1; j <= run.NAtoms; ++j)
+      row_sum += std::fabs(run.HuckelMatrix(i, j));
+    if (!std::isfinite(row_sum)) {
+      refuse_input(platform, "Los elementos de la fila " + integer_text(i) +
+                                 " de la matriz de H\xFC"
+                                 "ckel son demasiado grandes");
+    }
+  }
+}
+
 void decompose(Platform& platform, HuckelRun& run, Destination& window) {
+  refuse_overflowing_matrix(platform, run);
   const std::int32_t n = run.NAtoms;
   if (!DEVCSF(n, run.HuckelMatrix.data(), n, run.Eigenvalues.data(), run.Eigenvectors.data(), n,
               window)) {

@@ -4,15 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "huckel/run_failure.h"
+#include "shell/encoding.h"
 
 namespace tavolen {
 namespace {
 
 // No input of a Hückel calculation comes near this; a device that never ends would.
 constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void fail_input(const std::string& name, const std::string& reason) {
   throw RunFailure("cannot read input file '" + name + "': " + reason);
@@ -40,8 +46,15 @@ InputFile load_input_file(const std::string& name, FileIdentity& identity) {
   if (S_ISDIR(info.st_mode)) fail_input(name, "it is a directory");
   identity = {info.st_dev, info.st_ino};
 
-  InputFile file;
-  if (S_ISREG(info.st_mode)) file.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::string bytes;
+  if (S_ISREG(info.st_mode)) {
+    // Refused by its size alone: a sparse file of many gigabytes would otherwise be reserved
+    // in full before the first byte is read.
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputBytes) {
+      fail_input(name, "larger than 256 MiB");
+    }
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -50,10 +63,22 @@ InputFile load_input_file(const std::string& name, FileIdentity& identity) {
       fail_input(name, std::strerror(errno));
     }
     if (got == 0) break;
-    if (file.bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+    if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
       fail_input(name, "larger than 256 MiB");
     }
-    file.bytes.append(chunk, static_cast<std::size_t>(got));
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return input_from_bytes(std::move(bytes));
+}
+
+InputFile input_from_bytes(std::string bytes) {
+  InputFile file;
+  if (bytes.starts_with(kUtf8ByteOrderMark)) {
+    // Editors that write a byte-order mark write UTF-8; without this the mark would become part
+    // of the title and a quoted title would lose its quotes.
+    file.bytes = cp1252_from_utf8(std::string_view(bytes).substr(kUtf8ByteOrderMark.size()));
+  } else {
+    file.bytes = std::move(bytes);
   }
   return file;
 }

@@ -1,0 +1,80 @@
+// Whole input files through the reads of a run, in the run's order, with the checks that must
+// hold whatever the bytes are.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "huckel/reader.h"
+#include "huckel/run_data.h"
+#include "shell/run_files.h"
+
+namespace tavolen {
+namespace {
+
+bool is_known_status(int status) {
+  switch (status) {
+    case kReadOk:
+    case kReadEndOfFile:
+    case kReadIntegerOverflow:
+    case kReadInvalidInteger:
+    case kReadRealOverflow:
+    case kReadInvalidReal:
+    case kReadBadBaseSyntax:
+    case kReadBadBase:
+    case kReadFailed:
+    case kReadZeroRepeat:
+    case kReadNestedRepeat:
+    case kReadTextForNumber:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The read-error box can only name the statuses the reader documents, and the reads only
+// move forward: a read that went back or past the end would loop or read freed memory.
+bool read(InputFile& input, std::span<const ReadItem> items) {
+  const std::size_t before = input.position;
+  const int status = FREEREAD(input, items);
+  if (!is_known_status(status)) std::abort();
+  if (input.position < before || input.position > input.bytes.size()) std::abort();
+  return status == kReadOk;
+}
+
+void read_like_a_run(InputFile& input) {
+  HuckelRun run;
+  if (!read(input, std::vector<ReadItem>{std::span<char>(run.Title)})) return;
+  if (!read(input, std::vector<ReadItem>{&run.NAtoms})) return;
+  if (!read(input, std::vector<ReadItem>{&run.NPiel})) return;
+  if (run.NAtoms > MaxAtoms) return;  // refused before the matrix exists
+  const std::int32_t n = run.NAtoms;
+  run.HuckelMatrix = SquareMatrix(n);
+  std::vector<ReadItem> entries;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j)
+      entries.emplace_back(&run.HuckelMatrix(i, j));
+  }
+  if (!read(input, entries)) return;
+  if (const auto pair = CHECKSYMMETRY(run.HuckelMatrix, n)) {
+    const auto [i, j] = *pair;
+    if (i < 1 || i >= j || j > n || run.HuckelMatrix(i, j) == run.HuckelMatrix(j, i)) {
+      std::abort();
+    }
+    return;
+  }
+  read(input, std::vector<ReadItem>{&run.TestFlag});
+}
+
+}  // namespace
+}  // namespace tavolen
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tavolen::InputFile input =
+      tavolen::input_from_bytes(std::string(reinterpret_cast<const char*>(data), size));
+  tavolen::read_like_a_run(input);
+  return 0;
+}
