@@ -8,9 +8,12 @@
 
 #include "huckel/library_message.h"
 #include "huckel/matrix.h"
+#include "support/molecules.h"
 
 namespace tavolen {
 namespace {
+
+using testing::chain_matrix;
 
 // Numerical agreement expected of a converged double-precision eigensolver on small matrices.
 constexpr double kTolerance = 1e-12;
@@ -28,14 +31,6 @@ SquareMatrix from_rows(int n, std::vector<double> rows) {
     for (int j = 1; j <= n; ++j)
       m(i, j) = rows[static_cast<std::size_t>((i - 1) * n + (j - 1))];
   }
-  return m;
-}
-
-SquareMatrix chain(int n, bool ring = false) {
-  SquareMatrix m(n);
-  for (int i = 1; i < n; ++i)
-    m(i, i + 1) = m(i + 1, i) = 1.0;
-  if (ring) m(1, n) = m(n, 1) = 1.0;
   return m;
 }
 
@@ -74,7 +69,7 @@ void expect_eigensystem(const SquareMatrix& h, const Decomposition& d) {
 }
 
 TEST(Decomposition, EthyleneGivesBondingThenAntibonding) {
-  const SquareMatrix h = chain(2);
+  const SquareMatrix h = chain_matrix(2);
   Decomposition d;
   decompose(h, d);
   EXPECT_DOUBLE_EQ(d.values[0], 1.0);
@@ -90,8 +85,8 @@ TEST(Decomposition, EthyleneGivesBondingThenAntibonding) {
 
 TEST(Decomposition, MoleculesMeetTheContract) {
   for (const SquareMatrix& h :
-       {chain(3), chain(4), chain(6, true), chain(10, true), chain(50, true),
-        from_rows(3, {0.5, 1, 0, 1, 0, 0.8, 0, 0.8, -0.3})}) {
+       {chain_matrix(3), chain_matrix(4), chain_matrix(6, true), chain_matrix(10, true),
+        chain_matrix(50, true), from_rows(3, {0.5, 1, 0, 1, 0, 0.8, 0, 0.8, -0.3})}) {
     Decomposition d;
     decompose(h, d);
     expect_eigensystem(h, d);
@@ -100,7 +95,7 @@ TEST(Decomposition, MoleculesMeetTheContract) {
 }
 
 TEST(Decomposition, BenzeneEigenvaluesAndHuckelMatrixUntouched) {
-  const SquareMatrix h = chain(6, true);
+  const SquareMatrix h = chain_matrix(6, true);
   const SquareMatrix copy = h;
   Decomposition d;
   decompose(h, d);

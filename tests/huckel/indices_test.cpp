@@ -7,9 +7,12 @@
 
 #include "huckel/eigen.h"
 #include "huckel/levels.h"
+#include "support/molecules.h"
 
 namespace tavolen {
 namespace {
+
+using testing::chain_matrix;
 
 // Agreement with closed forms after a double-precision decomposition.
 constexpr double kTolerance = 1e-12;
@@ -39,16 +42,8 @@ Indices indices_of(const SquareMatrix& h, std::int32_t electrons) {
   return x;
 }
 
-SquareMatrix chain(int n, bool ring = false) {
-  SquareMatrix m(n);
-  for (int i = 1; i < n; ++i)
-    m(i, i + 1) = m(i + 1, i) = 1.0;
-  if (ring) m(1, n) = m(n, 1) = 1.0;
-  return m;
-}
-
 TEST(Indices, Ethylene) {
-  const Indices x = indices_of(chain(2), 2);
+  const Indices x = indices_of(chain_matrix(2), 2);
   EXPECT_NEAR(x.bond_order(1, 1), 1.0, kTolerance);
   EXPECT_NEAR(x.bond_order(1, 2), 1.0, kTolerance);
   EXPECT_NEAR(x.free_valence[0], std::sqrt(3.0) - 1.0, kTolerance);
@@ -57,7 +52,7 @@ TEST(Indices, Ethylene) {
 }
 
 TEST(Indices, ButadieneClampsTheAntibondingOneFourPair) {
-  const Indices x = indices_of(chain(4), 4);
+  const Indices x = indices_of(chain_matrix(4), 4);
   EXPECT_NEAR(x.bond_order(1, 2), 0.8944271909999159, kTolerance);
   EXPECT_NEAR(x.bond_order(3, 4), 0.8944271909999159, kTolerance);
   EXPECT_NEAR(x.bond_order(2, 3), 0.4472135954999579, kTolerance);
@@ -69,7 +64,7 @@ TEST(Indices, ButadieneClampsTheAntibondingOneFourPair) {
 }
 
 TEST(Indices, BenzeneIsTheSameOnEveryAtom) {
-  const Indices x = indices_of(chain(6, true), 6);
+  const Indices x = indices_of(chain_matrix(6, true), 6);
   for (int i = 1; i <= 6; ++i) {
     EXPECT_NEAR(x.bond_order(i, i), 1.0, kTolerance);
     EXPECT_NEAR(x.bond_order(i, i % 6 + 1), 2.0 / 3.0, kTolerance);
@@ -80,7 +75,7 @@ TEST(Indices, BenzeneIsTheSameOnEveryAtom) {
 }
 
 TEST(Indices, BondOrdersAreSymmetricAndDensitiesSumToTheElectrons) {
-  const Indices x = indices_of(chain(7), 7);
+  const Indices x = indices_of(chain_matrix(7), 7);
   double electrons = 0.0;
   for (int i = 1; i <= 7; ++i) {
     electrons += x.bond_order(i, i);
@@ -92,7 +87,7 @@ TEST(Indices, BondOrdersAreSymmetricAndDensitiesSumToTheElectrons) {
 
 TEST(Indices, OnlyPositiveMatrixEntriesAreBonds) {
   // Atoms 1 and 3 carry a bond order but no bond; 2-3 has a negative (not bonding) entry.
-  SquareMatrix h = chain(3);
+  SquareMatrix h = chain_matrix(3);
   h(2, 3) = h(3, 2) = -0.5;
   const Indices x = indices_of(h, 2);
   EXPECT_NEAR(x.free_valence[0], FreeValenceMax - x.bond_order(1, 2), kTolerance);
@@ -102,8 +97,8 @@ TEST(Indices, OnlyPositiveMatrixEntriesAreBonds) {
 TEST(Indices, PartlyFilledLevelCountsFullyInSelfPolarizability) {
   // Benzene cation: the half-filled pair enters the bond orders with 1.5 electrons each, but
   // every occupied-empty pair weighs 4 whatever its electrons, as in neutral benzene.
-  const Indices cation = indices_of(chain(6, true), 5);
-  const Indices neutral = indices_of(chain(6, true), 6);
+  const Indices cation = indices_of(chain_matrix(6, true), 5);
+  const Indices neutral = indices_of(chain_matrix(6, true), 6);
   double electrons = 0.0;
   for (int i = 1; i <= 6; ++i) {
     electrons += cation.bond_order(i, i);
