@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -12,6 +15,16 @@
 
 extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
                        double* w, double* work, const int* lwork, int* info);
+
+// LAPACK's own error handler is Fortran: it would bring the whole Fortran I/O run time into the
+// program, with its start-up and exit work on every run, for a report no run can trigger (every
+// argument the program passes is valid). An illegal argument is a programming error here.
+extern "C" [[noreturn]] void xerbla_(const char* routine, const int* argument,
+                                     std::size_t routine_length) {
+  std::fprintf(stderr, " ** On entry to %.*s parameter number %d had an illegal value\n",
+               static_cast<int>(routine_length), routine, *argument);
+  std::abort();
+}
 
 namespace tavolen {
 namespace {
@@ -65,6 +78,36 @@ void order_by_magnitude(double* eval, double* evec, std::int32_t n, std::int32_t
   }
 }
 
+// Eigenvectors whose residuals are formed together.
+constexpr std::size_t kBlock = 4;
+
+// products[b * order + i] = sum over k, in ascending order, of full(i, k) × v[b][k]: the sums a
+// dot product per component gives, bit for bit, formed a column of the matrix at a time for all
+// components and four vectors, so that the independent sums overlap instead of each add waiting
+// for the one before.
+void multiply_block(const double* full, std::size_t order, const double* const* v,
+                    double* products) {
+  std::fill(products, products + kBlock * order, 0.0);
+  double* p0 = products;
+  double* p1 = p0 + order;
+  double* p2 = p1 + order;
+  double* p3 = p2 + order;
+  for (std::size_t k = 0; k < order; ++k) {
+    const double* column = full + k * order;
+    const double x0 = v[0][k];
+    const double x1 = v[1][k];
+    const double x2 = v[2][k];
+    const double x3 = v[3][k];
+    for (std::size_t i = 0; i < order; ++i) {
+      const double entry = column[i];
+      p0[i] += entry * x0;
+      p1[i] += entry * x1;
+      p2[i] += entry * x2;
+      p3[i] += entry * x3;
+    }
+  }
+}
+
 }  // namespace
 
 void apply_sign_rule(double* evec, std::int32_t n, std::int32_t ld) {
@@ -109,7 +152,9 @@ bool DEVCSF(std::int32_t n, const double* a, std::int32_t lda, double* eval, dou
     double optimal = 0.0;
     dsyev_("V", "U", &order, evec, &ld, eval, &optimal, &query, &info);
     const int lwork = std::max(3 * order, static_cast<int>(optimal));
-    work.resize(static_cast<std::size_t>(lwork));
+    // Large enough to serve as the scratch copy of the vectors afterwards as well.
+    work.resize(std::max(static_cast<std::size_t>(lwork),
+                         static_cast<std::size_t>(ld) * static_cast<std::size_t>(order)));
     dsyev_("V", "U", &order, evec, &ld, eval, work.data(), &lwork, &info);
   } catch (const std::bad_alloc&) {
     report_no_storage(window, kDevcsf, n);
@@ -131,15 +176,23 @@ double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t 
     report_bad_order(window, kDepisf, n);
     return 0.0;
   }
-  auto upper = [a, lda](std::int32_t i, std::int32_t k) {
-    return i <= k ? a[static_cast<std::size_t>(k) * lda + i]
-                  : a[static_cast<std::size_t>(i) * lda + k];
-  };
+  const auto order = static_cast<std::size_t>(n);
+  // The whole matrix, each entry below the diagonal taken from its mirror image above, so that
+  // every product below runs along contiguous columns. As it is symmetric, its column i is also
+  // row i.
+  std::vector<double> full(order * order);
+  for (std::size_t k = 0; k < order; ++k) {
+    for (std::size_t i = 0; i < order; ++i) {
+      full[k * order + i] = i <= k ? a[k * static_cast<std::size_t>(lda) + i]
+                                   : a[i * static_cast<std::size_t>(lda) + k];
+    }
+  }
   double norm = 0.0;
-  for (std::int32_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < order; ++i) {
+    const double* row = full.data() + i * order;
     double row_sum = 0.0;
-    for (std::int32_t k = 0; k < n; ++k)
-      row_sum += std::fabs(upper(i, k));
+    for (std::size_t k = 0; k < order; ++k)
+      row_sum += std::fabs(row[k]);
     if (i == 0 || row_sum > norm) norm = row_sum;
   }
   constexpr double kLargest = std::numeric_limits<double>::max();
@@ -148,26 +201,35 @@ double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t 
     return kLargest;
   }
 
+  // A × v for several eigenvectors at once (multiply_block).
+  std::vector<double> products(kBlock * order);
+  const auto pairs = static_cast<std::size_t>(std::max(neval, 0));
   double index = 0.0;
-  for (std::int32_t j = 0; j < neval; ++j) {
-    const double* v = evec + static_cast<std::size_t>(j) * ldevec;
-    double residual = 0.0;
-    double length = 0.0;
-    for (std::int32_t i = 0; i < n; ++i) {
-      double product = 0.0;
-      for (std::int32_t k = 0; k < n; ++k)
-        product += upper(i, k) * v[k];
-      residual += std::fabs(product - eval[j] * v[i]);
-      length += std::fabs(v[i]);
+  for (std::size_t first = 0; first < pairs; first += kBlock) {
+    const std::size_t count = std::min(kBlock, pairs - first);
+    const double* v[kBlock];
+    for (std::size_t b = 0; b < kBlock; ++b)
+      v[b] = evec + (first + std::min(b, count - 1)) * static_cast<std::size_t>(ldevec);
+    multiply_block(full.data(), order, v, products.data());
+    for (std::size_t b = 0; b < count; ++b) {
+      const std::size_t j = first + b;
+      const double* vector = v[b];
+      const double* product = products.data() + b * order;
+      double residual = 0.0;
+      double length = 0.0;
+      for (std::size_t i = 0; i < order; ++i) {
+        residual += std::fabs(product[i] - eval[j] * vector[i]);
+        length += std::fabs(vector[i]);
+      }
+      if (length == 0.0) {
+        report(window, MessageType::kWarning, 2, kDepisf,
+               "Eigenvector number " + std::to_string(j + 1) + " is zero.");
+        return kLargest;
+      }
+      const double scale = static_cast<double>(n) * length * MachineEpsilon * norm;
+      const double rho = residual / scale * 0.1;
+      if (rho > index) index = rho;
     }
-    if (length == 0.0) {
-      report(window, MessageType::kWarning, 2, kDepisf,
-             "Eigenvector number " + std::to_string(j + 1) + " is zero.");
-      return kLargest;
-    }
-    const double scale = static_cast<double>(n) * length * MachineEpsilon * norm;
-    const double rho = residual / scale * 0.1;
-    if (rho > index) index = rho;
   }
   if (index > 100.0) {
     report(window, MessageType::kWarning, 1, kDepisf,

@@ -1,5 +1,6 @@
 #include "report/format_items.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -65,7 +66,30 @@ class FormatParser {
     return value;
   }
 
-  void add(FormatItem item) { format_.items.push_back(item); }
+  void add(FormatItem item) {
+    if (takes_folded_blanks(item.kind)) {
+      while (!format_.items.empty() && format_.items.back().kind == FormatItemKind::kAdvance) {
+        item.blanks_before += static_cast<std::uint64_t>(format_.items.back().count);
+        ++item.folded_steps;
+        format_.items.pop_back();
+      }
+    }
+    format_.items.push_back(item);
+  }
+
+  static bool takes_folded_blanks(FormatItemKind kind) {
+    switch (kind) {
+      case FormatItemKind::kIntegerField:
+      case FormatItemKind::kFixedField:
+      case FormatItemKind::kExponentField:
+      case FormatItemKind::kTextField:
+      case FormatItemKind::kLiteral:
+      case FormatItemKind::kStopMark:
+        return true;
+      default:
+        return false;
+    }
+  }
 
   // Reads items up to and including the ')' that closes the current list.
   void parse_group_body(int depth) {
@@ -198,6 +222,9 @@ class FormatParser {
     const std::size_t open = format_.items.size();
     add({.kind = FormatItemKind::kGroupOpen, .count = count});
     parse_group_body(depth + 1);
+    format_.items[open].flat = std::none_of(
+        format_.items.begin() + static_cast<std::ptrdiff_t>(open) + 1, format_.items.end(),
+        [](const FormatItem& item) { return item.kind == FormatItemKind::kGroupOpen; });
     format_.items[open].partner = format_.items.size();
     add({.kind = FormatItemKind::kGroupClose, .partner = open});
     if (depth == 0) format_.restart = open;

@@ -43,6 +43,11 @@ struct FormatItem {
   std::size_t partner = 0;      ///< Group open and close: index of the matching parenthesis.
   std::size_t text_offset = 0;  ///< Literal: start in CompiledFormat::literals.
   std::size_t text_length = 0;  ///< Literal: length.
+  /// Field, literal, stop mark: the blanks of the advances (n X) just before it, folded into it
+  /// so that a walk takes one step for "2X,F6.3"; `folded_steps` counts those advances.
+  std::uint64_t blanks_before = 0;
+  std::uint32_t folded_steps = 0;
+  bool flat = false;  ///< Group open: no group inside it.
 };
 
 /// A format text parsed into a flat list of items in which groups are matched pairs.

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tavolen {
 namespace {
@@ -101,37 +103,177 @@ void write_digits(char* out, std::uint64_t value, int count) {
   }
 }
 
-void append_asterisks(std::string& out, int width) {
-  out.append(static_cast<std::size_t>(width), '*');
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the last `count` digits of `value` just before `end`, two at a time; returns where they
+// begin and leaves the digits not written in `value`.
+template <typename Unsigned>
+char* write_last_digits(char* end, Unsigned& value, int count) {
+  for (; count >= 2; count -= 2) {
+    const auto pair = static_cast<std::size_t>(value % 100);
+    value /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs.data() + 2 * pair, 2);
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return end;
 }
 
-// Appends `width` columns and returns where a right-aligned text of `length` characters
-// begins; the columns before it are blanks.
-char* right_aligned_space(std::string& out, int width, int length) {
-  const std::size_t start = out.size();
-  out.resize(start + static_cast<std::size_t>(width), ' ');
-  return out.data() + start + (width - length);
+constexpr auto kWordPowersOfTen = powers<std::uint64_t, 19>(10);
+
+// The number of decimal digits of `value`, 1 for zero: bit width × log10(2), 1233 / 2^12, is
+// the count or one less.
+int decimal_length(std::uint64_t value) {
+  const int guess = (std::bit_width(value | 1) * 1233) >> 12;
+  const int length = guess + (value >= kWordPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+  return std::max(length, 1);
+}
+
+// A count below one writes nothing.
+void repeat(char* out, int count, char c) {
+  if (count > 0) write_repeated(out, static_cast<std::size_t>(count), c);
+}
+
+void write_asterisks(char* out, int width) {
+  repeat(out, width, '*');
+}
+
+// Blanks the columns before a right-aligned text of `length` characters and returns where the
+// text begins.
+char* right_aligned(char* out, int width, int length) {
+  repeat(out, width - length, ' ');
+  return out + (width - length);
 }
 
 // Right-aligns `text` in `width` columns, or fills them with asterisks when it is longer.
-void append_aligned(std::string& out, std::string_view text, int width) {
-  if (text.size() > static_cast<std::size_t>(width)) return append_asterisks(out, width);
-  text.copy(right_aligned_space(out, width, static_cast<int>(text.size())), text.size());
+void write_aligned(char* out, std::string_view text, int width) {
+  if (text.size() > static_cast<std::size_t>(width)) return write_asterisks(out, width);
+  text.copy(right_aligned(out, width, static_cast<int>(text.size())), text.size());
 }
 
 // NaN and infinities have no digits; they are named instead.
-bool append_non_finite(std::string& out, double value, int width) {
+bool write_non_finite(char* out, double value, int width) {
   if (std::isfinite(value)) return false;
-  append_aligned(out, std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), width);
+  write_aligned(out, std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), width);
   return true;
 }
 
-void append_zero_fixed(std::string& out, int width, int decimals) {
+void write_zero_fixed(char* out, int width, int decimals) {
   const int length = 1 + decimals;
-  if (length > width) return append_asterisks(out, width);
-  char* text = right_aligned_space(out, width, length);
+  if (length > width) return write_asterisks(out, width);
+  char* text = right_aligned(out, width, length);
   *text = '.';
-  std::fill_n(text + 1, decimals, '0');
+  repeat(text + 1, decimals, '0');
+}
+
+// digits / 10^Power rounded half-up; a constant divisor makes the division a multiplication.
+template <int Power>
+std::uint64_t rounded_quotient(std::uint64_t digits) {
+  constexpr auto kUnit = static_cast<std::uint64_t>(kPowersOfTen[Power]);
+  const std::uint64_t quotient = digits / kUnit;
+  return quotient + (digits - quotient * kUnit >= kUnit / 2 ? 1 : 0);
+}
+
+using RoundedQuotient = std::uint64_t (*)(std::uint64_t);
+
+template <std::size_t... Index>
+constexpr std::array<RoundedQuotient, sizeof...(Index)> rounded_quotients(
+    std::index_sequence<Index...>) {
+  return {&rounded_quotient<static_cast<int>(Index) + 1>...};
+}
+
+// Entry p - 1 divides by 10^p, for p = 1 to 17.
+constexpr auto kRoundedQuotients = rounded_quotients(std::make_index_sequence<17>{});
+
+// The field's text, right-aligned at `end`: `kept` with `decimals` decimals, `digit_count` being
+// the number of its digits.
+template <typename Unsigned>
+char* write_point_number(char* end, Unsigned kept, int digit_count, int decimals) {
+  char* text = write_last_digits(end, kept, std::min(digit_count, decimals));
+  if (decimals > digit_count) {
+    const int zeros = decimals - digit_count;
+    text -= zeros;
+    repeat(text, zeros, '0');
+  }
+  *--text = '.';
+  return write_last_digits(text, kept, std::max(digit_count - decimals, 0));
+}
+
+// Writes the fixed-point field showing `kept` (not zero, `digit_count` digits) with `decimals`
+// decimals.
+inline void write_kept_fixed(char* out, std::uint64_t kept, int digit_count, bool negative,
+                             int width, int decimals) {
+  const int before_point = std::max(digit_count - decimals, 0);
+  const int length = (negative ? 1 : 0) + before_point + 1 + decimals;
+  if (length > width) return write_asterisks(out, width);
+  repeat(out, width - length, ' ');
+  char* end = out + width;
+  char* text = kept <= UINT32_MAX ? write_point_number(end, static_cast<std::uint32_t>(kept),
+                                                       digit_count, decimals)
+                                  : write_point_number(end, kept, digit_count, decimals);
+  if (negative) *--text = '-';
+}
+
+// A fixed-point field whose `wanted` digits (0 to 16) all come from the value: the digits of
+// `exact` rounded half-up at that place, written as an integer with `decimals` decimals. This is
+// what FieldDigits gives for such a field, carry and all, without its digit text.
+void write_rounded_fixed(char* out, const Decimal17& exact, int wanted, bool negative, int width,
+                         int decimals) {
+  const std::uint64_t kept = kRoundedQuotients[static_cast<std::size_t>(16 - wanted)](exact.digits);
+  if (kept == 0) return write_zero_fixed(out, width, decimals);
+  write_kept_fixed(out, kept, decimal_length(kept), negative, width, decimals);
+}
+
+// The common field, a normal value with few decimals and fewer digits before the point than
+// the digit limit, taken straight from the binary value; false when the value is not such a
+// case, and the field is then left to the decimal expansion.
+//
+// The field shows the value rounded half-up to 17 significant digits and then half-up at its
+// last decimal. With y = |value| × 10^decimals = I + f (I whole, 0 <= f < 1) and u the unit of
+// the 17th significant digit of y, u = 10^(wanted - 17), the 17-digit rounding of y reaches
+// I + 1/2 (a multiple of u) exactly when f >= 1/2 - u/2, and then the field shows I + 1, else
+// I. In binary: 2f >= 1, or (1 - 2f) × 10^(17 - wanted) <= 1. A carry into a new leading digit
+// makes the 17-digit form one digit longer; the field then shows 10^wanted either way, and the
+// limit test below leaves room for that digit.
+inline bool write_direct_fixed(char* out, double value, int digit_limit, int width, int decimals) {
+  constexpr int kMaxDirectDecimals = 8;
+  // |value| = mantissa / 2^shift; with at most 70 fraction bits every product below fits in
+  // 128 bits: (1 - 2f) × 2^shift <= 2^70, times 10^17 < 2^57.
+  constexpr int kMaxDirectShift = 70;
+  if (decimals > kMaxDirectDecimals) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> kFractionBits) & 0x7FF);
+  const int shift = kExponentOffset - biased;
+  if (biased == 0 || shift <= 0 || shift > kMaxDirectShift) return false;
+  const std::uint64_t mantissa = (bits & (kHiddenBit - 1)) | kHiddenBit;
+  const Uint128 scaled = Uint128{mantissa} * ten_to(decimals);
+  const Uint128 one = Uint128{1} << shift;
+  const Uint128 whole = scaled >> shift;
+  const int limit = std::min(digit_limit, kDoubleDigitLimit);
+  if (whole >= ten_to(limit - 1)) return false;
+  const Uint128 twice_fraction = (scaled & (one - 1)) << 1;
+  const auto integer = static_cast<std::uint64_t>(whole);
+  const int wanted = integer == 0 ? 0 : decimal_length(integer);
+  const bool up = twice_fraction >= one || (one - twice_fraction) * ten_to(17 - wanted) <= one;
+  const std::uint64_t kept = integer + (up ? 1 : 0);
+  if (kept == 0) {
+    write_zero_fixed(out, width, decimals);
+  } else {
+    // I has `wanted` digits; I + 1 one more when it reaches 10^wanted.
+    const int digit_count = kept >= ten_to(wanted) ? wanted + 1 : wanted;
+    write_kept_fixed(out, kept, digit_count, value < 0, width, decimals);
+  }
+  return true;
 }
 
 // Below 1e-15 the fast digit path gives up; with few decimals such a value is zero anyway, and
@@ -228,27 +370,38 @@ char FieldDigits::digit(int position) const {
   return position >= 0 && position < count_ ? text_[static_cast<std::size_t>(position)] : '0';
 }
 
-void append_integer_field(std::string& out, std::int32_t value, int width) {
-  char text[16];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  append_aligned(out, std::string_view(text, static_cast<std::size_t>(result.ptr - text)), width);
+void write_integer_field(char* out, std::int32_t value, int width) {
+  const bool negative = value < 0;
+  std::uint32_t magnitude =
+      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const int digit_count = decimal_length(magnitude);
+  const int length = (negative ? 1 : 0) + digit_count;
+  if (length > width) return write_asterisks(out, width);
+  repeat(out, width - length, ' ');
+  char* text = write_last_digits(out + width, magnitude, digit_count);
+  if (negative) *--text = '-';
 }
 
-void append_fixed_field(std::string& out, double value, int digit_limit, int width, int decimals) {
-  if (append_non_finite(out, value, width)) return;
+void write_fixed_field(char* out, double value, int digit_limit, int width, int decimals) {
+  if (write_non_finite(out, value, width)) return;
   const double magnitude = std::fabs(value);
   if (magnitude == 0 || certainly_rounds_to_zero(magnitude, decimals)) {
-    return append_zero_fixed(out, width, decimals);
+    return write_zero_fixed(out, width, decimals);
   }
+  if (write_direct_fixed(out, value, digit_limit, width, decimals)) return;
   const Decimal17 exact = decimal17(magnitude);
-  if (exact.exponent < -decimals) return append_zero_fixed(out, width, decimals);
-  const FieldDigits shown(exact, exact.exponent + decimals, digit_limit);
-  if (shown.zero()) return append_zero_fixed(out, width, decimals);
-  const int before_point = std::max(shown.exponent(), 0);
+  if (exact.exponent < -decimals) return write_zero_fixed(out, width, decimals);
   const bool negative = value < 0;
+  const int wanted = exact.exponent + decimals;
+  if (decimals <= kDoubleDigitLimit && wanted <= std::min(digit_limit, kDoubleDigitLimit)) {
+    return write_rounded_fixed(out, exact, wanted, negative, width, decimals);
+  }
+  const FieldDigits shown(exact, wanted, digit_limit);
+  if (shown.zero()) return write_zero_fixed(out, width, decimals);
+  const int before_point = std::max(shown.exponent(), 0);
   const int length = (negative ? 1 : 0) + before_point + 1 + decimals;
-  if (length > width) return append_asterisks(out, width);
-  char* text = right_aligned_space(out, width, length);
+  if (length > width) return write_asterisks(out, width);
+  char* text = right_aligned(out, width, length);
   if (negative) *text++ = '-';
   for (int i = 0; i < before_point; ++i)
     *text++ = shown.digit(i);
@@ -257,17 +410,17 @@ void append_fixed_field(std::string& out, double value, int digit_limit, int wid
     *text++ = shown.digit(shown.exponent() + j);
 }
 
-void append_exponent_field(std::string& out, double value, int digit_limit, int width, int digits,
-                           int scale) {
-  if (append_non_finite(out, value, width)) return;
+void write_exponent_field(char* out, double value, int digit_limit, int width, int digits,
+                          int scale) {
+  if (write_non_finite(out, value, width)) return;
   const int wanted = scale > 0 ? digits + 1 : digits + scale;
   const FieldDigits shown(decimal17(std::fabs(value)), wanted, digit_limit);
   const int exponent = shown.zero() ? 0 : shown.exponent() - scale;
   const bool negative = value < 0 && !shown.zero();
   const int mantissa_length = scale > 0 ? digits + 2 : digits + 1;
   const int length = (negative ? 1 : 0) + mantissa_length + kExponentLength;
-  if (!exponent_fits(exponent) || length > width) return append_asterisks(out, width);
-  char* text = right_aligned_space(out, width, length);
+  if (!exponent_fits(exponent) || length > width) return write_asterisks(out, width);
+  char* text = right_aligned(out, width, length);
   if (negative) *text++ = '-';
   const int before_point = std::max(scale, 0);
   for (int i = 0; i < before_point; ++i)

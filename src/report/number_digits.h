@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tavolen {
@@ -45,15 +47,39 @@ class FieldDigits {
   int exponent_ = 0;
 };
 
-/// Appends an integer field of `width` columns, or `width` asterisks when it does not fit.
-void append_integer_field(std::string& out, std::int32_t value, int width);
+/// Writes `count` copies of `c` at `out`. A report is thousands of fields of a few columns each,
+/// and a call into the C library's memset for every run of blanks costs more than the digits, so
+/// short runs are stored directly.
+inline void write_repeated(char* out, std::size_t count, char c) {
+  const std::uint64_t eight = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+  const auto four = static_cast<std::uint32_t>(eight);
+  const auto two = static_cast<std::uint16_t>(eight);
+  if (count > 16) {
+    std::memset(out, c, count);
+  } else if (count >= 8) {
+    std::memcpy(out, &eight, 8);
+    std::memcpy(out + count - 8, &eight, 8);
+  } else if (count >= 4) {
+    std::memcpy(out, &four, 4);
+    std::memcpy(out + count - 4, &four, 4);
+  } else if (count >= 2) {
+    std::memcpy(out, &two, 2);
+    std::memcpy(out + count - 2, &two, 2);
+  } else if (count == 1) {
+    *out = c;
+  }
+}
 
-/// Appends a fixed-point field of `width` columns with `decimals` decimals.
-void append_fixed_field(std::string& out, double value, int digit_limit, int width, int decimals);
+/// Writes an integer field into the `width` characters at `out`, or `width` asterisks when it
+/// does not fit.
+void write_integer_field(char* out, std::int32_t value, int width);
 
-/// Appends an exponent field of `width` columns with `digits` digits under scale factor `scale`
-/// (-digits < scale < digits + 2).
-void append_exponent_field(std::string& out, double value, int digit_limit, int width, int digits,
-                           int scale);
+/// Writes a fixed-point field with `decimals` decimals into the `width` characters at `out`.
+void write_fixed_field(char* out, double value, int digit_limit, int width, int decimals);
+
+/// Writes an exponent field with `digits` digits under scale factor `scale`
+/// (-digits < scale < digits + 2) into the `width` characters at `out`.
+void write_exponent_field(char* out, double value, int digit_limit, int width, int digits,
+                          int scale);
 
 }  // namespace tavolen

@@ -10,21 +10,25 @@ std::string_view text_of(const FixedText& text) {
   return {text.data(), text.size()};
 }
 
-void write_matrix_by_rows(Destination& report, std::string_view format, const SquareMatrix& m,
-                          std::int32_t n) {
-  std::vector<Value> values;
-  values.reserve(static_cast<std::size_t>(n) * n);
+// A heading, then the n × n values of a matrix n to a line under "^(2X,F6.3)": when n >= 1 the
+// same records as one write of heading and values together, the line format restarting for each
+// line, but one line of values held at a time instead of the whole matrix.
+constexpr std::string_view kMatrixLine = "(^(2X,F6.3))";
+
+template <typename Entry>
+void write_matrix(Destination& report, std::string_view heading_format,
+                  std::string_view whole_format, std::int32_t n, Entry entry) {
+  if (n < 1) {
+    FORMATWRITE(report, whole_format, {}, n);
+    return;
+  }
+  FORMATWRITE(report, heading_format, {});
+  std::vector<Value> line(static_cast<std::size_t>(n));
   for (std::int32_t i = 1; i <= n; ++i) {
     for (std::int32_t j = 1; j <= n; ++j)
-      values.emplace_back(m(i, j));
+      line[static_cast<std::size_t>(j - 1)] = entry(i, j);
+    FORMATWRITE(report, kMatrixLine, line, n);
   }
-  FORMATWRITE(report, format, values, n);
-}
-
-void write_matrix_by_columns(Destination& report, std::string_view format, const SquareMatrix& m,
-                             std::int32_t n) {
-  std::vector<Value> values(m.values.begin(), m.values.end());
-  FORMATWRITE(report, format, values, n);
 }
 
 void write_levels(Destination& report, const HuckelRun& run) {
@@ -76,7 +80,8 @@ void ESCRIBE(Destination& report, const HuckelRun& run) {
   FORMATWRITE(report, "(A80,/,/)", {text_of(run.Title)});
   FORMATWRITE(report, "( A,I5)", {std::string_view("NAtoms "), run.NAtoms});
   FORMATWRITE(report, "( A,I5)", {std::string_view(" NPiel  "), run.NPiel});
-  write_matrix_by_rows(report, "('Matriz de Huckel ',/,/,^(2X,F6.3))", run.HuckelMatrix, n);
+  write_matrix(report, "('Matriz de Huckel ',/)", "('Matriz de Huckel ',/,/,^(2X,F6.3))", n,
+               [&](std::int32_t i, std::int32_t j) { return run.HuckelMatrix(i, j); });
   FREEWRITE(report);
   FREEWRITE(report);
   FORMATWRITE(report, "(/,A,F6.3)",
@@ -85,8 +90,10 @@ void ESCRIBE(Destination& report, const HuckelRun& run) {
   FREEWRITE(report);
   std::vector<Value> eigenvalues(run.Eigenvalues.begin(), run.Eigenvalues.end());
   FORMATWRITE(report, "(2X,' Autovalores ',/,^(2X,F6.3))", eigenvalues, n);
-  write_matrix_by_columns(report, "(/,2X,'Matriz de autovectores',/,^(2X,F6.3))", run.Eigenvectors,
-                          n);
+  // Line k is eigenvector k, column k of the matrix.
+  write_matrix(report, "(/,2X,'Matriz de autovectores')",
+               "(/,2X,'Matriz de autovectores',/,^(2X,F6.3))", n,
+               [&](std::int32_t k, std::int32_t i) { return run.Eigenvectors(i, k); });
   FREEWRITE(report);
   FREEWRITE(report);
   write_levels(report, run);
