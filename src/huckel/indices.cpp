@@ -1,16 +1,26 @@
 #include "huckel/indices.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tavolen {
 
 void BONDORDERS(const LevelTable& table, std::int32_t n, SquareMatrix& BondOrder) {
   const auto& e = table.entries;
+  std::array<double, MaxAtoms + 1> sums{};
   for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = i; j <= n; ++j) {
-      double s = 0.0;
-      for (std::int32_t k = 1; k <= n; ++k) {
-        if (e[k].Occupation > 0.0) s = s + e[k].Coef[i] * e[k].Coef[j] * e[k].Occupation;
+    // Orbitals outermost, so the sums of one row run side by side; each p_ij still adds its
+    // terms in orbital order, exactly as a sum per pair would.
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (std::int32_t k = 1; k <= n; ++k) {
+      if (!(e[k].Occupation > 0.0)) continue;
+      const double weighted = e[k].Coef[i];
+      for (std::int32_t j = i; j <= n; ++j) {
+        sums[j] = sums[j] + weighted * e[k].Coef[j] * e[k].Occupation;
       }
-      if (s <= 0.0) s = 0.0;
+    }
+    for (std::int32_t j = i; j <= n; ++j) {
+      const double s = sums[j] <= 0.0 ? 0.0 : sums[j];
       BondOrder(i, j) = s;
       BondOrder(j, i) = s;
     }

@@ -11,8 +11,9 @@
 namespace tavolen {
 namespace {
 
-// Records are gathered and written in large pieces; a report is rarely bigger than this.
-constexpr std::size_t kFlushSize = 1 << 16;
+// Records are gathered and written in pieces of this size: large enough for few system calls,
+// small enough that the buffer's pages cost a batch run little.
+constexpr std::size_t kFlushSize = 1 << 14;
 
 }  // namespace
 
@@ -24,6 +25,7 @@ ReportFile::ReportFile(std::string name) : name_(std::move(name)) {
   }
   struct stat info {};
   regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  buffer_.reserve(kFlushSize + kMaxReportRecord + 2);
 }
 
 ReportFile::~ReportFile() {

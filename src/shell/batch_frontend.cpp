@@ -17,17 +17,34 @@ int default_button(int flags) {
   }
 }
 
+void TextChannel::line(std::string_view text) {
+  if (stream_ != nullptr) {
+    stream_->write(text.data(), static_cast<std::streamsize>(text.size())).put('\n');
+  } else {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fputc('\n', file_);
+  }
+}
+
+void TextChannel::flush() {
+  if (stream_ != nullptr) {
+    stream_->flush();
+  } else {
+    std::fflush(file_);
+  }
+}
+
 void BatchPlatform::write_record(std::string_view record) {
   // The first character of a record is carriage control; the window does not show it.
   if (!record.empty()) record.remove_prefix(1);
-  out_ << utf8_from_cp1252(record) << '\n';
+  out_.line(utf8_from_cp1252(record));
 }
 
 int BatchPlatform::message_box(std::string_view text, std::string_view caption, int flags) {
   out_.flush();
-  err_ << utf8_from_cp1252(caption) << '\n';
+  err_.line(utf8_from_cp1252(caption));
   for (std::string_view line : box_lines(text))
-    err_ << utf8_from_cp1252(line) << '\n';
+    err_.line(utf8_from_cp1252(line));
   err_.flush();
   return default_button(flags);
 }
@@ -51,13 +68,13 @@ void BatchPlatform::finished() {
 }
 
 void BatchPlatform::stopped() {
-  out_ << kStopLine << '\n';
+  out_.line(kStopLine);
   out_.flush();
 }
 
 void BatchPlatform::failed(std::string_view what) {
   out_.flush();
-  err_ << "tavolen: " << what << '\n';
+  err_.line("tavolen: " + std::string(what));
   err_.flush();
 }
 

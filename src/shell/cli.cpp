@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <ext/stdio_sync_filebuf.h>
+#include <istream>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -52,8 +55,9 @@ constexpr std::string_view kUsage =
     "or written, or tavolen-gui could not be started; 2 a batch run stopped on bad input;\n"
     "64 a command-line error.\n";
 
-int usage_error(std::ostream& err, const std::string& message) {
-  err << "tavolen: " << message << "\nTry 'tavolen --help' for more information.\n";
+int usage_error(TextChannel err, const std::string& message) {
+  err.line("tavolen: " + message);
+  err.line("Try 'tavolen --help' for more information.");
   return static_cast<int>(ExitCode::kUsage);
 }
 
@@ -69,7 +73,7 @@ int exit_code_of(RunOutcome outcome, bool batch) {
   return static_cast<int>(ExitCode::kFailure);
 }
 
-int run_batch(std::span<const std::string> names, std::ostream& out, std::ostream& err) {
+int run_batch(std::span<const std::string> names, TextChannel out, TextChannel err) {
   if (names.size() != 2) return usage_error(err, "--batch needs an INPUT and an OUTPUT file");
   for (const std::string& name : names) {
     if (name.size() > kNameLength) {
@@ -122,10 +126,10 @@ void exec_gui(const std::string& path, std::span<const std::string> files, std::
   ::execv(path.c_str(), argv.data());
 }
 
-int run_console(std::span<const std::string> files, std::istream& in, std::ostream& out) {
+int run_console(std::span<const std::string> files, std::istream& in, std::ostream& out,
+                bool typed) {
   // Answers that do not come from a terminal are not shown by it: repeating them keeps the
   // transcript of a scripted session readable.
-  const bool typed = &in == &std::cin && ::isatty(STDIN_FILENO) == 1;
   TerminalPlatform platform(in, out, std::vector<std::string>(files.begin(), files.end()), !typed);
   HuckelRun run;
   return exit_code_of(run_program(platform, run, {}), false);
@@ -145,7 +149,7 @@ int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream&
 
 // The desktop program where a display can show it, else the terminal.
 int run_chosen(std::span<const std::string> files, std::istream& in, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, bool typed) {
   if (display_available()) {
     if (const std::string path = gui_program(); !path.empty()) {
       exec_gui(path, files, out, err);
@@ -153,14 +157,20 @@ int run_chosen(std::span<const std::string> files, std::istream& in, std::ostrea
           << "; running in the terminal\n";
     }
   }
-  return run_console(files, in, out);
+  return run_console(files, in, out, typed);
+}
+
+bool is_batch(std::span<const std::string> args) {
+  return !args.empty() && args[0] == "--batch";
 }
 
 }  // namespace
 
 int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-            std::ostream& err) {
-  if (args.empty() || !args[0].starts_with('-')) return run_chosen(args, in, out, err);
+            std::ostream& err, bool input_is_terminal) {
+  if (args.empty() || !args[0].starts_with('-')) {
+    return run_chosen(args, in, out, err, input_is_terminal);
+  }
   const std::string& first = args[0];
   if (first == "-h" || first == "--help") {
     out << kUsage;
@@ -170,10 +180,25 @@ int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& o
     out << "tavolen " << TAVOLEN_VERSION << '\n';
     return static_cast<int>(ExitCode::kSuccess);
   }
-  if (first == "--batch") return run_batch(args.subspan(1), out, err);
-  if (first == "--console") return run_console(args.subspan(1), in, out);
+  if (is_batch(args)) return run_batch(args.subspan(1), TextChannel(out), TextChannel(err));
+  if (first == "--console") return run_console(args.subspan(1), in, out, input_is_terminal);
   if (first == "--gui") return run_gui(args.subspan(1), out, err);
-  return usage_error(err, "unknown option '" + first + "'");
+  return usage_error(TextChannel(err), "unknown option '" + first + "'");
+}
+
+int run_cli_on_standard_streams(std::span<const std::string> args) {
+  // A batch run writes through C stdio alone: setting up the C++ standard streams and their
+  // locale would cost it more than its whole calculation.
+  if (is_batch(args)) {
+    return run_batch(args.subspan(1), TextChannel(stdout), TextChannel(stderr));
+  }
+  __gnu_cxx::stdio_sync_filebuf<char> in_buffer(stdin);
+  __gnu_cxx::stdio_sync_filebuf<char> out_buffer(stdout);
+  __gnu_cxx::stdio_sync_filebuf<char> err_buffer(stderr);
+  std::istream in(&in_buffer);
+  std::ostream out(&out_buffer);
+  std::ostream err(&err_buffer);
+  return run_cli(args, in, out, err, ::isatty(STDIN_FILENO) == 1);
 }
 
 }  // namespace tavolen

@@ -19,6 +19,10 @@ enum class ExitCode : int {
 /// front end reads its answers from `in`; the desktop program, when it is chosen, replaces this
 /// process and the call does not return.
 int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-            std::ostream& err);
+            std::ostream& err, bool input_is_terminal = false);
+
+/// run_cli on the process's standard input, output and error; `tavolen --batch` writes through
+/// C stdio and never sets up the C++ standard streams.
+int run_cli_on_standard_streams(std::span<const std::string> args);
 
 }  // namespace tavolen

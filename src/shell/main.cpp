@@ -1,4 +1,3 @@
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -6,5 +5,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return tavolen::run_cli(args, std::cin, std::cout, std::cerr);
+  return tavolen::run_cli_on_standard_streams(args);
 }

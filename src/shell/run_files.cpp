@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -53,21 +54,26 @@ InputFile load_input_file(const std::string& name, FileIdentity& identity) {
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputBytes) {
       fail_input(name, "larger than 256 MiB");
     }
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 4096);
   }
-  char chunk[1 << 16];
+  // Read straight into the string, which grows when a pipe or device gives more than the size
+  // said; one byte of room beyond the size shows the end without a second pass.
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (bytes.size() - filled < 4096) {
+      const std::size_t grown = std::max<std::size_t>(bytes.size() * 2, filled + 8192);
+      bytes.resize(std::min(grown, kMaxInputBytes + 1));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       fail_input(name, std::strerror(errno));
     }
     if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
-      fail_input(name, "larger than 256 MiB");
-    }
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
+    if (filled > kMaxInputBytes) fail_input(name, "larger than 256 MiB");
   }
+  bytes.resize(filled);
   return input_from_bytes(std::move(bytes));
 }
 
