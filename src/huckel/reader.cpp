@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -168,8 +169,37 @@ struct RealResult {
   double value;
 };
 
+/// Short plain decimals ([sign] digits [. digits], at most 15 digits in all), the way matrices are
+/// written: the digits as an integer are exact in a double, and so is the power of ten, so their
+/// quotient is the correctly rounded, nearest double. Nothing when the text has another form.
+std::optional<double> short_decimal(std::string_view text) {
+  static constexpr std::array<double, 16> kPowersOfTen = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = (!text.empty() && is_sign(text[0])) ? 1 : 0;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (is_digit(c) && count < 15) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  const double magnitude =
+      static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>(std::max(decimals, 0))];
+  return text[0] == '-' ? -magnitude : magnitude;
+}
+
 /// The nearest double; from_chars is used because it ignores the C and C++ locales.
 RealResult parse_real(std::string_view text) {
+  if (const std::optional<double> value = short_decimal(text)) return {kReadOk, *value};
   if (!has_real_form(text)) return {kReadInvalidReal, 0.0};
   std::array<char, kMaxUnquotedValue> buffer;
   if (text.size() > buffer.size()) return {kReadFailed, 0.0};

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <random>
+
 #include <array>
 #include <clocale>
 #include <cmath>
@@ -641,6 +645,40 @@ TEST(SymmetryCheck, ScansRowByRow) {
   // (1,4) comes before (2,3) row by row, after it column by column.
   const SquareMatrix matrix = matrix_of(4, {0, 1, 1, 9, 1, 0, 9, 1, 1, 1, 0, 1, 1, 1, 1, 0});
   EXPECT_EQ(CHECKSYMMETRY(matrix, 4), std::make_pair(1, 4));
+}
+
+}  // namespace
+}  // namespace tavolen
+
+namespace tavolen {
+namespace {
+
+// Short decimals take a quicker path than long ones; both must give the nearest double.
+TEST(ReaderReals, ShortDecimalsGiveTheNearestDouble) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> digit_count(1, 17);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string text;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const int digits = digit_count(random);
+    std::uniform_int_distribution<int> point(-1, digits);
+    const int point_at = point(random);
+    text.clear();
+    if (trial % 3 == 0) text.push_back('-');
+    for (int k = 0; k < digits; ++k) {
+      if (k == point_at) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (point_at == digits) text += '.';
+    double expected = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    InputFile file{text, 0};
+    file.bytes.push_back('\n');
+    double value = 1.0;
+    const std::vector<ReadItem> items{&value};
+    ASSERT_EQ(FREEREAD(file, items), kReadOk) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << text;
+  }
 }
 
 }  // namespace
