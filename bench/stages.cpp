@@ -1,5 +1,5 @@
-// The stages of one run, each timed on its own, and the whole in-process run (read, decompose,
-// levels, indices, report to memory), on random symmetric matrices of 2, 10 and 50 atoms and on
+// The stages of one run, each timed on its own, and the whole in-process run (read, calculate,
+// report to memory), on random symmetric matrices of 2, 10 and 50 atoms and on
 // the 50-atom cyclic polyene.
 
 #include <benchmark/benchmark.h>
@@ -12,16 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/batch_frontend.h"
+#include "app/run_driver.h"
+#include "huckel/calculate.h"
 #include "huckel/eigen.h"
 #include "huckel/indices.h"
+#include "huckel/input_grammar.h"
 #include "huckel/levels.h"
-#include "huckel/reader.h"
 #include "huckel/run_data.h"
-#include "report/layout.h"
+#include "report/library_message.h"
 #include "report/results_report.h"
-#include "shell/batch_frontend.h"
-#include "shell/run_driver.h"
 #include "stage_inputs.h"
+#include "textio/free_read.h"
+#include "textio/layout.h"
 
 namespace tavolen::bench {
 namespace {
@@ -32,37 +35,14 @@ BenchInput input_of(Molecule molecule, int n) {
   return molecule == Molecule::kRing ? ring_input(n) : random_input(n);
 }
 
-// The reads of a run, in the run driver's order; false when the input is refused.
+// The reads of a run; false when the input is refused.
 bool read_run(InputFile& input, HuckelRun& run) {
-  auto read = [&input](std::vector<ReadItem> items) { return FREEREAD(input, items) == kReadOk; };
-  if (!read({std::span<char>(run.Title)}) || !read({&run.NAtoms}) || !read({&run.NPiel})) {
-    return false;
-  }
-  const std::int32_t n = run.NAtoms;
-  if (n < 1 || n > MaxAtoms) return false;
-  run.HuckelMatrix = SquareMatrix(n);
-  run.Eigenvectors = SquareMatrix(n);
-  run.Eigenvalues.assign(static_cast<std::size_t>(n), 0.0);
-  std::vector<ReadItem> entries;
-  entries.reserve(run.HuckelMatrix.values.size());
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j)
-      entries.emplace_back(&run.HuckelMatrix(i, j));
-  }
-  return read(entries) && !CHECKSYMMETRY(run.HuckelMatrix, n) && read({&run.TestFlag});
-}
-
-void decompose(HuckelRun& run, Destination& window) {
-  const std::int32_t n = run.NAtoms;
-  DEVCSF(n, run.HuckelMatrix.data(), n, run.Eigenvalues.data(), run.Eigenvectors.data(), n, window);
-  run.PerformanceIndex = DEPISF(n, n, run.HuckelMatrix.data(), n, run.Eigenvalues.data(),
-                                run.Eigenvectors.data(), n, window);
-  SORTEIGEN(run.Eigenvalues.data(), run.Eigenvectors.data(), n, n);
+  return read_huckel_input(input, run, MaxAtoms).stop == InputStop::kNone && run.NAtoms >= 1;
 }
 
 void build_levels(HuckelRun& run) {
   const std::int32_t n = run.NAtoms;
-  BUILDLEVELS(run.Eigenvalues, run.Eigenvectors, n, run.Levels);
+  BUILDLEVELS(run.Eigenvalues, n, run.Levels);
   FILLLEVELS(run.NPiel, n, run.Levels);
   FINDFRONTIER(run.Levels, n, run.Homo, run.Lumo);
   run.PiEnergyBeta = PIENERGY(run.Levels, n);
@@ -73,20 +53,9 @@ void compute_indices(HuckelRun& run) {
   run.BondOrder = SquareMatrix(n);
   run.FreeValence.assign(static_cast<std::size_t>(n), 0.0);
   run.SelfPolarizability.assign(static_cast<std::size_t>(n), 0.0);
-  BONDORDERS(run.Levels, n, run.BondOrder);
+  BONDORDERS(run.Levels, run.Eigenvectors, n, run.BondOrder);
   FREEVALENCES(run.HuckelMatrix, run.BondOrder, n, run.FreeValence);
-  SELFPOLAR(run.Levels, n, run.Homo, run.Lumo, run.SelfPolarizability);
-}
-
-void write_report(const HuckelRun& run, Destination& report) {
-  ESCRIBE(report, run);
-  FREEWRITE(report);
-  write_densities(report, run);
-  write_bond_orders(report, run);
-  write_free_valences(report, run);
-  write_self_polarizability_heading(report);
-  write_self_polarizabilities(report, run);
-  write_frontier_coefficients(report, run);
+  SELFPOLAR(run.Levels, run.Eigenvectors, n, run.Homo, run.Lumo, run.SelfPolarizability);
 }
 
 // A run computed up to the stage a benchmark times.
@@ -94,10 +63,7 @@ HuckelRun prepared_run(const BenchInput& input) {
   HuckelRun run;
   InputFile file{input.text};
   if (!read_run(file, run)) std::fprintf(stderr, "benchmark input refused\n");
-  CrLfBuffer window;
-  decompose(run, window);
-  build_levels(run);
-  compute_indices(run);
+  static_cast<HuckelResults&>(run) = calculate(run.HuckelMatrix, run.NPiel);
   return run;
 }
 
@@ -117,9 +83,10 @@ void BM_Decompose(benchmark::State& state, Molecule molecule) {
   const BenchInput input = input_of(molecule, n);
   std::vector<double> values(static_cast<std::size_t>(n));
   SquareMatrix vectors(n);
-  CrLfBuffer window;
+  LibraryMessages messages;
   for (auto _ : state) {
-    DEVCSF(n, input.matrix.data(), n, values.data(), vectors.data(), n, window);
+    messages.clear();
+    DEVCSF(n, input.matrix.data(), n, values.data(), vectors.data(), n, messages);
     SORTEIGEN(values.data(), vectors.data(), n, n);
     benchmark::DoNotOptimize(vectors.data());
   }
@@ -127,11 +94,12 @@ void BM_Decompose(benchmark::State& state, Molecule molecule) {
 
 void BM_PerformanceIndex(benchmark::State& state, Molecule molecule) {
   const HuckelRun run = prepared_run(input_of(molecule, static_cast<int>(state.range(0))));
-  CrLfBuffer window;
+  LibraryMessages messages;
   const std::int32_t n = run.NAtoms;
   for (auto _ : state) {
+    messages.clear();
     benchmark::DoNotOptimize(DEPISF(n, n, run.HuckelMatrix.data(), n, run.Eigenvalues.data(),
-                                    run.Eigenvectors.data(), n, window));
+                                    run.Eigenvectors.data(), n, messages));
   }
 }
 
@@ -156,7 +124,7 @@ void BM_Report(benchmark::State& state, Molecule molecule) {
   CrLfBuffer report;
   for (auto _ : state) {
     report.clear();
-    write_report(run, report);
+    write_results_report(report, run);
     benchmark::DoNotOptimize(report.bytes().data());
   }
   state.counters["report_bytes"] = static_cast<double>(report.bytes().size());
@@ -172,12 +140,11 @@ void BM_WholeRun(benchmark::State& state, Molecule molecule) {
     InputFile file{input.text};
     read_run(file, run);
     window.clear();
-    decompose(run, window);
-    build_levels(run);
+    static_cast<HuckelResults&>(run) = calculate(run.HuckelMatrix, run.NPiel);
+    write_library_messages(window, run.Messages);
     FREEWRITE(window, {run.Homo, run.Lumo});
-    compute_indices(run);
     report.clear();
-    write_report(run, report);
+    write_results_report(report, run);
     benchmark::DoNotOptimize(report.bytes().data());
   }
 }

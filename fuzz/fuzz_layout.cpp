@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/layout.h"
+#include "textio/layout.h"
 
 namespace tavolen {
 namespace {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "huckel/reader.h"
+#include "app/run_files.h"
+#include "huckel/input_grammar.h"
 #include "huckel/run_data.h"
-#include "shell/run_files.h"
+#include "textio/free_read.h"
 
 namespace tavolen {
 namespace {

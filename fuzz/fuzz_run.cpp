@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/platform.h"
+#include "app/run_driver.h"
 #include "huckel/run_data.h"
-#include "shell/platform.h"
-#include "shell/run_driver.h"
 
 namespace tavolen {
 namespace {

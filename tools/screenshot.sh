@@ -14,5 +14,5 @@ sed 's/^0$/1/' examples/benzene.dat >"$work/benceno.dat"
 
 mkdir -p docs
 xvfb-run --auto-servernum --server-args="-screen 0 1600x1200x24 -dpi 96" \
-  env QT_QPA_PLATFORM=xcb "$build_dir/src/shell/qt/tavolen-screenshot" "$work/benceno.dat" docs/screenshot.png
+  env QT_QPA_PLATFORM=xcb "$build_dir/tavolen-screenshot" "$work/benceno.dat" docs/screenshot.png
 echo "docs/screenshot.png"

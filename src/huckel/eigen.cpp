@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,19 +33,19 @@ namespace {
 constexpr std::string_view kDevcsf = "DEVCSF";
 constexpr std::string_view kDepisf = "DEPISF";
 
-void report(Destination& window, MessageType type, int code, std::string_view operation,
-            std::string text) {
-  write_library_message(window, {type, code, operation, std::move(text)});
+void report(LibraryMessages& messages, MessageType type, int code, std::string_view operation,
+            std::string text, std::optional<double> value = std::nullopt) {
+  messages.push_back({type, code, operation, std::move(text), value});
 }
 
-void report_bad_order(Destination& window, std::string_view operation, std::int32_t n) {
+void report_bad_order(LibraryMessages& messages, std::string_view operation, std::int32_t n) {
   report(
-      window, MessageType::kTerminal, 1, operation,
+      messages, MessageType::kTerminal, 1, operation,
       "The argument N = " + std::to_string(n) + ".  The order of the matrix must be at least 1.");
 }
 
-void report_no_storage(Destination& window, std::string_view operation, std::int32_t n) {
-  report(window, MessageType::kTerminal, 2, operation,
+void report_no_storage(LibraryMessages& messages, std::string_view operation, std::int32_t n) {
+  report(messages, MessageType::kTerminal, 2, operation,
          "The required storage cannot be allocated.  The specified N may be too large, where N = " +
              std::to_string(n) + ".");
 }
@@ -125,9 +126,9 @@ void apply_sign_rule(double* evec, std::int32_t n, std::int32_t ld) {
 }
 
 bool DEVCSF(std::int32_t n, const double* a, std::int32_t lda, double* eval, double* evec,
-            std::int32_t ldevec, Destination& window) {
+            std::int32_t ldevec, LibraryMessages& messages) {
   if (n < 1) {
-    report_bad_order(window, kDevcsf, n);
+    report_bad_order(messages, kDevcsf, n);
     return false;
   }
   for (std::int32_t j = 0; j < n; ++j) {
@@ -157,13 +158,13 @@ bool DEVCSF(std::int32_t n, const double* a, std::int32_t lda, double* eval, dou
                          static_cast<std::size_t>(ld) * static_cast<std::size_t>(order)));
     dsyev_("V", "U", &order, evec, &ld, eval, work.data(), &lwork, &info);
   } catch (const std::bad_alloc&) {
-    report_no_storage(window, kDevcsf, n);
+    report_no_storage(messages, kDevcsf, n);
     return false;
   }
   apply_sign_rule(evec, n, ldevec);
   order_by_magnitude(eval, evec, n, ldevec, work);
   if (info > 0) {
-    report(window, MessageType::kWarning, 1, kDevcsf,
+    report(messages, MessageType::kWarning, 1, kDevcsf,
            "The iteration for the eigenvalue failed  to converge in 100 iterations before"
            "               deflating");
   }
@@ -171,9 +172,10 @@ bool DEVCSF(std::int32_t n, const double* a, std::int32_t lda, double* eval, dou
 }
 
 double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t lda,
-              const double* eval, const double* evec, std::int32_t ldevec, Destination& window) {
+              const double* eval, const double* evec, std::int32_t ldevec,
+              LibraryMessages& messages) {
   if (n < 1) {
-    report_bad_order(window, kDepisf, n);
+    report_bad_order(messages, kDepisf, n);
     return 0.0;
   }
   const auto order = static_cast<std::size_t>(n);
@@ -197,7 +199,7 @@ double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t 
   }
   constexpr double kLargest = std::numeric_limits<double>::max();
   if (norm == 0.0) {
-    report(window, MessageType::kWarning, 3, kDepisf, "The argument matrix A is zero.");
+    report(messages, MessageType::kWarning, 3, kDepisf, "The argument matrix A is zero.");
     return kLargest;
   }
 
@@ -222,7 +224,7 @@ double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t 
         length += std::fabs(vector[i]);
       }
       if (length == 0.0) {
-        report(window, MessageType::kWarning, 2, kDepisf,
+        report(messages, MessageType::kWarning, 2, kDepisf,
                "Eigenvector number " + std::to_string(j + 1) + " is zero.");
         return kLargest;
       }
@@ -232,9 +234,10 @@ double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t 
     }
   }
   if (index > 100.0) {
-    report(window, MessageType::kWarning, 1, kDepisf,
-           "The performance index = " + library_real_text(index) +
-               ".  A value greater than 100 is considered poor.");
+    report(messages, MessageType::kWarning, 1, kDepisf,
+           "The performance index = " + std::string(kRealPlaceholder) +
+               ".  A value greater than 100 is considered poor.",
+           index);
   }
   return index;
 }

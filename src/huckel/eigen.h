@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "report/layout.h"
+#include "huckel/library_message.h"
 
 namespace tavolen {
 
@@ -11,15 +11,16 @@ inline constexpr double MachineEpsilon = 2.220446049250313e-16;
 
 /// Eigenvalues and orthonormal eigenvectors of the symmetric matrix `a` (n x n, leading dimension
 /// lda, read only). Each column's first component of largest magnitude is made non-negative;
-/// pairs come in order of decreasing |eigenvalue|. Messages go to `window`. Returns false after a
-/// TERMINAL message (n below 1, no storage): the run must stop.
+/// pairs come in order of decreasing |eigenvalue|. Messages are added to `messages`. Returns false
+/// after a TERMINAL message (n below 1, no storage): the run must stop.
 bool DEVCSF(std::int32_t n, const double* a, std::int32_t lda, double* eval, double* evec,
-            std::int32_t ldevec, Destination& window);
+            std::int32_t ldevec, LibraryMessages& messages);
 
 /// Performance index of the first `neval` eigenpairs of `a`: the largest scaled residual, 0 for
-/// exact pairs, above 100 for a poor decomposition. Messages go to `window`.
+/// exact pairs, above 100 for a poor decomposition. Messages are added to `messages`.
 double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t lda,
-              const double* eval, const double* evec, std::int32_t ldevec, Destination& window);
+              const double* eval, const double* evec, std::int32_t ldevec,
+              LibraryMessages& messages);
 
 /// Re-sorts the pairs into descending eigenvalue, moving the eigenvector columns with them;
 /// among equal values the one with the highest index is taken first.

@@ -13,7 +13,8 @@ inline constexpr double FreeValenceMax = 1.7320508075688772;
 
 /// Pi bond orders of every pair (i, j) and pi-electron densities on the diagonal; a negative sum
 /// (an antibonding pair) is stored as 0.
-void BONDORDERS(const LevelTable& table, std::int32_t n, SquareMatrix& BondOrder);
+void BONDORDERS(const LevelTable& table, const SquareMatrix& Eigenvectors, std::int32_t n,
+                SquareMatrix& BondOrder);
 
 /// Free valence of each atom: sqrt(3) less the bond orders to the atoms it is bonded to (a
 /// positive matrix entry either way).
@@ -21,7 +22,7 @@ void FREEVALENCES(const SquareMatrix& HuckelMatrix, const SquareMatrix& BondOrde
                   std::vector<double>& FreeValence);
 
 /// Atom self-polarizabilities over every occupied-empty pair of orbitals, weight 4 each.
-void SELFPOLAR(const LevelTable& table, std::int32_t n, std::int32_t Homo, std::int32_t Lumo,
-               std::vector<double>& SelfPolarizability);
+void SELFPOLAR(const LevelTable& table, const SquareMatrix& Eigenvectors, std::int32_t n,
+               std::int32_t Homo, std::int32_t Lumo, std::vector<double>& SelfPolarizability);
 
 }  // namespace tavolen

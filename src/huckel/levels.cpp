@@ -1,21 +1,20 @@
 #include "huckel/levels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavolen {
 
-void BUILDLEVELS(const std::vector<double>& Eigenvalues, const SquareMatrix& Eigenvectors,
-                 std::int32_t n, LevelTable& table) {
-  for (auto& entry : table.entries)
-    entry = OrbitalLevel{};
-  table.LevelDegeneracy.fill(1);
+void BUILDLEVELS(const std::vector<double>& Eigenvalues, std::int32_t n, LevelTable& table) {
+  // Room for orbitals and levels 1..n, and for the one level a table of no orbitals has.
+  const auto slots = static_cast<std::size_t>(n > 0 ? n : 0) + 2;
+  table.entries.assign(slots, OrbitalLevel{});
+  table.LevelDegeneracy.assign(slots, 1);
+  table.LevelElectrons.assign(slots, 0);
   table.LevelCount = 1;
-  for (std::int32_t k = 1; k <= n; ++k) {
-    OrbitalLevel& orbital = table.entries[k];
-    orbital.Energy = Eigenvalues[static_cast<std::size_t>(k - 1)];
-    for (std::int32_t i = 1; i <= n; ++i)
-      orbital.Coef[i] = Eigenvectors(i, k);
-  }
+  for (std::int32_t k = 1; k <= n; ++k)
+    table.entries[static_cast<std::size_t>(k)].Energy =
+        Eigenvalues[static_cast<std::size_t>(k - 1)];
 
   std::int32_t first = 1;
   std::int32_t level = 1;
@@ -38,7 +37,7 @@ void BUILDLEVELS(const std::vector<double>& Eigenvalues, const SquareMatrix& Eig
 }
 
 void FILLLEVELS(std::int32_t NPiel, std::int32_t n, LevelTable& table) {
-  table.LevelElectrons.fill(0);
+  std::fill(table.LevelElectrons.begin(), table.LevelElectrons.end(), 0);
   std::int32_t left = NPiel;
   for (std::int32_t level = 1; level <= table.LevelCount; ++level) {
     const std::int32_t room = 2 * table.LevelDegeneracy[level];

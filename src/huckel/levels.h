@@ -13,10 +13,9 @@ inline constexpr double DegeneracyTolerance = static_cast<double>(1.0e-6f);
 /// Occupations below this count as empty (single precision 1.0E-6).
 inline constexpr double EmptyThreshold = static_cast<double>(1.0e-6f);
 
-/// Fills energies and coefficients of orbitals 1..n and groups them into levels, each orbital
-/// compared with the first orbital of the current level. Requires n <= MaxAtoms.
-void BUILDLEVELS(const std::vector<double>& Eigenvalues, const SquareMatrix& Eigenvectors,
-                 std::int32_t n, LevelTable& table);
+/// Fills the energies of orbitals 1..n and groups them into levels, each orbital compared with
+/// the first orbital of the current level.
+void BUILDLEVELS(const std::vector<double>& Eigenvalues, std::int32_t n, LevelTable& table);
 
 /// Places `NPiel` electrons level by level, two per orbital, and sets every orbital's occupation.
 void FILLLEVELS(std::int32_t NPiel, std::int32_t n, LevelTable& table);

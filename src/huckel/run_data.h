@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "huckel/library_message.h"
 #include "huckel/matrix.h"
 
 namespace tavolen {
@@ -23,34 +24,44 @@ FixedText make_fixed_text(std::string_view text);
 /// The text without its trailing blanks.
 std::string_view trimmed_right(const FixedText& text);
 
-/// One molecular orbital of the level table.
+/// One molecular orbital of the level table; its coefficients are column k of the eigenvectors.
 struct OrbitalLevel {
-  double Energy = 0.0;                      ///< eigenvalue x, E = alfa + x beta
-  std::array<double, MaxAtoms + 1> Coef{};  ///< coefficient on atom i at index i (1-based)
-  std::int32_t LevelNumber = 1;             ///< level ("Tipo") the orbital belongs to
-  std::int32_t Degeneracy = 1;              ///< orbitals in that level
-  double Occupation = 0.0;                  ///< electrons per orbital of the level
+  double Energy = 0.0;           ///< eigenvalue x, E = alfa + x beta
+  std::int32_t LevelNumber = 1;  ///< level ("Tipo") the orbital belongs to
+  std::int32_t Degeneracy = 1;   ///< orbitals in that level
+  double Occupation = 0.0;       ///< electrons per orbital of the level
 };
 
 /// The orbitals in descending energy with their grouping into levels; indices from 1.
 struct LevelTable {
-  std::array<OrbitalLevel, MaxAtoms + 1> entries{};  ///< entry k is orbital k; index 0 unused
+  std::vector<OrbitalLevel> entries;  ///< entry k is orbital k; index 0 unused
   std::int32_t LevelCount = 0;
-  std::array<std::int32_t, MaxAtoms + 1> LevelDegeneracy{};  ///< size of level L at index L
-  std::array<std::int32_t, MaxAtoms + 1> LevelElectrons{};   ///< electrons placed in level L
+  std::vector<std::int32_t> LevelDegeneracy;  ///< size of level L at index L
+  std::vector<std::int32_t> LevelElectrons;   ///< electrons placed in level L
 };
 
-/// Every piece of working data of one run, owned by the run driver.
-struct HuckelRun {
-  FixedText InputFileName = make_fixed_text("INPUT.DAT");
-  FixedText OutputFileName = make_fixed_text("OUTPUT.DAT");
+/// Why a calculation was not carried to its end.
+enum class CalculationStop {
+  kNone,                 ///< every result is there
+  kOverflowingRow,       ///< a row of the matrix sums past the largest double (overflowing_row)
+  kDecompositionFailed,  ///< the decomposition ended with a TERMINAL message
+  kNoOccupiedOrbital,    ///< the electrons leave no orbital occupied (levels, Homo, Lumo set)
+  kNoEmptyOrbital,       ///< the electrons leave no orbital empty (levels, Homo, Lumo set)
+};
+
+/// One molecule as the classic input file gives it.
+struct HuckelInput {
   FixedText Title = make_fixed_text("");
   std::int32_t NAtoms = 0;
   std::int32_t NPiel = 0;
   std::int32_t TestFlag = 0;
   SquareMatrix HuckelMatrix;
-  std::vector<double> Eigenvalues;
-  SquareMatrix Eigenvectors;
+};
+
+/// Everything the calculation gives for a matrix and an electron count.
+struct HuckelResults {
+  std::vector<double> Eigenvalues;  ///< descending
+  SquareMatrix Eigenvectors;        ///< column k belongs to Eigenvalues[k - 1]
   double PerformanceIndex = 0.0;
   LevelTable Levels;
   std::int32_t Homo = 0;
@@ -59,6 +70,15 @@ struct HuckelRun {
   SquareMatrix BondOrder;  ///< diagonal: pi-electron density of each atom
   std::vector<double> FreeValence;
   std::vector<double> SelfPolarizability;
+  LibraryMessages Messages;  ///< what the math library reported, in order
+  CalculationStop Stop = CalculationStop::kNone;
+  std::int32_t OverflowingRow = 0;  ///< the row, for CalculationStop::kOverflowingRow
+};
+
+/// Every piece of working data of one run, owned by the run driver.
+struct HuckelRun : HuckelInput, HuckelResults {
+  FixedText InputFileName = make_fixed_text("INPUT.DAT");
+  FixedText OutputFileName = make_fixed_text("OUTPUT.DAT");
 };
 
 }  // namespace tavolen

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "huckel/matrix.h"
-#include "report/layout.h"
+#include "textio/layout.h"
 
 namespace tavolen {
 

@@ -3,7 +3,7 @@
 #include <sys/types.h>
 #include <string>
 
-#include "report/layout.h"
+#include "textio/layout.h"
 
 namespace tavolen {
 

@@ -43,7 +43,7 @@ void write_levels(Destination& report, const HuckelRun& run) {
                   {e[k].LevelNumber, e[k].Degeneracy, e[k].Occupation, e[k].Energy});
     }
     for (std::int32_t i = 1; i <= n; ++i)
-      coefficients[i - 1] = e[k].Coef[i];
+      coefficients[static_cast<std::size_t>(i - 1)] = run.Eigenvectors(i, k);
     FORMATWRITE(report, "(T5,^(2X,F6.3))", coefficients, n);
   }
 }
@@ -139,14 +139,24 @@ void write_self_polarizabilities(Destination& report, const HuckelRun& run) {
 
 void write_frontier_coefficients(Destination& report, const HuckelRun& run) {
   constexpr std::string_view kSquares = "(/,(T5,5(2X,:,'c^2(',I2,')=',F5.4),/))";
-  const OrbitalLevel& homo = run.Levels.entries[run.Homo];
-  const OrbitalLevel& lumo = run.Levels.entries[run.Lumo];
+  const SquareMatrix& c = run.Eigenvectors;
   FORMATWRITE(report, "(/,/,' HOMO - c(I)^2')", {});
   write_atom_list(report, kSquares, run,
-                  [&](std::int32_t i) { return homo.Coef[i] * homo.Coef[i]; });
+                  [&](std::int32_t i) { return c(i, run.Homo) * c(i, run.Homo); });
   FORMATWRITE(report, "(/,/,' LUMO - c(I)^2')", {});
   write_atom_list(report, kSquares, run,
-                  [&](std::int32_t i) { return lumo.Coef[i] * lumo.Coef[i]; });
+                  [&](std::int32_t i) { return c(i, run.Lumo) * c(i, run.Lumo); });
+}
+
+void write_results_report(Destination& report, const HuckelRun& run) {
+  ESCRIBE(report, run);
+  FREEWRITE(report);
+  write_densities(report, run);
+  write_bond_orders(report, run);
+  write_free_valences(report, run);
+  write_self_polarizability_heading(report);
+  write_self_polarizabilities(report, run);
+  write_frontier_coefficients(report, run);
 }
 
 }  // namespace tavolen

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "huckel/run_data.h"
-#include "report/layout.h"
+#include "textio/layout.h"
 
 namespace tavolen {
 
@@ -21,5 +21,8 @@ void write_self_polarizability_heading(Destination& report);
 void write_self_polarizabilities(Destination& report, const HuckelRun& run);
 /// Squared coefficients of the HOMO, then of the LUMO.
 void write_frontier_coefficients(Destination& report, const HuckelRun& run);
+
+/// The whole report of a computed run: ESCRIBE, an empty record, then every index section.
+void write_results_report(Destination& report, const HuckelRun& run);
 
 }  // namespace tavolen

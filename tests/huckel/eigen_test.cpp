@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "huckel/library_message.h"
 #include "huckel/matrix.h"
+#include "report/library_message.h"
 #include "support/molecules.h"
 
 namespace tavolen {
@@ -22,8 +22,15 @@ struct Decomposition {
   std::vector<double> values;
   SquareMatrix vectors;
   double index = 0.0;
-  CrLfBuffer window;
+  LibraryMessages window;
 };
+
+// The messages as the text window shows them.
+std::string shown(const LibraryMessages& messages) {
+  CrLfBuffer window;
+  write_library_messages(window, messages);
+  return window.bytes();
+}
 
 SquareMatrix from_rows(int n, std::vector<double> rows) {
   SquareMatrix m(n);
@@ -80,7 +87,7 @@ TEST(Decomposition, EthyleneGivesBondingThenAntibonding) {
   EXPECT_NEAR(d.vectors(1, 2), -d.vectors(2, 2), kTolerance);
   expect_eigensystem(h, d);
   EXPECT_LT(d.index, 1.0);
-  EXPECT_TRUE(d.window.bytes().empty());
+  EXPECT_TRUE(shown(d.window).empty());
 }
 
 TEST(Decomposition, MoleculesMeetTheContract) {
@@ -112,7 +119,7 @@ TEST(Decomposition, OneAtom) {
   EXPECT_EQ(d.values[0], -0.75);
   EXPECT_EQ(d.vectors(1, 1), 1.0);
   EXPECT_EQ(d.index, 0.0);
-  EXPECT_TRUE(d.window.bytes().empty());
+  EXPECT_TRUE(shown(d.window).empty());
 }
 
 TEST(Decomposition, DiagonalMatrixGivesUnitVectorsLargestFirst) {
@@ -131,17 +138,17 @@ TEST(Decomposition, ZeroMatrixWarnsAndSortsUnitVectorsLastAtomFirst) {
   EXPECT_EQ(d.index, std::numeric_limits<double>::max());
   // Every comparison in the re-sort is between equal values: atoms 3, 1, 2.
   EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 0, 1, 1, 0, 0, 0, 1, 0}));
-  EXPECT_EQ(d.window.bytes(),
+  EXPECT_EQ(shown(d.window),
             "\r\n *** WARNING  ERROR 3 from DEPISF.  The argument matrix A is zero.\r\n");
 }
 
 TEST(Decomposition, OrderBelowOneIsTerminal) {
   for (int n : {0, -5}) {
-    CrLfBuffer window;
+    LibraryMessages window;
     double value = 0.0;
     double vector = 0.0;
     EXPECT_FALSE(DEVCSF(n, nullptr, n, &value, &vector, n, window));
-    EXPECT_EQ(window.bytes(),
+    EXPECT_EQ(shown(window),
               "\r\n *** TERMINAL ERROR 1 from DEVCSF.  The argument N = " + std::to_string(n) +
                   ".  The order of the\r\n ***          matrix must be at least "
                   "1.\r\n");
@@ -156,11 +163,11 @@ TEST(PerformanceIndex, ScaledResidualOfGivenPairs) {
   const double s = std::sqrt(0.5);
   const std::vector<double> good = {s, s, s, -s};
   const std::vector<double> poor = {1, 0, s, -s};
-  CrLfBuffer window;
+  LibraryMessages window;
   EXPECT_LT(DEPISF(2, 2, a.data(), 2, values.data(), good.data(), 2, window), 1.0);
   const double index = DEPISF(2, 2, a.data(), 2, values.data(), poor.data(), 2, window);
   EXPECT_EQ(index, 2.0 / (2.0 * 1.0 * MachineEpsilon * 3.0) * 0.1);
-  EXPECT_NE(window.bytes().find("WARNING  ERROR 1 from DEPISF.  The performance index ="),
+  EXPECT_NE(shown(window).find("WARNING  ERROR 1 from DEPISF.  The performance index ="),
             std::string::npos);
 }
 
@@ -170,7 +177,7 @@ TEST(PerformanceIndex, NormReadsTheUpperTriangleOnly) {
   const std::vector<double> values = {1.0, -1.0};
   const double s = std::sqrt(0.5);
   const std::vector<double> vectors = {s, s, s, -s};
-  CrLfBuffer window;
+  LibraryMessages window;
   const double index = DEPISF(2, 2, a.data(), 2, values.data(), vectors.data(), 2, window);
   a(2, 1) = 1.0;
   EXPECT_EQ(index, DEPISF(2, 2, a.data(), 2, values.data(), vectors.data(), 2, window));
@@ -180,28 +187,11 @@ TEST(PerformanceIndex, ZeroVectorWarnsWithItsNumber) {
   const SquareMatrix a = from_rows(2, {0, 1, 1, 0});
   const std::vector<double> values = {1.0, -1.0};
   const std::vector<double> vectors = {0.6, 0.8, 0, 0};
-  CrLfBuffer window;
+  LibraryMessages window;
   EXPECT_EQ(DEPISF(2, 2, a.data(), 2, values.data(), vectors.data(), 2, window),
             std::numeric_limits<double>::max());
-  EXPECT_EQ(window.bytes(),
+  EXPECT_EQ(shown(window),
             "\r\n *** WARNING  ERROR 2 from DEPISF.  Eigenvector number 2 is zero.\r\n");
-}
-
-TEST(LibraryMessage, PerformanceWarningBreaksAtBlanks) {
-  CrLfBuffer window;
-  write_library_message(window, {MessageType::kWarning, 1, "DEPISF",
-                                 "The performance index = " + library_real_text(250.0) +
-                                     ".  A value greater than 100 is considered poor."});
-  EXPECT_EQ(window.bytes(),
-            "\r\n"
-            " *** WARNING  ERROR 1 from DEPISF.  The performance index =\r\n"
-            " ***          2.500000000000000D+02.  A value greater than 100 is considered\r\n"
-            " ***          poor.\r\n");
-}
-
-TEST(LibraryMessage, RealPlaceholderIsScaledExponentField) {
-  EXPECT_EQ(library_real_text(250.0), "2.500000000000000D+02");
-  EXPECT_EQ(library_real_text(1234.5678), "1.234567800000000D+03");
 }
 
 TEST(Sort, DescendingWithHighestIndexFirstAmongEqualValues) {

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "huckel/eigen.h"
-#include "huckel/levels.h"
+#include "huckel/calculate.h"
 #include "support/molecules.h"
 
 namespace tavolen {
@@ -26,20 +25,14 @@ struct Indices {
 };
 
 Indices indices_of(const SquareMatrix& h, std::int32_t electrons) {
-  const int n = h.order;
-  Indices x{h, {}, 0, 0, SquareMatrix(n), std::vector<double>(n), std::vector<double>(n)};
-  std::vector<double> values(static_cast<std::size_t>(n));
-  SquareMatrix vectors(n);
-  CrLfBuffer window;
-  DEVCSF(n, h.data(), n, values.data(), vectors.data(), n, window);
-  SORTEIGEN(values.data(), vectors.data(), n, n);
-  BUILDLEVELS(values, vectors, n, x.table);
-  FILLLEVELS(electrons, n, x.table);
-  FINDFRONTIER(x.table, n, x.homo, x.lumo);
-  BONDORDERS(x.table, n, x.bond_order);
-  FREEVALENCES(h, x.bond_order, n, x.free_valence);
-  SELFPOLAR(x.table, n, x.homo, x.lumo, x.self_polarizability);
-  return x;
+  HuckelResults r = calculate(h, electrons);
+  return {h,
+          std::move(r.Levels),
+          r.Homo,
+          r.Lumo,
+          std::move(r.BondOrder),
+          std::move(r.FreeValence),
+          std::move(r.SelfPolarizability)};
 }
 
 TEST(Indices, Ethylene) {

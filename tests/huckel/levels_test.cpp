@@ -15,14 +15,11 @@ struct Filled {
   double pi_energy = 0.0;
 };
 
-// Levels from eigenvalues alone; the identity stands in for the eigenvectors.
+// Levels from eigenvalues alone.
 Filled fill(const std::vector<double>& eigenvalues, std::int32_t electrons) {
   const auto n = static_cast<std::int32_t>(eigenvalues.size());
-  SquareMatrix vectors(n);
-  for (int k = 1; k <= n; ++k)
-    vectors(k, k) = 1.0;
   Filled f;
-  BUILDLEVELS(eigenvalues, vectors, n, f.table);
+  BUILDLEVELS(eigenvalues, n, f.table);
   FILLLEVELS(electrons, n, f.table);
   FINDFRONTIER(f.table, n, f.homo, f.lumo);
   f.pi_energy = PIENERGY(f.table, n);

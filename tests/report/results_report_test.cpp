@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "huckel/eigen.h"
+#include "huckel/calculate.h"
 #include "huckel/indices.h"
 #include "huckel/levels.h"
 #include "support/files.h"
@@ -19,28 +19,21 @@ using testing::read_bytes;
 // Everything after the input, computed the way the run does it.
 void complete(HuckelRun& run) {
   const int n = run.NAtoms;
-  BUILDLEVELS(run.Eigenvalues, run.Eigenvectors, n, run.Levels);
+  BUILDLEVELS(run.Eigenvalues, n, run.Levels);
   FILLLEVELS(run.NPiel, n, run.Levels);
   FINDFRONTIER(run.Levels, n, run.Homo, run.Lumo);
   run.PiEnergyBeta = PIENERGY(run.Levels, n);
   run.BondOrder = SquareMatrix(n);
   run.FreeValence.assign(n, 0.0);
   run.SelfPolarizability.assign(n, 0.0);
-  BONDORDERS(run.Levels, n, run.BondOrder);
+  BONDORDERS(run.Levels, run.Eigenvectors, n, run.BondOrder);
   FREEVALENCES(run.HuckelMatrix, run.BondOrder, n, run.FreeValence);
-  SELFPOLAR(run.Levels, n, run.Homo, run.Lumo, run.SelfPolarizability);
+  SELFPOLAR(run.Levels, run.Eigenvectors, n, run.Homo, run.Lumo, run.SelfPolarizability);
 }
 
 std::string render(const HuckelRun& run) {
   CrLfBuffer report;
-  ESCRIBE(report, run);
-  FREEWRITE(report);
-  write_densities(report, run);
-  write_bond_orders(report, run);
-  write_free_valences(report, run);
-  write_self_polarizability_heading(report);
-  write_self_polarizabilities(report, run);
-  write_frontier_coefficients(report, run);
+  write_results_report(report, run);
   return report.bytes();
 }
 
@@ -54,12 +47,7 @@ HuckelRun ring_run(int n, int electrons) {
     const int j = i % n + 1;
     run.HuckelMatrix(i, j) = run.HuckelMatrix(j, i) = 1.0;
   }
-  run.Eigenvalues.assign(n, 0.0);
-  run.Eigenvectors = SquareMatrix(n);
-  CrLfBuffer window;
-  DEVCSF(n, run.HuckelMatrix.data(), n, run.Eigenvalues.data(), run.Eigenvectors.data(), n, window);
-  SORTEIGEN(run.Eigenvalues.data(), run.Eigenvectors.data(), n, n);
-  complete(run);
+  static_cast<HuckelResults&>(run) = calculate(run.HuckelMatrix, electrons);
   return run;
 }
 

@@ -1,6 +1,6 @@
 #include "support/recording_platform.h"
 
-#include "shell/resources.h"
+#include "app/resources.h"
 
 namespace tavolen::testing {
 

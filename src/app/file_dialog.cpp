@@ -1,0 +1,82 @@
+#include "app/file_dialog.h"
+
+#include <sys/stat.h>
+#include <string>
+
+#include "textio/layout.h"
+
+namespace tavolen {
+namespace {
+
+constexpr std::string_view kAttentionCaption = "Atenci\xF3n";
+
+std::string without_surrounding_blanks(const FixedText& name) {
+  std::string_view text(name.data(), name.size());
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+bool file_exists(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::stat(name.c_str(), &info) == 0;
+}
+
+// One showing of the dialog; false when its template cannot be loaded.
+bool show_dialog(Platform& platform, FixedText& input, FixedText& output) {
+  std::optional<DialogTemplate> layout = platform.load_dialog_template(kFileDialogId);
+  if (!layout) {
+    TextWindow window(platform);
+    FREEWRITE(window, {std::string_view("error: resource not found")});
+    return false;
+  }
+  Dialog dialog(std::move(*layout));
+  dialog.set_text(kLockButton, kLockCaption);
+  dialog.on_click(kLockButton, FILETOGGLE);
+  dialog.set_text(kInputEdit, std::string_view(input.data(), input.size()));
+  dialog.set_text(kOutputEdit, std::string_view(output.data(), output.size()));
+  platform.run_dialog(dialog);  // OK, Cancel, Escape and the close box all keep the names
+  input = make_fixed_text(dialog.text(kInputEdit, kNameLength));
+  output = make_fixed_text(dialog.text(kOutputEdit, kNameLength));
+  return true;
+}
+
+}  // namespace
+
+void FILETOGGLE(Dialog& dialog, int /*control_id*/, int /*event*/) {
+  const bool unlock = !dialog.enabled(kFileGroup);
+  dialog.set_text(kLockButton, unlock ? kLockCaption : kUnlockCaption);
+  for (int id : {kFileGroup, kOutputLabel, kOutputEdit, kInputLabel, kInputEdit}) {
+    dialog.set_enabled(id, unlock);
+  }
+}
+
+bool CHECKINPUT(Platform& platform, const FixedText& InputFileName) {
+  const std::string name = without_surrounding_blanks(InputFileName);
+  if (file_exists(name)) return true;
+  platform.message_box("El fichero " + name + " no existe ", kAttentionCaption, kBoxIconError);
+  const int answer = platform.message_box(
+      "\xBF"
+      "Desea editar el fichero  " +
+          name + " ahora? ",
+      kAttentionCaption, kBoxIconInformation | kBoxYesNoCancel);
+  if (answer == kButtonYes) {
+    platform.run_command({"EDIT", name});
+    return file_exists(name);
+  }
+  if (answer == kButtonNo) throw RunStop{};
+  return false;
+}
+
+void FILEDIALOG(Platform& platform, FixedText& InputFileName, FixedText& OutputFileName) {
+  for (;;) {
+    if (!show_dialog(platform, InputFileName, OutputFileName)) return;
+    // Equal names (all 72 characters, case significant) would write the report over the input:
+    // a run of its own shows the dialog again at once. Whatever ended that run, the existence
+    // test below is still made.
+    if (InputFileName == OutputFileName) FILEDIALOG(platform, InputFileName, OutputFileName);
+    if (CHECKINPUT(platform, InputFileName)) return;
+  }
+}
+
+}  // namespace tavolen

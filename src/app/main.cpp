@@ -1,0 +1,9 @@
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return tavolen::run_cli_on_standard_streams(args);
+}

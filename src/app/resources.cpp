@@ -1,0 +1,49 @@
+#include "app/resources.h"
+
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace tavolen {
+namespace {
+
+std::string program_folder() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  std::string folder(path, static_cast<std::size_t>(length));
+  return folder.substr(0, folder.rfind('/'));
+}
+
+}  // namespace
+
+std::vector<std::string> resource_folders() {
+  std::vector<std::string> folders;
+  if (const char* custom = std::getenv("TAVOLEN_RESOURCES"); custom != nullptr && *custom != 0) {
+    folders.emplace_back(custom);
+    return folders;
+  }
+  if (const std::string exe = program_folder(); !exe.empty()) {
+    folders.push_back(exe + "/../share/tavolen");
+  }
+  folders.emplace_back(TAVOLEN_INSTALLED_RESOURCES);
+  folders.emplace_back(TAVOLEN_SOURCE_RESOURCES);
+  return folders;
+}
+
+std::optional<DialogTemplate> load_resource_template(int id) {
+  for (const std::string& folder : resource_folders()) {
+    std::ifstream file(folder + "/dialog" + std::to_string(id) + ".dlg", std::ios::binary);
+    if (!file) continue;
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    std::optional<DialogTemplate> dialog = parse_dialog_template(text);
+    if (dialog && dialog->id == id) return dialog;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavolen

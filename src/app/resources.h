@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/dialog.h"
+
+namespace tavolen {
+
+/// Folders searched for resource files, in order: $TAVOLEN_RESOURCES, the installed data folder
+/// next to the program, the installed data folder of the build, the source tree's resources.
+std::vector<std::string> resource_folders();
+
+/// Loads dialog template `id` (file dialog<id>.dlg) from the first folder that has it.
+std::optional<DialogTemplate> load_resource_template(int id);
+
+}  // namespace tavolen

@@ -1,0 +1,74 @@
+#include "huckel/calculate.h"
+
+#include <cmath>
+
+#include "huckel/eigen.h"
+#include "huckel/indices.h"
+#include "huckel/levels.h"
+
+namespace tavolen {
+namespace {
+
+bool decompose(const SquareMatrix& matrix, HuckelResults& results) {
+  const std::int32_t n = matrix.order;
+  results.Eigenvectors = SquareMatrix(n);
+  results.Eigenvalues.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+  if (!DEVCSF(n, matrix.data(), n, results.Eigenvalues.data(), results.Eigenvectors.data(), n,
+              results.Messages)) {
+    return false;
+  }
+  results.PerformanceIndex = DEPISF(n, n, matrix.data(), n, results.Eigenvalues.data(),
+                                    results.Eigenvectors.data(), n, results.Messages);
+  SORTEIGEN(results.Eigenvalues.data(), results.Eigenvectors.data(), n, n);
+  return true;
+}
+
+CalculationStop fill_levels(std::int32_t n, std::int32_t electrons, HuckelResults& results) {
+  BUILDLEVELS(results.Eigenvalues, n, results.Levels);
+  FILLLEVELS(electrons, n, results.Levels);
+  FINDFRONTIER(results.Levels, n, results.Homo, results.Lumo);
+  if (results.Homo < 1) return CalculationStop::kNoOccupiedOrbital;
+  if (results.Lumo > n) return CalculationStop::kNoEmptyOrbital;
+  results.PiEnergyBeta = PIENERGY(results.Levels, n);
+  return CalculationStop::kNone;
+}
+
+void compute_indices(const SquareMatrix& matrix, HuckelResults& results) {
+  const std::int32_t n = matrix.order;
+  results.BondOrder = SquareMatrix(n);
+  results.FreeValence.assign(static_cast<std::size_t>(n), 0.0);
+  results.SelfPolarizability.assign(static_cast<std::size_t>(n), 0.0);
+  BONDORDERS(results.Levels, results.Eigenvectors, n, results.BondOrder);
+  FREEVALENCES(matrix, results.BondOrder, n, results.FreeValence);
+  SELFPOLAR(results.Levels, results.Eigenvectors, n, results.Homo, results.Lumo,
+            results.SelfPolarizability);
+}
+
+}  // namespace
+
+std::int32_t overflowing_row(const SquareMatrix& matrix) {
+  for (std::int32_t i = 1; i <= matrix.order; ++i) {
+    double row_sum = 0.0;
+    for (std::int32_t j = 1; j <= matrix.order; ++j)
+      row_sum += std::fabs(matrix(i, j));
+    if (!std::isfinite(row_sum)) return i;
+  }
+  return 0;
+}
+
+HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons) {
+  HuckelResults results;
+  if ((results.OverflowingRow = overflowing_row(matrix)) != 0) {
+    results.Stop = CalculationStop::kOverflowingRow;
+    return results;
+  }
+  if (!decompose(matrix, results)) {
+    results.Stop = CalculationStop::kDecompositionFailed;
+    return results;
+  }
+  results.Stop = fill_levels(matrix.order, electrons, results);
+  if (results.Stop == CalculationStop::kNone) compute_indices(matrix, results);
+  return results;
+}
+
+}  // namespace tavolen

@@ -1,0 +1,65 @@
+#include "huckel/input_grammar.h"
+
+#include <span>
+#include <vector>
+
+namespace tavolen {
+namespace {
+
+bool read_group(InputFile& input, std::span<const ReadItem> items, InputReading& reading) {
+  reading.status = FREEREAD(input, items);
+  if (reading.status == kReadOk) return true;
+  reading.stop = InputStop::kReadError;
+  return false;
+}
+
+bool read_one(InputFile& input, ReadItem item, InputReading& reading) {
+  const ReadItem items[] = {item};
+  return read_group(input, items, reading);
+}
+
+bool read_matrix(InputFile& input, HuckelInput& molecule, InputReading& reading) {
+  const std::int32_t n = molecule.NAtoms;
+  // Entries a null value leaves unset read as zero.
+  molecule.HuckelMatrix = SquareMatrix(n);
+  std::vector<ReadItem> entries;
+  entries.reserve(molecule.HuckelMatrix.values.size());
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j)
+      entries.emplace_back(&molecule.HuckelMatrix(i, j));
+  }
+  return read_group(input, entries, reading);
+}
+
+}  // namespace
+
+InputReading read_huckel_input(InputFile& input, HuckelInput& molecule, std::int32_t max_atoms) {
+  InputReading reading;
+  if (!read_one(input, std::span<char>(molecule.Title), reading) ||
+      !read_one(input, &molecule.NAtoms, reading) || !read_one(input, &molecule.NPiel, reading)) {
+    return reading;
+  }
+  if (molecule.NAtoms > max_atoms) {
+    reading.stop = InputStop::kTooManyAtoms;
+    return reading;
+  }
+  if (!read_matrix(input, molecule, reading)) return reading;
+  if (const auto pair = CHECKSYMMETRY(molecule.HuckelMatrix, molecule.NAtoms)) {
+    reading.stop = InputStop::kAsymmetric;
+    reading.pair = *pair;
+    return reading;
+  }
+  read_one(input, &molecule.TestFlag, reading);
+  return reading;
+}
+
+std::optional<std::pair<int, int>> CHECKSYMMETRY(const SquareMatrix& matrix, int n) {
+  for (int i = 1; i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      if (!(matrix(i, j) == matrix(j, i))) return std::make_pair(i, j);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavolen

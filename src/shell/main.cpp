@@ -1,9 +1,0 @@
-#include <string>
-#include <vector>
-
-#include "shell/cli.h"
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return tavolen::run_cli_on_standard_streams(args);
-}

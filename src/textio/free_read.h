@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace tavolen {
+
+/// Status codes of a free-form read.
+enum ReadStatus : int {
+  kReadOk = 0,
+  kReadEndOfFile = -1,
+  kReadIntegerOverflow = 6100,
+  kReadInvalidInteger = 6101,
+  kReadRealOverflow = 6102,
+  kReadInvalidReal = 6103,
+  kReadBadBaseSyntax = 6302,  ///< a second '#' in a b#digits integer
+  kReadBadBase = 6303,        ///< a base outside 2 to 36
+  kReadFailed = 6500,         ///< the file could not be read (also: a value too long to hold)
+  kReadZeroRepeat = 6502,
+  kReadNestedRepeat = 6503,
+  kReadTextForNumber = 6504,  ///< a quoted text or parenthesised pair for a number
+};
+
+/// Longest value without quotes that a read can hold.
+inline constexpr std::size_t kMaxUnquotedValue = 520;
+
+/// The input file held in memory as Windows-1252 bytes, read forward line by line.
+struct InputFile {
+  std::string bytes;
+  std::size_t position = 0;  ///< always at the start of a line between reads
+};
+
+/// An item a read gives a value to: an integer, a real, or a fixed-length text.
+using ReadItem = std::variant<std::int32_t*, double*, std::span<char>>;
+
+/// Reads one value per item, free-form, from the current line on; leaves the file at the start of
+/// the line after the one where it stopped. Items without a value (null values, a slash) keep
+/// what they held.
+int FREEREAD(InputFile& file, std::span<const ReadItem> items);
+
+}  // namespace tavolen

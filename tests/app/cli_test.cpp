@@ -1,0 +1,172 @@
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace tavolen {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+
+constexpr std::string_view kEthylene = "'Etileno'\n2\n2\n0 1\n1 0\n0\n";
+
+struct Program {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `arguments` in `dir`, standard input from `script`; `environment` is
+// prefixed as for env(1) (e.g. "-u DISPLAY").
+Program run_in(const TempDir& dir, const std::string& program, const std::string& arguments,
+               const std::string& script, const std::string& environment = "") {
+  dir.write("stdin.txt", script);
+  const std::string command = "cd '" + dir.path().string() + "' && env " + environment + " '" +
+                              program + "' " + arguments +
+                              " < stdin.txt > stdout.txt 2> stderr.txt";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_bytes(dir.file("stdout.txt")),
+          read_bytes(dir.file("stderr.txt"))};
+}
+
+bool contains(const std::string& text, std::string_view piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+struct ConsoleCase {
+  std::string name;
+  std::string script;
+  bool input_is_folder;  // INPUT.DAT cannot be read
+  int status;
+  std::string shown;
+};
+
+TEST(Cli, ConsoleSessionsEndWithTheirExitCode) {
+  const std::vector<ConsoleCase> cases = {
+      {"defaults accepted", "\n\ny\n", false, 0, "Finished\n"},
+      {"nothing typed", "", false, 0, "Stop - Program terminated.\n"},
+      {"unreadable input", "\n\n\ny\n", true, 1, "exit code 1"},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.input_is_folder) {
+      std::filesystem::create_directory(dir.file("INPUT.DAT"));
+    } else {
+      dir.write("INPUT.DAT", std::string(kEthylene));
+    }
+    const Program run = run_in(dir, TAVOLEN_BINARY, "--console", c.script, "-u VISUAL");
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, c.shown)) << run.out;
+    // Answers read from a file are repeated, so the transcript shows them.
+    EXPECT_TRUE(c.script.empty() || contains(run.out, "Answer (y = Yes, n = No; Enter = No): y\n"))
+        << run.out;
+  }
+}
+
+TEST(Cli, MissingInputAndNoStopsWithNothingWritten) {
+  TempDir dir;
+  const Program run = run_in(dir, TAVOLEN_BINARY, "--console", "\n\n\nn\ny\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.out, "El fichero INPUT.DAT no existe"));
+  EXPECT_TRUE(contains(run.out, "Stop - Program terminated.\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("OUTPUT.DAT")));
+}
+
+// A copy of the program next to a stand-in for the desktop program that records its arguments.
+struct Installed {
+  TempDir dir;
+  std::string program = dir.file("tavolen");
+  explicit Installed(bool with_gui) {
+    std::filesystem::copy_file(TAVOLEN_BINARY, program);
+    if (!with_gui) return;
+    const std::string gui = dir.write(
+        "tavolen-gui", "#!/bin/sh\necho \"$# $*\" > '" + dir.file("gui.args") + "'\nexit 7\n");
+    std::filesystem::permissions(gui, std::filesystem::perms::owner_all);
+  }
+};
+
+struct LaunchCase {
+  std::string name;
+  bool with_gui;
+  std::string environment;
+  std::string arguments;
+  int status;
+  std::string gui_arguments;  // empty: the desktop program did not run
+  std::string shown;          // on standard output or standard error
+};
+
+TEST(Cli, ChoosesTheDesktopProgramWhenADisplayCanShowIt) {
+  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY";
+  const std::vector<LaunchCase> cases = {
+      {"display and desktop program", true, no_display + " DISPLAY=:9", "a.dat 'b c.dat'", 7,
+       "2 a.dat b c.dat\n", ""},
+      {"Wayland alone", true, no_display + " WAYLAND_DISPLAY=wayland-0", "", 7, "0 \n", ""},
+      {"no display", true, no_display, "", 0, "", "== About =="},
+      {"empty display", true, no_display + " DISPLAY=", "", 0, "", "== About =="},
+      {"no desktop program", false, no_display + " DISPLAY=:9", "", 0, "", "== About =="},
+      {"console forced", true, no_display + " DISPLAY=:9", "--console", 0, "", "== About =="},
+      {"desktop forced", true, no_display, "--gui x.dat", 7, "1 x.dat\n", ""},
+      {"desktop forced but absent", false, no_display + " DISPLAY=:9", "--gui", 1, "",
+       "tavolen-gui is not installed"},
+  };
+  for (const LaunchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installed installed(c.with_gui);
+    const Program run = run_in(installed.dir, installed.program, c.arguments, "", c.environment);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_EQ(read_bytes(installed.dir.file("gui.args")), c.gui_arguments);
+    EXPECT_TRUE(contains(run.out + run.err, c.shown)) << run.out << run.err;
+  }
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string shown;
+};
+
+TEST(Cli, OptionsAndTheirErrors) {
+  const std::vector<UsageCase> cases = {
+      {{"--bogus"}, 64, "unknown option '--bogus'"},
+      {{"--batch", "only-one"}, 64, "--batch needs an INPUT and an OUTPUT file"},
+      {{"--version"}, 0, "tavolen 3.1.0\n"},
+      {{"--help"}, 0, "--console [FILE...]"},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_cli(c.arguments, in, out, err), c.status);
+    EXPECT_TRUE(contains(out.str() + err.str(), c.shown)) << out.str() << err.str();
+  }
+}
+
+TEST(Cli, BatchRunWritesTheReportAndStopsOnBadInput) {
+  TempDir dir;
+  const std::string good = dir.write("good.dat", std::string(kEthylene));
+  const std::string bad = dir.write("bad.dat", "'x'\n2\n2\n");
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_cli(std::vector<std::string>{"--batch", good, dir.file("good.out")}, in, out, err),
+            0);
+  EXPECT_EQ(read_bytes(dir.file("good.out")),
+            read_bytes(std::string(TAVOLEN_FIXTURES_DIR) + "/ethylene.report"));
+  EXPECT_EQ(run_cli(std::vector<std::string>{"--batch", bad, dir.file("bad.out")}, in, out, err),
+            2);
+  EXPECT_TRUE(contains(err.str(), "Error lectura escritura"));
+}
+
+}  // namespace
+}  // namespace tavolen
