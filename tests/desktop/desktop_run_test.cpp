@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -48,7 +50,9 @@ void press(QWidget* modal, QMessageBox::StandardButton button) {
   }
 }
 
-// Picks `name` in the file chooser and accepts it, as a double click on the file would.
+// Picks `name` in the current folder in the file chooser and accepts it, as a double click on
+// the file would. The chooser may open in the folder an earlier chooser visited (a test folder
+// since removed), so the folder is set as well as the name.
 ModalScript::Step choose(const QString& name) {
   return [name](QWidget* modal) {
     auto* chooser = qobject_cast<QFileDialog*>(modal);
@@ -56,8 +60,19 @@ ModalScript::Step choose(const QString& name) {
       modal->close();
       return;
     }
-    chooser->selectFile(name);
-    QMetaObject::invokeMethod(chooser, "accept");
+    const QString path = QDir::current().absoluteFilePath(name);
+    // The chooser fills its folder view in the background and can drop an accept that comes
+    // before it is ready, so the name is picked again until the chooser closes.
+    const auto pick = [chooser, path] {
+      if (!chooser->isVisible()) return;
+      chooser->setDirectory(QFileInfo(path).absolutePath());
+      chooser->selectFile(path);
+      QMetaObject::invokeMethod(chooser, "accept");
+    };
+    auto* retry = new QTimer(chooser);
+    QObject::connect(retry, &QTimer::timeout, chooser, pick);
+    retry->start(100);
+    pick();
   };
 }
 
