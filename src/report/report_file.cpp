@@ -147,7 +147,16 @@ ReportFile::ReportFile(std::string name) : name_(std::move(name)) {
     owner_ = info.st_uid;
     group_ = info.st_gid;
   }
-  open_temporary(target_);
+  const int error = open_temporary(target_);
+  if (error == 0) return;
+  if (existed_ && (error == EACCES || error == EPERM)) {
+    // A folder that lets the report be written but no file be made beside it: the report is
+    // written in place, and the first record cuts the old one.
+    open_in_place();
+    cut_at_first_record_ = true;
+    return;
+  }
+  throw RunFailure("cannot open report file '" + name_ + "': " + std::strerror(error));
 }
 
 ReportFile::~ReportFile() {
@@ -162,23 +171,23 @@ void ReportFile::open_in_place() {
   }
 }
 
-void ReportFile::open_temporary(const std::string& target) {
+int ReportFile::open_temporary(const std::string& target) {
   pending_ = claim_pending_slot();
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = temporary_name(target);
     arm(pending_, temporary_);
     // Created with 0666 less the umask, as the report itself would be.
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
+    if (fd_ >= 0) return 0;
     const int error = errno;
     disarm(pending_);
     if (error != EEXIST) {
       temporary_.clear();
-      throw RunFailure("cannot open report file '" + name_ + "': " + std::strerror(error));
+      return error;
     }
   }
   temporary_.clear();
-  throw RunFailure("cannot open report file '" + name_ + "': " + std::strerror(EEXIST));
+  return EEXIST;
 }
 
 void ReportFile::discard() {
@@ -207,6 +216,10 @@ void ReportFile::put_record(std::string_view record) {
   if (record.size() > kMaxReportRecord) {
     throw RunFailure("record of " + std::to_string(record.size()) + " characters too long for '" +
                      name_ + "'; the report is incomplete");
+  }
+  if (cut_at_first_record_) {
+    cut_at_first_record_ = false;
+    if (::ftruncate(fd_, 0) != 0) fail("empty", errno);
   }
   buffer_.append(record).append("\r\n");
   if (buffer_.size() >= kFlushSize) flush();

@@ -360,6 +360,19 @@ std::vector<Row> rows() {
        "",
        {},
        true},
+      {"output a report in a folder the user may not write",
+       [](const TempDir& dir) {
+         fs::create_directory(dir.path() / "locked");
+         dir.write("locked/out.dat", kOldReport);
+         fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return output_is("locked/out.dat", dir);
+       },
+       ExitCode::kSuccess,
+       "",
+       After::kReport,
+       "        Etileno ",
+       {},
+       true},
       {"run stopped before its first report", first_input("'x'\n51\n2\n"), ExitCode::kStopped,
        "El número de átomos (51) supera el máximo de 50", After::kNoReportFile},
       {"output the standard output",
