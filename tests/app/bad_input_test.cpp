@@ -58,9 +58,9 @@ enum class After {
 
 /// How the run is started, beyond its file names.
 struct Start {
-  rlim_t file_size_limit = 0;  ///< limit on the size of files the program writes
-  bool limit_kills = false;    ///< the limit's signal ends the run instead of failing the write
-  std::vector<int> closed_streams = {};  ///< standard descriptors the run starts with closed
+  rlim_t file_size_limit = 0;   ///< limit on the size of files the program writes
+  bool limit_kills = false;     ///< the limit's signal ends the run instead of failing the write
+  unsigned closed_streams = 0;  ///< bit k set: the run starts with descriptor k closed
 };
 
 struct Row {
@@ -70,8 +70,9 @@ struct Row {
   std::string message;  ///< piece of the box, the error line or the library's message (UTF-8)
   After after;
   std::string report_start = {};
-  Start start = {};
+  rlim_t file_size_limit = 0;      ///< limit on the size of files the program writes
   bool needs_permissions = false;  ///< permission bits do not stop root
+  unsigned closed_streams = 0;     ///< bit k set: the run starts with descriptor k closed
 };
 
 struct Outcome {
@@ -94,8 +95,9 @@ Outcome run_batch(const TempDir& dir, const Names& names, const Start& start) {
     ::dup2(null, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    for (const int fd : start.closed_streams)
-      ::close(fd);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if ((start.closed_streams & (1u << fd)) != 0) ::close(fd);
+    }
     if (start.file_size_limit != 0) {
       // Unless the signal is to end the run, a write past the limit fails with EFBIG, as on a
       // full disk.
@@ -290,12 +292,8 @@ std::vector<Row> rows() {
          fs::permissions(dir.path() / "in.dat", fs::perms::none);
          return Names{};
        },
-       ExitCode::kFailure,
-       "tavolen: cannot read input file 'in.dat': Permission denied",
-       After::kNoReportFile,
-       "",
-       {},
-       true},
+       ExitCode::kFailure, "tavolen: cannot read input file 'in.dat': Permission denied",
+       After::kNoReportFile, "", 0, true},
       {"input whose reading fails", [](const TempDir&) { return Names{"/proc/self/mem"}; },
        ExitCode::kFailure, "tavolen: cannot read input file '/proc/self/mem': Input/output error",
        After::kNoReportFile},
@@ -329,12 +327,8 @@ std::vector<Row> rows() {
          fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
          return output_is("locked/out.dat", dir);
        },
-       ExitCode::kFailure,
-       "tavolen: cannot open report file 'locked/out.dat': Permission denied",
-       After::kNoReportFile,
-       "",
-       {},
-       true},
+       ExitCode::kFailure, "tavolen: cannot open report file 'locked/out.dat': Permission denied",
+       After::kNoReportFile, "", 0, true},
       {"output /dev/full", [](const TempDir& dir) { return output_is("/dev/full", dir); },
        ExitCode::kFailure, "; the report is incomplete", After::kNotInspected},
       {"output cut by a file-size limit",
@@ -345,21 +339,15 @@ std::vector<Row> rows() {
        ExitCode::kFailure,
        "tavolen: cannot write report file 'out.dat': File too large; the report is incomplete "
        "and 'out.dat' was not changed",
-       After::kOldReportKept,
-       "",
-       {.file_size_limit = 512}},
+       After::kOldReportKept, "", 512},
       {"output a report the user may not write",
        [](const TempDir& dir) {
          dir.write("out.dat", kOldReport);
          fs::permissions(dir.path() / "out.dat", fs::perms::owner_read);
          return output_is("out.dat", dir);
        },
-       ExitCode::kFailure,
-       "tavolen: cannot open report file 'out.dat': Permission denied",
-       After::kOldReportKept,
-       "",
-       {},
-       true},
+       ExitCode::kFailure, "tavolen: cannot open report file 'out.dat': Permission denied",
+       After::kOldReportKept, "", 0, true},
       {"output a report in a folder the user may not write",
        [](const TempDir& dir) {
          fs::create_directory(dir.path() / "locked");
@@ -367,12 +355,7 @@ std::vector<Row> rows() {
          fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
          return output_is("locked/out.dat", dir);
        },
-       ExitCode::kSuccess,
-       "",
-       After::kReport,
-       "        Etileno ",
-       {},
-       true},
+       ExitCode::kSuccess, "", After::kReport, "        Etileno ", 0, true},
       {"run stopped before its first report", first_input("'x'\n51\n2\n"), ExitCode::kStopped,
        "El número de átomos (51) supera el máximo de 50", After::kNoReportFile},
       {"output the standard output",
@@ -415,27 +398,13 @@ std::vector<Row> rows() {
        "tavolen: no output file given", After::kOldReportKept},
       {"input name empty", named({"", "out.dat"}), ExitCode::kFailure,
        "tavolen: no input file given", After::kOldReportKept},
-      {"standard error closed, run stopped",
-       input("'x'\n51\n2\n"),
-       ExitCode::kStopped,
-       "",
-       After::kOldReportKept,
-       "",
-       {.closed_streams = {2}}},
+      {"standard error closed, run stopped", input("'x'\n51\n2\n"), ExitCode::kStopped, "",
+       After::kOldReportKept, "", 0, false, 0b100},
       {"standard output and error closed, many window lines",
-       input("'cadena'\n20\n20\n" + chain_matrix(20) + "1\n"),
-       ExitCode::kSuccess,
-       "",
-       After::kReport,
-       "        cadena ",
-       {.closed_streams = {1, 2}}},
-      {"standard input closed",
-       input(std::string(kEthylene)),
-       ExitCode::kSuccess,
-       "",
-       After::kReport,
-       "        Etileno ",
-       {.closed_streams = {0}}},
+       input("'cadena'\n20\n20\n" + chain_matrix(20) + "1\n"), ExitCode::kSuccess, "",
+       After::kReport, "        cadena ", 0, false, 0b110},
+      {"standard input closed", input(std::string(kEthylene)), ExitCode::kSuccess, "",
+       After::kReport, "        Etileno ", 0, false, 0b001},
   };
 }
 
@@ -483,7 +452,7 @@ TEST(BadInput, EveryRowEndsWithItsStatusItsMessageAndTheReportFileItLeaves) {
     }
     TempDir dir;
     const Names names = row.make(dir);
-    const Outcome outcome = run_batch(dir, names, row.start);
+    const Outcome outcome = run_batch(dir, names, {row.file_size_limit, false, row.closed_streams});
 
     EXPECT_EQ(outcome.status, static_cast<int>(row.status)) << outcome.err;
     EXPECT_NE((outcome.err + outcome.out).find(row.message), std::string::npos)
