@@ -164,7 +164,7 @@ ReportFile::~ReportFile() {
 }
 
 void ReportFile::open_in_place() {
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC);
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     const int error = errno;
     throw RunFailure("cannot open report file '" + name_ + "': " + std::strerror(error));
