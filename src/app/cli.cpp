@@ -79,6 +79,12 @@ int run_batch(std::span<const std::string> names, TextChannel out, TextChannel e
     if (name.size() > kNameLength) {
       return usage_error(err, "file name longer than 72 characters: '" + name + "'");
     }
+    // The run drops blanks around a name: "report " would write to "report". A name of blanks
+    // alone is no name and is left to the run, which says which file is missing.
+    const std::size_t last = name.find_last_not_of(' ');
+    if (last != std::string::npos && (name.front() == ' ' || last + 1 != name.size())) {
+      return usage_error(err, "file name begins or ends with a blank: '" + name + "'");
+    }
   }
   HuckelRun run;
   run.InputFileName = make_fixed_text(names[0]);

@@ -67,6 +67,15 @@ void refuse_unfilled_levels(Platform& platform, const HuckelRun& run) {
   }
 }
 
+// Results past the largest double would be printed as "(Inf)" in a report that looks whole.
+void refuse_infinite_results(Platform& platform, const HuckelRun& run) {
+  if (run.Stop != CalculationStop::kNotFinite) return;
+  refuse_input(platform, std::isfinite(run.PiEnergyBeta)
+                             ? "Un \xEDndice de reactividad no es un n\xFAmero finito"
+                             : "La energ\xED"
+                               "a pi total no es un n\xFAmero finito");
+}
+
 // The calculation runs whole; its messages, the eigenvector test and the refusals are then shown
 // in the order the classic run met them.
 void compute(Platform& platform, HuckelRun& run, Destination& window) {
@@ -81,6 +90,7 @@ void compute(Platform& platform, HuckelRun& run, Destination& window) {
   }
   refuse_unfilled_levels(platform, run);
   FREEWRITE(window, {run.Homo, run.Lumo});
+  refuse_infinite_results(platform, run);
 }
 
 void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
@@ -94,6 +104,7 @@ void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
       load_input_file(open_name(platform, run.InputFileName, kInputUnit), input_identity);
   const std::string output_name = open_name(platform, run.OutputFileName, kOutputUnit);
   refuse_overwriting_input(output_name, input_identity);
+  refuse_standard_stream_report(output_name);
   ReportFile report(output_name);
 
   TextWindow window(platform);

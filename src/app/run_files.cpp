@@ -98,4 +98,18 @@ void refuse_overwriting_input(const std::string& output_name, const FileIdentity
   }
 }
 
+void refuse_standard_stream_report(const std::string& output_name) {
+  struct stat report {};
+  if (::stat(output_name.c_str(), &report) != 0 || S_ISCHR(report.st_mode)) return;
+  for (const auto& [fd, stream] :
+       {std::pair{STDOUT_FILENO, "standard output"}, std::pair{STDERR_FILENO, "standard error"}}) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) continue;
+    if (info.st_dev == report.st_dev && info.st_ino == report.st_ino) {
+      throw RunFailure("report file '" + output_name + "' is the " + stream +
+                       ", which the run also writes to");
+    }
+  }
+}
+
 }  // namespace tavolen

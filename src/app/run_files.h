@@ -24,4 +24,9 @@ InputFile input_from_bytes(std::string bytes);
 /// the report there would destroy the input it was read from.
 void refuse_overwriting_input(const std::string& output_name, const FileIdentity& input);
 
+/// Throws RunFailure when `output_name` is the file or pipe that standard output or error
+/// writes to: their buffered lines and the report would overwrite each other. A terminal or
+/// another device takes each write as it comes and is let through.
+void refuse_standard_stream_report(const std::string& output_name);
+
 }  // namespace tavolen

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "app/run_driver.h"
+#include "app/standard_streams.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/frame_window.h"
 #include "huckel/run_data.h"
 
 int main(int argc, char** argv) {
+  tavolen::open_closed_standard_streams();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(tavolen::kProgramName));
   // The program ends by the end prompt or by closing the frame, never because a box closed.

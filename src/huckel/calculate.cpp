@@ -1,6 +1,8 @@
 #include "huckel/calculate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "huckel/eigen.h"
 #include "huckel/indices.h"
@@ -44,6 +46,17 @@ void compute_indices(const SquareMatrix& matrix, HuckelResults& results) {
             results.SelfPolarizability);
 }
 
+bool all_finite(const std::vector<double>& values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Entries each below the largest double can still add up past it: two orbitals near 1e308 give
+// an infinite pi energy, which the report would print as a result.
+bool results_finite(const HuckelResults& results) {
+  return std::isfinite(results.PiEnergyBeta) && all_finite(results.BondOrder.values) &&
+         all_finite(results.FreeValence) && all_finite(results.SelfPolarizability);
+}
+
 }  // namespace
 
 std::int32_t overflowing_row(const SquareMatrix& matrix) {
@@ -67,7 +80,9 @@ HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons) {
     return results;
   }
   results.Stop = fill_levels(matrix.order, electrons, results);
-  if (results.Stop == CalculationStop::kNone) compute_indices(matrix, results);
+  if (results.Stop != CalculationStop::kNone) return results;
+  compute_indices(matrix, results);
+  if (!results_finite(results)) results.Stop = CalculationStop::kNotFinite;
   return results;
 }
 

@@ -47,6 +47,7 @@ enum class CalculationStop {
   kDecompositionFailed,  ///< the decomposition ended with a TERMINAL message
   kNoOccupiedOrbital,    ///< the electrons leave no orbital occupied (levels, Homo, Lumo set)
   kNoEmptyOrbital,       ///< the electrons leave no orbital empty (levels, Homo, Lumo set)
+  kNotFinite,  ///< the pi energy or an index the report prints overflowed (every result set)
 };
 
 /// One molecule as the classic input file gives it.

@@ -47,12 +47,20 @@ struct Names {
 
 /// What the row's files hold after the run.
 enum class After {
-  kOldReportKept,  ///< the output held kOldReport before the run and holds it still
-  kNoReportFile,   ///< there is no regular file under the output name
-  kInputIntact,    ///< the output named the input file, which is unchanged
-  kReport,         ///< a whole report beginning with `report_start`, the old one gone
-  kCutReport,      ///< the beginning of a report without its end
-  kNotInspected,   ///< the output is a device or a folder; nothing of it to read
+  kOldReportKept,   ///< out.dat held kOldReport before the run and holds it still
+  kNoReportFile,    ///< there is no regular file under the output name
+  kInputIntact,     ///< the output named the input file, which is unchanged
+  kReport,          ///< a whole report beginning with `report_start`, the old one gone
+  kNothingWritten,  ///< the output is where standard output or error goes; only the error line
+                    ///< was written there
+  kNotInspected,    ///< the output is a device or a folder; nothing of it to read
+};
+
+/// How the run is started, beyond its file names.
+struct Start {
+  rlim_t file_size_limit = 0;   ///< limit on the size of files the program writes
+  bool limit_kills = false;     ///< the limit's signal ends the run instead of failing the write
+  unsigned closed_streams = 0;  ///< bit k set: the run starts with descriptor k closed
 };
 
 struct Row {
@@ -64,6 +72,7 @@ struct Row {
   std::string report_start = {};
   rlim_t file_size_limit = 0;      ///< limit on the size of files the program writes
   bool needs_permissions = false;  ///< permission bits do not stop root
+  unsigned closed_streams = 0;     ///< bit k set: the run starts with descriptor k closed
 };
 
 struct Outcome {
@@ -73,7 +82,7 @@ struct Outcome {
 };
 
 // Runs `tavolen --batch` in the folder with no terminal, its stdout and stderr caught in files.
-Outcome run_batch(const TempDir& dir, const Names& names, rlim_t file_size_limit) {
+Outcome run_batch(const TempDir& dir, const Names& names, const Start& start) {
   const std::string folder = dir.path().string();
   const std::string out_path = dir.file(".stdout");
   const std::string err_path = dir.file(".stderr");
@@ -86,12 +95,16 @@ Outcome run_batch(const TempDir& dir, const Names& names, rlim_t file_size_limit
     ::dup2(null, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    if (file_size_limit != 0) {
-      // A write past the limit then fails with EFBIG, as on a full disk, instead of a signal.
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ::sigaction(SIGXFSZ, &ignore, nullptr);
-      const rlimit limit{file_size_limit, file_size_limit};
+    for (int fd = 0; fd <= 2; ++fd) {
+      if ((start.closed_streams & (1u << fd)) != 0) ::close(fd);
+    }
+    if (start.file_size_limit != 0) {
+      // Unless the signal is to end the run, a write past the limit fails with EFBIG, as on a
+      // full disk.
+      struct sigaction action {};
+      action.sa_handler = start.limit_kills ? SIG_DFL : SIG_IGN;
+      ::sigaction(SIGXFSZ, &action, nullptr);
+      const rlimit limit{start.file_size_limit, start.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::alarm(kHangSeconds);
@@ -115,6 +128,23 @@ std::function<Names(const TempDir&)> input(std::string bytes) {
     dir.write("in.dat", bytes);
     dir.write("out.dat", kOldReport);
     return Names{};
+  };
+}
+
+// An input file and no report yet.
+std::function<Names(const TempDir&)> first_input(std::string bytes) {
+  return [bytes = std::move(bytes)](const TempDir& dir) {
+    dir.write("in.dat", bytes);
+    return Names{};
+  };
+}
+
+// Ethylene and a previous report, under the names given.
+std::function<Names(const TempDir&)> named(Names names) {
+  return [names = std::move(names)](const TempDir& dir) {
+    dir.write("in.dat", std::string(kEthylene));
+    dir.write("out.dat", kOldReport);
+    return names;
   };
 }
 
@@ -235,6 +265,8 @@ std::vector<Row> rows() {
        std::string(kReadErrorStars), After::kOldReportKept},
       {"Infinity in the matrix", input(ethylene_with("0 -Infinity", "-Infinity 0")),
        ExitCode::kStopped, std::string(kReadErrorStars), After::kOldReportKept},
+      {"pi energy past the largest float", input("'t'\n3\n4\n1e308 1 0\n1 1e308 1\n0 1 0\n0\n"),
+       ExitCode::kStopped, "La energía pi total no es un número finito", After::kOldReportKept},
       {"entries whose row sums pass the largest float",
        input(ethylene_with("1e308 1.5e308", "1.5e308 1e308")), ExitCode::kStopped,
        "fila 1 de la matriz de Hückel son demasiado grandes", After::kOldReportKept},
@@ -305,8 +337,33 @@ std::vector<Row> rows() {
          return output_is("out.dat", dir);
        },
        ExitCode::kFailure,
-       "tavolen: cannot write report file 'out.dat': File too large; the report is incomplete",
-       After::kCutReport, "        Etileno ", 512},
+       "tavolen: cannot write report file 'out.dat': File too large; the report is incomplete "
+       "and 'out.dat' was not changed",
+       After::kOldReportKept, "", 512},
+      {"output a report the user may not write",
+       [](const TempDir& dir) {
+         dir.write("out.dat", kOldReport);
+         fs::permissions(dir.path() / "out.dat", fs::perms::owner_read);
+         return output_is("out.dat", dir);
+       },
+       ExitCode::kFailure, "tavolen: cannot open report file 'out.dat': Permission denied",
+       After::kOldReportKept, "", 0, true},
+      {"output a report in a folder the user may not write",
+       [](const TempDir& dir) {
+         fs::create_directory(dir.path() / "locked");
+         dir.write("locked/out.dat", kOldReport);
+         fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return output_is("locked/out.dat", dir);
+       },
+       ExitCode::kSuccess, "", After::kReport, "        Etileno ", 0, true},
+      {"run stopped before its first report", first_input("'x'\n51\n2\n"), ExitCode::kStopped,
+       "El número de átomos (51) supera el máximo de 50", After::kNoReportFile},
+      {"output the standard output",
+       [](const TempDir& dir) { return output_is("/dev/stdout", dir); }, ExitCode::kFailure,
+       "tavolen: report file '/dev/stdout' is the standard output", After::kNothingWritten},
+      {"output the file standard error goes to",
+       [](const TempDir& dir) { return output_is(".stderr", dir); }, ExitCode::kFailure,
+       "tavolen: report file '.stderr' is the standard error", After::kNothingWritten},
       {"output the input file", [](const TempDir& dir) { return output_is("in.dat", dir); },
        ExitCode::kFailure, "tavolen: report file 'in.dat' is the input file", After::kInputIntact},
       {"output a symbolic link to the input",
@@ -331,15 +388,42 @@ std::vector<Row> rows() {
          return Names{"link.dat", "in.dat"};
        },
        ExitCode::kFailure, "tavolen: report file 'in.dat' is the input file", After::kInputIntact},
+
+      // The command line and the standard streams.
+      {"output name with a trailing blank", named({"in.dat", "out.dat "}), ExitCode::kUsage,
+       "tavolen: file name begins or ends with a blank: 'out.dat '", After::kOldReportKept},
+      {"input name with a leading blank", named({" in.dat", "out.dat"}), ExitCode::kUsage,
+       "tavolen: file name begins or ends with a blank: ' in.dat'", After::kOldReportKept},
+      {"output name of blanks", named({"in.dat", "   "}), ExitCode::kFailure,
+       "tavolen: no output file given", After::kOldReportKept},
+      {"input name empty", named({"", "out.dat"}), ExitCode::kFailure,
+       "tavolen: no input file given", After::kOldReportKept},
+      {"standard error closed, run stopped", input("'x'\n51\n2\n"), ExitCode::kStopped, "",
+       After::kOldReportKept, "", 0, false, 0b100},
+      {"standard output and error closed, many window lines",
+       input("'cadena'\n20\n20\n" + chain_matrix(20) + "1\n"), ExitCode::kSuccess, "",
+       After::kReport, "        cadena ", 0, false, 0b110},
+      {"standard input closed", input(std::string(kEthylene)), ExitCode::kSuccess, "",
+       After::kReport, "        Etileno ", 0, false, 0b001},
   };
+}
+
+// Whatever ended the run, no temporary report file is left beside the report.
+void expect_no_temporary_file(const TempDir& dir) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tavolen-"), std::string::npos)
+        << entry.path();
+  }
 }
 
 void expect_report_after(const Row& row, const TempDir& dir, const Names& names) {
   const fs::path output = dir.path() / names.output;
-  const std::string report = fs::is_regular_file(output) ? read_bytes(output.string()) : "";
+  const bool inspected = row.after != After::kNothingWritten && row.after != After::kNotInspected;
+  const std::string report =
+      inspected && fs::is_regular_file(output) ? read_bytes(output.string()) : "";
   switch (row.after) {
     case After::kOldReportKept:
-      EXPECT_EQ(report, kOldReport);
+      EXPECT_EQ(read_bytes(dir.file("out.dat")), kOldReport);
       break;
     case After::kNoReportFile:
       EXPECT_FALSE(fs::is_regular_file(output));
@@ -353,10 +437,7 @@ void expect_report_after(const Row& row, const TempDir& dir, const Names& names)
       EXPECT_TRUE(report.ends_with("\r\n"));
       EXPECT_EQ(report.find("informe anterior"), std::string::npos);
       break;
-    case After::kCutReport:
-      EXPECT_TRUE(report.starts_with(row.report_start)) << report.substr(0, 100);
-      EXPECT_EQ(report.find("LUMO - c(I)^2"), std::string::npos);
-      break;
+    case After::kNothingWritten:
     case After::kNotInspected:
       break;
   }
@@ -371,7 +452,7 @@ TEST(BadInput, EveryRowEndsWithItsStatusItsMessageAndTheReportFileItLeaves) {
     }
     TempDir dir;
     const Names names = row.make(dir);
-    const Outcome outcome = run_batch(dir, names, row.file_size_limit);
+    const Outcome outcome = run_batch(dir, names, {row.file_size_limit, false, row.closed_streams});
 
     EXPECT_EQ(outcome.status, static_cast<int>(row.status)) << outcome.err;
     EXPECT_NE((outcome.err + outcome.out).find(row.message), std::string::npos)
@@ -383,6 +464,10 @@ TEST(BadInput, EveryRowEndsWithItsStatusItsMessageAndTheReportFileItLeaves) {
       case ExitCode::kStopped:
         EXPECT_TRUE(outcome.out.ends_with(kStopLine)) << outcome.out;
         break;
+      case ExitCode::kUsage:
+        EXPECT_TRUE(outcome.err.starts_with("tavolen: ")) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        break;
       default:
         // One line on standard error, and nothing that reads like the end of a run.
         EXPECT_TRUE(outcome.err.starts_with("tavolen: ")) << outcome.err;
@@ -391,11 +476,21 @@ TEST(BadInput, EveryRowEndsWithItsStatusItsMessageAndTheReportFileItLeaves) {
         break;
     }
     // Refused before the run begins: the file names are not even echoed.
-    if (row.after == After::kInputIntact) {
+    if (row.after == After::kInputIntact || row.after == After::kNothingWritten) {
       EXPECT_EQ(outcome.out, "");
     }
     expect_report_after(row, dir, names);
+    expect_no_temporary_file(dir);
   }
+}
+
+TEST(BadInput, ARunKilledWhileWritingItsReportLeavesTheOldOne) {
+  TempDir dir;
+  const Names names = input(std::string(kEthylene))(dir);
+  const Outcome outcome = run_batch(dir, names, {.file_size_limit = 512, .limit_kills = true});
+  EXPECT_EQ(outcome.status, 128 + SIGXFSZ);
+  EXPECT_EQ(read_bytes(dir.file("out.dat")), kOldReport);
+  expect_no_temporary_file(dir);
 }
 
 }  // namespace

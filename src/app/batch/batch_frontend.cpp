@@ -1,6 +1,8 @@
 #include "app/batch/batch_frontend.h"
 
 #include "app/resources.h"
+#include "app/run_driver.h"
+#include "huckel/run_failure.h"
 #include "textio/encoding.h"
 
 namespace tavolen {
@@ -59,8 +61,10 @@ int BatchPlatform::run_dialog(Dialog& /*dialog*/) {
 
 void BatchPlatform::run_command(const std::vector<std::string>& /*arguments*/) {}
 
-std::optional<std::string> BatchPlatform::name_for_blank_unit(int /*unit*/) {
-  return std::nullopt;
+std::optional<std::string> BatchPlatform::name_for_blank_unit(int unit) {
+  // The command line gave a blank name and nobody is there to choose one: the user knows the
+  // file by its place on the command line, not by the unit it is opened on.
+  throw RunFailure(unit == kInputUnit ? "no input file given" : "no output file given");
 }
 
 void BatchPlatform::finished() {

@@ -34,6 +34,7 @@ class BatchPlatform : public Platform {
   std::optional<DialogTemplate> load_dialog_template(int template_id) override;
   int run_dialog(Dialog& dialog) override;
   void run_command(const std::vector<std::string>& arguments) override;
+  /// Never a name: throws RunFailure saying which file the command line left blank.
   std::optional<std::string> name_for_blank_unit(int unit) override;
   void finished() override;
   void stopped() override;
