@@ -13,46 +13,20 @@
 #include "app/file_dialog.h"
 #include "app/resources.h"
 #include "app/run_driver.h"
+#include "support/environment.h"
 #include "support/files.h"
 
 namespace tavolen {
 namespace {
 
+using testing::CurrentFolder;
+using testing::Environment;
 using testing::read_bytes;
 using testing::TempDir;
 
 constexpr std::string_view kEthylene = "'Etileno'\n2\n2\n0 1\n1 0\n0\n";
 constexpr std::string_view kForm = "Ficheros entrada/salida";
 constexpr std::string_view kAttention = "Atenci\xC3\xB3n";  // as the terminal shows it
-
-// Works in `folder` for the life of the object: the run opens relative names there.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const std::filesystem::path& folder)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~CurrentFolder() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
-
-// Sets (or, with no value, removes) an environment variable for the life of the object.
-class Environment {
- public:
-  Environment(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-    value ? ::setenv(name_.c_str(), value->c_str(), 1) : ::unsetenv(name_.c_str());
-  }
-  ~Environment() {
-    saved_ ? ::setenv(name_.c_str(), saved_->c_str(), 1) : ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
-};
 
 // A terminal fed from a script, its transcript kept.
 struct Terminal {
