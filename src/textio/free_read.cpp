@@ -300,7 +300,7 @@ class FreeReader {
   bool after_quote_ = false;          ///< the next character is the separator after a closing mark
   std::size_t value_start_ = 0;       ///< first character of the value being read
   std::size_t item_ = 0;              ///< the item being served
-  bool lexed_ = false;                ///< the value was scanned whole; it ends at pos_
+  bool lexed_ = false;                ///< the failed value was scanned whole; it ends at pos_
   bool repeat_count_failed_ = false;  ///< the failure is in the value's repeat count
 };
 
@@ -318,9 +318,9 @@ int FreeReader::run() {
   std::size_t item = 0;
   Value value;
   while (item < items_.size()) {
-    item_ = item;
     switch (skip_separators()) {
       case Gap::kEnd:
+        item_ = item;
         return kReadEndOfFile;
       case Gap::kSlash:
         return kReadOk;
@@ -330,12 +330,15 @@ int FreeReader::run() {
       case Gap::kValue:
         break;
     }
+    // Of what a failure tells, only the value's start is kept before a failure happens.
     value_start_ = pos_;
-    lexed_ = false;
-    if (const int status = lex_value(value); status != kReadOk) return status;
-    lexed_ = true;
+    if (const int status = lex_value(value); status != kReadOk) {
+      item_ = item;
+      return status;
+    }
     if (const int status = serve(value, item); status != kReadOk) {
       item_ = item;
+      lexed_ = true;
       return status;
     }
     comma_open_ = false;
@@ -440,10 +443,11 @@ int FreeReader::lex_plain(std::size_t start, Value& value) {
 
 int FreeReader::lex_repeated(std::size_t start, std::size_t star, Value& value) {
   const IntegerResult count = parse_integer(bytes_.substr(start, star - start));
-  repeat_count_failed_ = count.status != kReadOk || count.value < 0;
-  if (count.status != kReadOk) return count.status;
+  if (count.status != kReadOk || count.value < 0) {
+    repeat_count_failed_ = true;
+    return count.status != kReadOk ? count.status : kReadInvalidInteger;
+  }
   if (count.value == 0) return kReadZeroRepeat;
-  if (count.value < 0) return kReadInvalidInteger;
   pos_ = star + 1;
   const int status = lex_repeated_value(start, value);
   value.repeat = count.value;
