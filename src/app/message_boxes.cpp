@@ -47,9 +47,13 @@ std::string_view kind_text(ReadKind kind) {
 }
 
 // The token in quotes, cut where a line would grow too long; a quoted text already has its own.
+// Control characters show as '?', so that no byte of the file can act on the terminal.
 std::string quoted_token(std::string_view token) {
   constexpr std::size_t kShown = 40;
   std::string shown(token.substr(0, kShown));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+  }
   if (token.size() > kShown) shown += "...";
   if (token.starts_with('\'') || token.starts_with('"')) return shown;
   return "'" + shown + "'";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace tavolen {
 namespace {
@@ -370,6 +371,12 @@ std::size_t FreeReader::token_end() const {
   return end;
 }
 
+// ReadKind follows the order of the ReadItem alternatives.
+static_assert(std::is_same_v<std::variant_alternative_t<0, ReadItem>, std::int32_t*> &&
+              std::is_same_v<std::variant_alternative_t<1, ReadItem>, double*> &&
+              static_cast<int>(ReadKind::kInteger) == 0 && static_cast<int>(ReadKind::kReal) == 1 &&
+              static_cast<int>(ReadKind::kText) == 2);
+
 ReadPlace FreeReader::failure_place(int status) const {
   ReadPlace place;
   const std::size_t at = status == kReadEndOfFile ? bytes_.size() : value_start_;
@@ -386,7 +393,6 @@ ReadPlace FreeReader::failure_place(int status) const {
   place.column = at - line_start + 1;
   if (status != kReadEndOfFile) place.token = std::string(bytes_.substr(at, token_end() - at));
   place.item = item_;
-  // ReadKind follows the order of the ReadItem alternatives.
   if (item_ < items_.size()) place.kind = static_cast<ReadKind>(items_[item_].index());
   place.in_repeat_count = repeat_count_failed_;
   return place;
