@@ -133,10 +133,11 @@ void exec_gui(const std::string& path, std::span<const std::string> files, std::
 }
 
 int run_console(std::span<const std::string> files, std::istream& in, std::ostream& out,
-                bool typed) {
+                std::ostream& err, bool typed) {
   // Answers that do not come from a terminal are not shown by it: repeating them keeps the
   // transcript of a scripted session readable.
   TerminalPlatform platform(in, out, std::vector<std::string>(files.begin(), files.end()), !typed);
+  platform.set_error_stream(err);
   HuckelRun run;
   return exit_code_of(run_program(platform, run, {}), false);
 }
@@ -163,7 +164,7 @@ int run_chosen(std::span<const std::string> files, std::istream& in, std::ostrea
           << "; running in the terminal\n";
     }
   }
-  return run_console(files, in, out, typed);
+  return run_console(files, in, out, err, typed);
 }
 
 bool is_batch(std::span<const std::string> args) {
@@ -187,7 +188,7 @@ int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& o
     return static_cast<int>(ExitCode::kSuccess);
   }
   if (is_batch(args)) return run_batch(args.subspan(1), TextChannel(out), TextChannel(err));
-  if (first == "--console") return run_console(args.subspan(1), in, out, input_is_terminal);
+  if (first == "--console") return run_console(args.subspan(1), in, out, err, input_is_terminal);
   if (first == "--gui") return run_gui(args.subspan(1), out, err);
   return usage_error(TextChannel(err), "unknown option '" + first + "'");
 }

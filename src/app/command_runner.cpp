@@ -22,19 +22,21 @@ std::vector<std::string> words_of_variable(const char* name) {
   return value == nullptr ? std::vector<std::string>{} : split_command_words(value);
 }
 
+// Every entry between colons counts, the first and the last included; an empty one (a leading
+// or trailing colon, two in a row, or an empty PATH) is the current folder.
 bool on_path(std::string_view program) {
   const char* path = std::getenv("PATH");
-  std::string_view folders = path == nullptr ? "/usr/bin:/bin" : path;
-  while (!folders.empty()) {
-    const std::size_t colon = std::min(folders.find(':'), folders.size());
-    // An empty entry is the current folder.
-    const std::string_view folder = colon == 0 ? std::string_view(".") : folders.substr(0, colon);
-    folders.remove_prefix(std::min(colon + 1, folders.size()));
-    std::string candidate(folder);
+  const std::string_view folders = path == nullptr ? "/usr/bin:/bin" : path;
+  for (std::size_t start = 0;;) {
+    const std::size_t colon = folders.find(':', start);
+    const std::string_view folder = folders.substr(
+        start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+    std::string candidate(folder.empty() ? std::string_view(".") : folder);
     candidate.append("/").append(program);
     if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    start = colon + 1;
   }
-  return false;
 }
 
 // A name starting with a dash would reach the editor as an option; "./" keeps it the same file.

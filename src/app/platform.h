@@ -50,6 +50,9 @@ class Platform {
   virtual void run_command(const std::vector<std::string>& arguments) = 0;
   /// A name for a file opened under a blank name on `unit`; nothing when the user ends the run.
   virtual std::optional<std::string> name_for_blank_unit(int unit) = 0;
+  /// After the read-error box: where the read failed and on what (Windows-1252, one line,
+  /// "in.dat:3:7: expected ..."). The desktop program shows only the box.
+  virtual void show_read_error_place(std::string_view /*place*/) {}
 
   /// The job returned: "Finished", then the end prompt with exit code 0.
   virtual void finished() = 0;

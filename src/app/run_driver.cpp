@@ -35,13 +35,15 @@ std::string open_name(Platform& platform, const FixedText& name, int unit) {
 }
 
 // Turns what the reading stopped on into its box; the run stops there.
-void read_input(Platform& platform, HuckelRun& run, InputFile& input) {
+void read_input(Platform& platform, HuckelRun& run, InputFile& input,
+                const std::string& input_name) {
   const InputReading reading = read_huckel_input(input, run, MaxAtoms);
   switch (reading.stop) {
     case InputStop::kNone:
       return;
     case InputStop::kReadError:
-      RIOERR(platform, reading.status, run.InputFileName);
+      RIOERR(platform, reading.status, run.InputFileName,
+             read_error_place(input_name, reading.status, reading.place, reading.item));
     case InputStop::kTooManyAtoms:
       refuse_input(platform, "El n\xFAmero de \xE1tomos (" + integer_text(run.NAtoms) +
                                  ") supera el m\xE1ximo de " + integer_text(MaxAtoms));
@@ -100,8 +102,8 @@ void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
   left_justify(run.OutputFileName);
 
   FileIdentity input_identity;
-  InputFile input =
-      load_input_file(open_name(platform, run.InputFileName, kInputUnit), input_identity);
+  const std::string input_name = open_name(platform, run.InputFileName, kInputUnit);
+  InputFile input = load_input_file(input_name, input_identity);
   const std::string output_name = open_name(platform, run.OutputFileName, kOutputUnit);
   refuse_overwriting_input(output_name, input_identity);
   refuse_standard_stream_report(output_name);
@@ -110,7 +112,7 @@ void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
   TextWindow window(platform);
   FREEWRITE(window, {std::string_view(run.InputFileName.data(), kNameLength)});
   FREEWRITE(window, {std::string_view(run.OutputFileName.data(), kNameLength)});
-  read_input(platform, run, input);
+  read_input(platform, run, input, input_name);
   compute(platform, run, window);
   write_results_report(report, run);
   report.close();

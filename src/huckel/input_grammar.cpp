@@ -1,21 +1,26 @@
 #include "huckel/input_grammar.h"
 
+#include <algorithm>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavolen {
 namespace {
 
 bool read_group(InputFile& input, std::span<const ReadItem> items, InputReading& reading) {
-  reading.status = FREEREAD(input, items);
+  reading.status = FREEREAD(input, items, &reading.place);
   if (reading.status == kReadOk) return true;
   reading.stop = InputStop::kReadError;
   return false;
 }
 
-bool read_one(InputFile& input, ReadItem item, InputReading& reading) {
+bool read_one(InputFile& input, ReadItem item, std::string_view name, InputReading& reading) {
   const ReadItem items[] = {item};
-  return read_group(input, items, reading);
+  if (read_group(input, items, reading)) return true;
+  reading.item = name;
+  return false;
 }
 
 bool read_matrix(InputFile& input, HuckelInput& molecule, InputReading& reading) {
@@ -28,15 +33,20 @@ bool read_matrix(InputFile& input, HuckelInput& molecule, InputReading& reading)
     for (std::int32_t j = 1; j <= n; ++j)
       entries.emplace_back(&molecule.HuckelMatrix(i, j));
   }
-  return read_group(input, entries, reading);
+  if (read_group(input, entries, reading)) return true;
+  const auto entry = static_cast<std::int32_t>(std::min(reading.place.item, entries.size() - 1));
+  reading.item =
+      "HuckelMatrix(" + std::to_string(entry / n + 1) + "," + std::to_string(entry % n + 1) + ")";
+  return false;
 }
 
 }  // namespace
 
 InputReading read_huckel_input(InputFile& input, HuckelInput& molecule, std::int32_t max_atoms) {
   InputReading reading;
-  if (!read_one(input, std::span<char>(molecule.Title), reading) ||
-      !read_one(input, &molecule.NAtoms, reading) || !read_one(input, &molecule.NPiel, reading)) {
+  if (!read_one(input, std::span<char>(molecule.Title), "Title", reading) ||
+      !read_one(input, &molecule.NAtoms, "NAtoms", reading) ||
+      !read_one(input, &molecule.NPiel, "NPiel", reading)) {
     return reading;
   }
   if (molecule.NAtoms > max_atoms) {
@@ -49,7 +59,7 @@ InputReading read_huckel_input(InputFile& input, HuckelInput& molecule, std::int
     reading.pair = *pair;
     return reading;
   }
-  read_one(input, &molecule.TestFlag, reading);
+  read_one(input, &molecule.TestFlag, "TestFlag", reading);
   return reading;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "huckel/matrix.h"
@@ -23,6 +24,8 @@ struct InputReading {
   InputStop stop = InputStop::kNone;
   int status = kReadOk;        ///< the read status, for InputStop::kReadError
   std::pair<int, int> pair{};  ///< the first asymmetric pair (i < j), for kAsymmetric
+  ReadPlace place;             ///< where the read failed, for InputStop::kReadError
+  std::string item;            ///< the item it was reading then: "NPiel", "HuckelMatrix(2,1)"
 };
 
 /// Reads title, atom count, electron count, the Hückel matrix row by row and the test flag, each

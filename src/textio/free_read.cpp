@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace tavolen {
 namespace {
@@ -273,6 +274,8 @@ class FreeReader {
   int run();
   /// Where the next read starts: just past the line end after the place this read stopped.
   std::size_t next_line_start() const;
+  /// Where the read that returned `status` failed, and on what.
+  ReadPlace failure_place(int status) const;
 
  private:
   enum class Gap { kValue, kNull, kSlash, kEnd };
@@ -287,14 +290,19 @@ class FreeReader {
   void keep_quoted(Value& value, char c) const;
   std::size_t find_plain_end(std::size_t from, std::size_t start) const;
   std::size_t line_end_length(std::size_t at) const;
+  std::size_t token_end() const;
   int serve(const Value& value, std::size_t& item) const;
 
   std::string_view bytes_;
   std::size_t pos_;
   std::span<const ReadItem> items_;
   std::size_t text_capacity_ = 0;
-  bool comma_open_ = true;    ///< a comma now would be a null value
-  bool after_quote_ = false;  ///< the next character is the separator after a closing mark
+  bool comma_open_ = true;            ///< a comma now would be a null value
+  bool after_quote_ = false;          ///< the next character is the separator after a closing mark
+  std::size_t value_start_ = 0;       ///< first character of the value being read
+  std::size_t item_ = 0;              ///< the item being served
+  bool lexed_ = false;                ///< the failed value was scanned whole; it ends at pos_
+  bool repeat_count_failed_ = false;  ///< the failure is in the value's repeat count
 };
 
 FreeReader::FreeReader(std::string_view bytes, std::size_t position,
@@ -313,6 +321,7 @@ int FreeReader::run() {
   while (item < items_.size()) {
     switch (skip_separators()) {
       case Gap::kEnd:
+        item_ = item;
         return kReadEndOfFile;
       case Gap::kSlash:
         return kReadOk;
@@ -322,8 +331,17 @@ int FreeReader::run() {
       case Gap::kValue:
         break;
     }
-    if (const int status = lex_value(value); status != kReadOk) return status;
-    if (const int status = serve(value, item); status != kReadOk) return status;
+    // Of what a failure tells, only the value's start is kept before a failure happens.
+    value_start_ = pos_;
+    if (const int status = lex_value(value); status != kReadOk) {
+      item_ = item;
+      return status;
+    }
+    if (const int status = serve(value, item); status != kReadOk) {
+      item_ = item;
+      lexed_ = true;
+      return status;
+    }
     comma_open_ = false;
   }
   return kReadOk;
@@ -341,6 +359,43 @@ std::size_t FreeReader::line_end_length(std::size_t at) const {
   if (bytes_[at] == '\n') return 1;
   if (bytes_[at] != '\r') return 0;
   return (at + 1 < bytes_.size() && bytes_[at + 1] == '\n') ? 2 : 1;
+}
+
+// A value that failed while it was being scanned ends where an unquoted value would.
+std::size_t FreeReader::token_end() const {
+  if (lexed_) return pos_;
+  const std::size_t limit = std::min(bytes_.size(), value_start_ + kMaxUnquotedValue + 1);
+  std::size_t end = value_start_;
+  while (end < limit && !ends_value(bytes_[end]))
+    ++end;
+  return end;
+}
+
+// ReadKind follows the order of the ReadItem alternatives.
+static_assert(std::is_same_v<std::variant_alternative_t<0, ReadItem>, std::int32_t*> &&
+              std::is_same_v<std::variant_alternative_t<1, ReadItem>, double*> &&
+              static_cast<int>(ReadKind::kInteger) == 0 && static_cast<int>(ReadKind::kReal) == 1 &&
+              static_cast<int>(ReadKind::kText) == 2);
+
+ReadPlace FreeReader::failure_place(int status) const {
+  ReadPlace place;
+  const std::size_t at = status == kReadEndOfFile ? bytes_.size() : value_start_;
+  std::size_t line_start = 0;
+  place.line = 1;
+  for (std::size_t i = 0; i < at;) {
+    const std::size_t line_end = line_end_length(i);
+    i += line_end > 0 ? line_end : 1;
+    if (line_end > 0) {
+      ++place.line;
+      line_start = i;
+    }
+  }
+  place.column = at - line_start + 1;
+  if (status != kReadEndOfFile) place.token = std::string(bytes_.substr(at, token_end() - at));
+  place.item = item_;
+  if (item_ < items_.size()) place.kind = static_cast<ReadKind>(items_[item_].index());
+  place.in_repeat_count = repeat_count_failed_;
+  return place;
 }
 
 FreeReader::Gap FreeReader::skip_separators() {
@@ -394,9 +449,11 @@ int FreeReader::lex_plain(std::size_t start, Value& value) {
 
 int FreeReader::lex_repeated(std::size_t start, std::size_t star, Value& value) {
   const IntegerResult count = parse_integer(bytes_.substr(start, star - start));
-  if (count.status != kReadOk) return count.status;
+  if (count.status != kReadOk || count.value < 0) {
+    repeat_count_failed_ = true;
+    return count.status != kReadOk ? count.status : kReadInvalidInteger;
+  }
   if (count.value == 0) return kReadZeroRepeat;
-  if (count.value < 0) return kReadInvalidInteger;
   pos_ = star + 1;
   const int status = lex_repeated_value(start, value);
   value.repeat = count.value;
@@ -489,9 +546,10 @@ int FreeReader::serve(const Value& value, std::size_t& item) const {
 
 }  // namespace
 
-int FREEREAD(InputFile& file, std::span<const ReadItem> items) {
+int FREEREAD(InputFile& file, std::span<const ReadItem> items, ReadPlace* place) {
   FreeReader reader(file.bytes, file.position, items);
   const int status = reader.run();
+  if (status != kReadOk && place != nullptr) *place = reader.failure_place(status);
   file.position = reader.next_line_start();
   return status;
 }

@@ -38,9 +38,22 @@ struct InputFile {
 /// An item a read gives a value to: an integer, a real, or a fixed-length text.
 using ReadItem = std::variant<std::int32_t*, double*, std::span<char>>;
 
+/// What an item of a read takes.
+enum class ReadKind { kInteger, kReal, kText };
+
+/// Where a read failed, to point the user at it. Filled only when a read fails.
+struct ReadPlace {
+  std::size_t line = 0;    ///< line of the offending value, counted from 1
+  std::size_t column = 0;  ///< its first character in that line, counted from 1
+  std::string token;       ///< the value as it stands in the file; empty at the end of file
+  std::size_t item = 0;    ///< index of the item it was for
+  ReadKind kind = ReadKind::kInteger;  ///< what that item takes
+  bool in_repeat_count = false;        ///< the fault is in the r of an r*value
+};
+
 /// Reads one value per item, free-form, from the current line on; leaves the file at the start of
 /// the line after the one where it stopped. Items without a value (null values, a slash) keep
-/// what they held.
-int FREEREAD(InputFile& file, std::span<const ReadItem> items);
+/// what they held. On a failure `place`, when given, says where and on what.
+int FREEREAD(InputFile& file, std::span<const ReadItem> items, ReadPlace* place = nullptr);
 
 }  // namespace tavolen

@@ -306,6 +306,24 @@ void write_exponent(char* text, int exponent) {
   write_digits(text, static_cast<std::uint64_t>(magnitude), 3);
 }
 
+// The field from the value's 17 digits, rounded once more at the field's last decimal: the
+// general path, which every quicker one must match.
+void write_fixed_from_digits(char* out, const Decimal17& exact, bool negative, int digit_limit,
+                             int width, int decimals) {
+  const FieldDigits shown(exact, exact.exponent + decimals, digit_limit);
+  if (shown.zero()) return write_zero_fixed(out, width, decimals);
+  const int before_point = std::max(shown.exponent(), 0);
+  const int length = (negative ? 1 : 0) + before_point + 1 + decimals;
+  if (length > width) return write_asterisks(out, width);
+  char* text = right_aligned(out, width, length);
+  if (negative) *text++ = '-';
+  for (int i = 0; i < before_point; ++i)
+    *text++ = shown.digit(i);
+  *text++ = '.';
+  for (int j = 0; j < decimals; ++j)
+    *text++ = shown.digit(shown.exponent() + j);
+}
+
 }  // namespace
 
 Decimal17 decimal17(double magnitude) {
@@ -396,18 +414,15 @@ void write_fixed_field(char* out, double value, int digit_limit, int width, int 
   if (decimals <= kDoubleDigitLimit && wanted <= std::min(digit_limit, kDoubleDigitLimit)) {
     return write_rounded_fixed(out, exact, wanted, negative, width, decimals);
   }
-  const FieldDigits shown(exact, wanted, digit_limit);
-  if (shown.zero()) return write_zero_fixed(out, width, decimals);
-  const int before_point = std::max(shown.exponent(), 0);
-  const int length = (negative ? 1 : 0) + before_point + 1 + decimals;
-  if (length > width) return write_asterisks(out, width);
-  char* text = right_aligned(out, width, length);
-  if (negative) *text++ = '-';
-  for (int i = 0; i < before_point; ++i)
-    *text++ = shown.digit(i);
-  *text++ = '.';
-  for (int j = 0; j < decimals; ++j)
-    *text++ = shown.digit(shown.exponent() + j);
+  write_fixed_from_digits(out, exact, negative, digit_limit, width, decimals);
+}
+
+void write_fixed_field_exactly(char* out, double value, int digit_limit, int width, int decimals) {
+  if (write_non_finite(out, value, width)) return;
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0) return write_zero_fixed(out, width, decimals);
+  write_fixed_from_digits(out, decimal17_from_expansion(magnitude), value < 0, digit_limit, width,
+                          decimals);
 }
 
 void write_exponent_field(char* out, double value, int digit_limit, int width, int digits,

@@ -77,6 +77,10 @@ void write_integer_field(char* out, std::int32_t value, int width);
 /// Writes a fixed-point field with `decimals` decimals into the `width` characters at `out`.
 void write_fixed_field(char* out, double value, int digit_limit, int width, int decimals);
 
+/// The same as write_fixed_field, always through the complete decimal expansion and the general
+/// rounding (the slow path), to check the quicker paths against.
+void write_fixed_field_exactly(char* out, double value, int digit_limit, int width, int decimals);
+
 /// Writes an exponent field with `digits` digits under scale factor `scale`
 /// (-digits < scale < digits + 2) into the `width` characters at `out`.
 void write_exponent_field(char* out, double value, int digit_limit, int width, int digits,

@@ -168,5 +168,35 @@ TEST(Cli, BatchRunWritesTheReportAndStopsOnBadInput) {
   EXPECT_TRUE(contains(err.str(), "Error lectura escritura"));
 }
 
+TEST(Cli, BatchTakesNamesOfUpTo72Characters) {
+  TempDir dir;
+  const std::string input = std::string(68, 'i') + ".dat";
+  const std::string output = std::string(68, 'o') + ".out";
+  dir.write(input, std::string(kEthylene));
+  const Program run = run_in(dir, TAVOLEN_BINARY, "--batch " + input + " " + output, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_bytes(dir.file(output)),
+            read_bytes(std::string(TAVOLEN_FIXTURES_DIR) + "/ethylene.report"));
+  const Program longer = run_in(dir, TAVOLEN_BINARY, "--batch x" + input + " " + output, "");
+  EXPECT_EQ(longer.status, 64);
+  EXPECT_TRUE(contains(longer.err, "file name longer than 72 characters")) << longer.err;
+}
+
+TEST(Cli, ReadErrorsSayWhereOnStandardErrorAfterTheBox) {
+  const std::string place = "tavolen: in.dat:3:1: expected an integer for NPiel, found '4.5x'\n";
+  TempDir dir;
+  dir.write("in.dat", "'x'\r\n2\r\n4.5x\r\n");
+  const Program batch = run_in(dir, TAVOLEN_BINARY, "--batch in.dat out.dat", "");
+  EXPECT_EQ(batch.status, 2);
+  EXPECT_TRUE(batch.err.ends_with("Error lectura **  en el fichero in.dat" + std::string(66, ' ') +
+                                  " \n" + place))
+      << batch.err;
+  const Program console =
+      run_in(dir, TAVOLEN_BINARY, "--console", "\ni in.dat\no out.dat\n\n\ny\n", "-u VISUAL");
+  EXPECT_EQ(console.status, 0);
+  EXPECT_EQ(console.err, place);
+  EXPECT_TRUE(contains(console.out, "  | Error lectura **  en el fichero in.dat")) << console.out;
+}
+
 }  // namespace
 }  // namespace tavolen

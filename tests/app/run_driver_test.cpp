@@ -59,18 +59,22 @@ struct StopCase {
   std::string input;
   std::string caption;
   std::string text_piece;
+  int flags = kBoxIconError;
 };
 
 TEST(RunDriver, BadInputStopsWithItsBoxAndLeavesTheOldReport) {
   const std::vector<StopCase> cases = {
-      {"end of file at the matrix", "'x'\n2\n2\n", "Error lectura escritura", "Error lectura -1  "},
-      {"4.0 atoms", "'x'\n4.0\n2\n", "Error lectura escritura", "Error lectura **  en el fichero"},
+      {"end of file at the matrix", "'x'\n2\n2\n", "Error lectura escritura", "Error lectura -1  ",
+       kBoxIconInformation},
+      {"4.0 atoms", "'x'\n4.0\n2\n", "Error lectura escritura", "Error lectura **  en el fichero",
+       kBoxIconInformation},
       {"asymmetric pair", "'x'\n2\n2\n0 1\n1.0000001 0\n0\n",
        "Error: Matriz H\xFC"
        "ckel",
        " La matriz de H\xFC"
        "ckel no es sim\xE9trica "},
-      {"symmetric, no test flag", "'x'\n2\n2\n0 1\n1 0\n", "Error lectura escritura", " -1  "},
+      {"symmetric, no test flag", "'x'\n2\n2\n0 1\n1 0\n", "Error lectura escritura", " -1  ",
+       kBoxIconInformation},
       {"too many atoms", "'x'\n51\n2\n", "Error: datos de entrada",
        "(51) supera el m\xE1ximo de 50"},
       {"no electrons", "'x'\n2\n0\n0 1\n1 0\n0\n", "Error: datos de entrada", "ocupado"},
@@ -82,6 +86,7 @@ TEST(RunDriver, BadInputStopsWithItsBoxAndLeavesTheOldReport) {
     EXPECT_EQ(r.go(c.input, "old report\r\n"), RunOutcome::kStopped);
     ASSERT_EQ(r.platform.boxes.size(), 1u);
     EXPECT_EQ(r.platform.boxes[0].caption, c.caption);
+    EXPECT_EQ(r.platform.boxes[0].flags, c.flags);
     EXPECT_NE(r.platform.boxes[0].text.find(c.text_piece), std::string::npos)
         << r.platform.boxes[0].text;
     EXPECT_EQ(r.platform.calls.back(), "stopped");
@@ -95,6 +100,13 @@ TEST(RunDriver, ReadErrorBoxNamesTheWholePaddedFile) {
   EXPECT_EQ(r.platform.boxes[0].text,
             "Error lectura -1  en el fichero " + padded(r.dir.file("in.dat")) + " ");
   EXPECT_EQ(r.platform.boxes[0].flags, 64);
+  // The place follows the box, named by the file as it was opened.
+  const std::vector<std::string> last(r.platform.calls.end() - 3, r.platform.calls.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"box: Error lectura escritura",
+                                            "read error at: " + r.dir.file("in.dat") +
+                                                ":4:1: expected a real for HuckelMatrix(1,1), "
+                                                "found the end of the file",
+                                            "stopped"}));
 }
 
 TEST(RunDriver, NoAtomsEndsWithTheTerminalMessage) {
@@ -125,6 +137,16 @@ TEST(RunDriver, TestFlagShowsTheBoxThenTheTestReport) {
   const auto report =
       std::find(r.platform.calls.begin(), r.platform.calls.end(), "record:  Eigenvector Test");
   EXPECT_LT(box, report);
+}
+
+TEST(RunDriver, AnyOtherTestFlagShowsNoTest) {
+  for (const std::string flag : {"0", "2", "-1"}) {
+    SCOPED_TRACE(flag);
+    BatchRun r;
+    EXPECT_EQ(r.go("'Etileno'\n2\n2\n0 1\n1 0\n" + flag + "\n"), RunOutcome::kFinished);
+    EXPECT_TRUE(r.platform.boxes.empty());
+    EXPECT_EQ(r.lines().size(), 3u);
+  }
 }
 
 TEST(RunDriver, ZeroMatrixTriggersTheTestThroughThePerformanceIndex) {

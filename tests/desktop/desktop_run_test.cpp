@@ -132,6 +132,7 @@ class DesktopRunTest : public QObject {
 
  private slots:
   void ethylene_run_writes_the_batch_report();
+  void asymmetric_matrix_box_shows_the_error_icon();
   void windows_answer_while_the_job_waits_data();
   void windows_answer_while_the_job_waits();
   void run_ends_with_the_end_prompt_data();
@@ -192,6 +193,31 @@ void DesktopRunTest::ethylene_run_writes_the_batch_report() {
   desktop.frame.close();
   QCOMPARE(desktop.exits.count(), 1);
   QCOMPARE(desktop.exits.at(0).at(0).toInt(), 0);
+}
+
+void DesktopRunTest::asymmetric_matrix_box_shows_the_error_icon() {
+  Desktop desktop;
+  QFile input(QStringLiteral("in.dat"));
+  QVERIFY(input.open(QIODevice::WriteOnly));
+  input.write("'x'\n2\n2\n0 1\n2 0\n0\n");
+  input.close();
+  int icon = -1;
+  ModalScript script({[&icon](QWidget* modal) {
+                        if (box_of(modal) != nullptr) icon = int(box_of(modal)->icon());
+                        press(modal, QMessageBox::Ok);
+                      },
+                      answer(QMessageBox::Yes)});
+  JobGuard guard(desktop.platform);
+  desktop.platform.start([](Platform& platform) {
+    HuckelRun run;
+    run.InputFileName = make_fixed_text("in.dat");
+    run.OutputFileName = make_fixed_text("out.dat");
+    run_program(platform, run, {.show_about = false, .choose_files = false});
+  });
+  QVERIFY(desktop.job_ends());
+  QCOMPARE(script.titles(), (QStringList{QString::fromUtf8("Error: Matriz H\u00fcckel"),
+                                         QStringLiteral("TAVOLEN")}));
+  QCOMPARE(icon, int(QMessageBox::Critical));
 }
 
 void DesktopRunTest::windows_answer_while_the_job_waits_data() {

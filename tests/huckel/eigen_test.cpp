@@ -130,6 +130,16 @@ TEST(Decomposition, DiagonalMatrixGivesUnitVectorsLargestFirst) {
   EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 1, 0, 1, 0, 0, 0, 0, 1}));
 }
 
+TEST(Decomposition, DegenerateLevelKeepsTheOrderOfTheMagnitudeSort) {
+  // LAPACK gives 1, 1, 2 with e1, e2, e3; by decreasing magnitude e3, e1, e2; the re-sort then
+  // takes the later of the two equal values first.
+  const SquareMatrix h = from_rows(3, {1, 0, 0, 0, 1, 0, 0, 0, 2});
+  Decomposition d;
+  decompose(h, d);
+  EXPECT_EQ(d.values, (std::vector<double>{2, 1, 1}));
+  EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
+}
+
 TEST(Decomposition, ZeroMatrixWarnsAndSortsUnitVectorsLastAtomFirst) {
   const SquareMatrix h(3);
   Decomposition d;
@@ -169,6 +179,26 @@ TEST(PerformanceIndex, ScaledResidualOfGivenPairs) {
   EXPECT_EQ(index, 2.0 / (2.0 * 1.0 * MachineEpsilon * 3.0) * 0.1);
   EXPECT_NE(shown(window).find("WARNING  ERROR 1 from DEPISF.  The performance index ="),
             std::string::npos);
+}
+
+TEST(PerformanceIndex, OnlyAboveOneHundredIsPoor) {
+  // For a = (1) and v = (1) the index is |1 - lambda| / eps * 0.1: exactly 100 for
+  // lambda = 1 - 1000 eps.
+  const double a = 1.0;
+  const double v = 1.0;
+  for (const double steps : {1000.0, 1001.0}) {
+    SCOPED_TRACE(steps);
+    const double lambda = 1.0 - steps * MachineEpsilon;
+    LibraryMessages window;
+    const double index = DEPISF(1, 1, &a, 1, &lambda, &v, 1, window);
+    const bool poor = steps > 1000.0;
+    if (poor) {
+      EXPECT_GT(index, 100.0);
+    } else {
+      EXPECT_EQ(index, 100.0);
+    }
+    EXPECT_EQ(shown(window).empty(), !poor) << shown(window);
+  }
 }
 
 TEST(PerformanceIndex, NormReadsTheUpperTriangleOnly) {

@@ -79,12 +79,27 @@ TEST(Indices, BondOrdersAreSymmetricAndDensitiesSumToTheElectrons) {
 }
 
 TEST(Indices, OnlyPositiveMatrixEntriesAreBonds) {
-  // Atoms 1 and 3 carry a bond order but no bond; 2-3 has a negative (not bonding) entry.
-  SquareMatrix h = chain_matrix(3);
+  // A triangle whose 2-3 entry is negative: 2 and 3 share a positive bond order but no bond.
+  SquareMatrix h(3);
+  h(1, 2) = h(2, 1) = h(1, 3) = h(3, 1) = 1.0;
   h(2, 3) = h(3, 2) = -0.5;
   const Indices x = indices_of(h, 2);
-  EXPECT_NEAR(x.free_valence[0], FreeValenceMax - x.bond_order(1, 2), kTolerance);
-  EXPECT_NEAR(x.free_valence[2], FreeValenceMax, kTolerance);
+  ASSERT_GT(x.bond_order(2, 3), 0.1);
+  EXPECT_NEAR(x.free_valence[0], FreeValenceMax - x.bond_order(1, 2) - x.bond_order(1, 3),
+              kTolerance);
+  EXPECT_NEAR(x.free_valence[1], FreeValenceMax - x.bond_order(1, 2), kTolerance);
+  EXPECT_NEAR(x.free_valence[2], FreeValenceMax - x.bond_order(1, 3), kTolerance);
+}
+
+TEST(Indices, PartlyFilledOrbitalsCountInDensitiesAndBondOrders) {
+  // Benzene anion: the seventh electron is shared by the empty pair, half on each orbital.
+  const Indices x = indices_of(chain_matrix(6, true), 7);
+  double electrons = 0.0;
+  for (int i = 1; i <= 6; ++i) {
+    electrons += x.bond_order(i, i);
+    EXPECT_NEAR(x.bond_order(i, i % 6 + 1), 2.0 / 3.0 - 1.0 / 12.0, kTolerance);
+  }
+  EXPECT_NEAR(electrons, 7.0, kTolerance);
 }
 
 TEST(Indices, PartlyFilledLevelCountsFullyInSelfPolarizability) {

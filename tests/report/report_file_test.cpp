@@ -99,5 +99,22 @@ TEST(ReportFile, ANewReportHasThePermissionsTheUmaskLeaves) {
   EXPECT_EQ(permissions_of(dir.file("out.dat")), 0640u);
 }
 
+TEST(ReportFile, ReplacesALongerOlderReportWhole) {
+  TempDir dir;
+  const std::string name = dir.write("out.dat", std::string(5000, 'o') + "\r\nold tail\r\n");
+  ReportFile report(name);
+  report.put_record(" first");
+  report.put_record("");
+  report.close();
+  EXPECT_EQ(read_bytes(name), " first\r\n\r\n");
+}
+
+TEST(ReportFile, RefusesRecordsTooLongAndFilesItCannotOpen) {
+  TempDir dir;
+  ReportFile report(dir.file("out.dat"));
+  EXPECT_THROW(report.put_record(std::string(kMaxReportRecord + 1, 'x')), RunFailure);
+  EXPECT_THROW(ReportFile(dir.file("missing/out.dat")), RunFailure);
+}
+
 }  // namespace
 }  // namespace tavolen

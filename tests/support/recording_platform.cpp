@@ -44,6 +44,10 @@ std::optional<std::string> RecordingPlatform::name_for_blank_unit(int unit) {
   return std::nullopt;
 }
 
+void RecordingPlatform::show_read_error_place(std::string_view place) {
+  calls.push_back("read error at: " + std::string(place));
+}
+
 void RecordingPlatform::finished() {
   calls.emplace_back("finished");
 }

@@ -20,7 +20,7 @@ class RecordingPlatform : public Platform {
   };
 
   /// Every call in order, one line each: "record: ...", "box: caption", "dialog", "command: ...",
-  /// "finished", "stopped", "failed: ...".
+  /// "read error at: ...", "finished", "stopped", "failed: ...".
   std::vector<std::string> calls;
   std::vector<std::string> records;  ///< text-window records, first character included
   std::vector<Box> boxes;
@@ -38,6 +38,7 @@ class RecordingPlatform : public Platform {
   int run_dialog(Dialog& dialog) override;
   void run_command(const std::vector<std::string>& arguments) override;
   std::optional<std::string> name_for_blank_unit(int unit) override;
+  void show_read_error_place(std::string_view place) override;
   void finished() override;
   void stopped() override;
   void failed(std::string_view what) override;

@@ -643,3 +643,41 @@ TEST(ReaderReals, ShortDecimalsGiveTheNearestDouble) {
 
 }  // namespace
 }  // namespace tavolen
+
+namespace tavolen {
+namespace {
+
+TEST(ReaderFailurePlace, PointsAtTheValueAndTheItemItWasFor) {
+  struct Case {
+    std::string input;
+    int status;
+    std::size_t column;
+    std::string token;
+    std::size_t item;
+    bool in_repeat_count;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1 2\t3*x,4", kReadInvalidReal, 5, "3*x", 2, false},
+           {"1 -2*5", kReadInvalidInteger, 3, "-2*5", 1, true},
+           {"1 99999999999*5", kReadIntegerOverflow, 3, "99999999999*5", 1, true},
+           {"1 2*3*4 5", kReadNestedRepeat, 3, "2*3*4", 1, false},
+           {"1 (1,2) 5", kReadTextForNumber, 3, "(1,2)", 1, false},
+           {"1 2\r\n3", kReadEndOfFile, 2, "", 3, false},
+       }) {
+    SCOPED_TRACE(c.input);
+    InputFile file{"skipped\n" + c.input, 8};
+    std::array<double, 4> values{};
+    const std::vector<ReadItem> items = {&values[0], &values[1], &values[2], &values[3]};
+    ReadPlace place;
+    EXPECT_EQ(FREEREAD(file, items, &place), c.status);
+    EXPECT_EQ(place.line, c.status == kReadEndOfFile ? 3u : 2u);
+    EXPECT_EQ(place.column, c.column);
+    EXPECT_EQ(place.token, c.token);
+    EXPECT_EQ(place.item, c.item);
+    EXPECT_EQ(place.kind, ReadKind::kReal);
+    EXPECT_EQ(place.in_repeat_count, c.in_repeat_count);
+  }
+}
+
+}  // namespace
+}  // namespace tavolen

@@ -455,3 +455,86 @@ TEST(LayoutDigits, KeepsSeventeenDigitsDecidedByTheEighteenth) {
 
 }  // namespace
 }  // namespace tavolen
+
+namespace tavolen {
+namespace {
+
+// Values a fixed field meets at the edges of its quicker paths: exact binary ties, decimal
+// near-ties, the smallest values the direct path takes (about 4e-6) and the largest whole parts.
+std::vector<double> fixed_field_values(std::mt19937_64& random) {
+  std::vector<double> values;
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-20, 18);
+  std::uniform_int_distribution<int> small(0, 99999);
+  for (int i = 0; i < 40000; ++i)
+    values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+  for (int i = 0; i < 1000; ++i) {
+    const int places = i % 12;
+    values.push_back((small(random) + 0.5) * std::pow(10.0, -places));       // near a decimal tie
+    values.push_back(std::ldexp(2.0 * small(random) + 1.0, -(i % 40) - 1));  // a binary tie
+  }
+  for (const double edge : {std::ldexp(1.0, -18), std::ldexp(1.0, -17), 1e15, 1e16, 1e6, 1e7,
+                            1.5e-6, 1.25e-9, 0.5, 9.5, 99.5}) {
+    double below = edge;
+    double above = edge;
+    for (int k = 0; k < 4; ++k) {
+      values.push_back(below = std::nextafter(below, 0.0));
+      values.push_back(above = std::nextafter(above, INFINITY));
+    }
+    values.push_back(edge);
+  }
+  return values;
+}
+
+TEST(LayoutFixedField, EveryQuickPathMatchesTheExactSlowPath) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> decimals_of(0, 20);
+  std::uniform_int_distribution<int> spare_of(-1, 2);
+  for (const double magnitude : fixed_field_values(random)) {
+    for (const double value : {magnitude, -magnitude}) {
+      const float narrow = static_cast<float>(value);
+      for (const auto& [wide, limit] : {std::pair{value, kDoubleDigitLimit},
+                                        std::pair{static_cast<double>(narrow), kFloatDigitLimit}}) {
+        // Mostly the width the value needs, so that its digits show rather than asterisks.
+        const int decimals = decimals_of(random);
+        const int needed =
+            (wide < 0 ? 2 : 1) + decimals +
+            std::max(0, static_cast<int>(std::floor(std::log10(std::fabs(wide)))) + 1);
+        const int width = std::max(1, needed + spare_of(random));
+        std::string quick(static_cast<std::size_t>(width), '?');
+        std::string exact(static_cast<std::size_t>(width), '?');
+        write_fixed_field(quick.data(), wide, limit, width, decimals);
+        write_fixed_field_exactly(exact.data(), wide, limit, width, decimals);
+        ASSERT_EQ(quick, exact) << std::hexfloat << wide << " F" << width << "." << decimals
+                                << " limit " << limit;
+      }
+    }
+  }
+}
+
+TEST(LayoutFixedField, RepeatedGroupWritesWhatSingleFieldsWrite) {
+  std::mt19937_64 random(7);
+  const std::vector<double> values = fixed_field_values(random);
+  for (const std::string shape : {"F6.3", "F10.6", "F12.10", "F20.2", "F4.0"}) {
+    SCOPED_TRACE(shape);
+    for (std::size_t i = 0; i + 3 <= values.size(); i += 3) {
+      const std::vector<Value> three = {values[i], -values[i + 1],
+                                        static_cast<float>(values[i + 2])};
+      std::string single;
+      for (const Value& value : three)
+        single += render("(2X," + shape + ")", {value});
+      ASSERT_EQ(render("(3(2X," + shape + "))", three), single) << i;
+    }
+  }
+}
+
+TEST(LayoutFixedField, TiesOnTheSlowPathRoundUp) {
+  expect_fields({
+      {"(F10.6)", 1.5e-6, "   .000002"},
+      {"(F12.10)", 1.25e-9, " .0000000013"},
+      {"(F10.6)", -1.5e-6, "  -.000002"},
+  });
+}
+
+}  // namespace
+}  // namespace tavolen

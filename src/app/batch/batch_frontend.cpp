@@ -67,6 +67,11 @@ std::optional<std::string> BatchPlatform::name_for_blank_unit(int unit) {
   throw RunFailure(unit == kInputUnit ? "no input file given" : "no output file given");
 }
 
+void BatchPlatform::show_read_error_place(std::string_view place) {
+  err_.line("tavolen: " + utf8_from_cp1252(place));
+  err_.flush();
+}
+
 void BatchPlatform::finished() {
   out_.flush();
 }

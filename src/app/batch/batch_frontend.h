@@ -36,6 +36,8 @@ class BatchPlatform : public Platform {
   void run_command(const std::vector<std::string>& arguments) override;
   /// Never a name: throws RunFailure saying which file the command line left blank.
   std::optional<std::string> name_for_blank_unit(int unit) override;
+  /// A line "tavolen: PLACE" on `err`.
+  void show_read_error_place(std::string_view place) override;
   void finished() override;
   void stopped() override;
   void failed(std::string_view what) override;

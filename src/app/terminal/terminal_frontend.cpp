@@ -503,6 +503,12 @@ std::optional<std::string> TerminalPlatform::name_for_blank_unit(int unit) {
   }
 }
 
+void TerminalPlatform::show_read_error_place(std::string_view place) {
+  if (err_ == nullptr) return;
+  out_ << std::flush;
+  *err_ << "tavolen: " << terminal_text(place) << std::endl;
+}
+
 void TerminalPlatform::end_prompt(int exit_code) {
   const std::string text =
       "Program Terminated with exit code " + std::to_string(exit_code) + "\rExit Window?";

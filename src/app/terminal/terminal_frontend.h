@@ -43,6 +43,10 @@ class TerminalPlatform final : public Platform {
   void run_command(const std::vector<std::string>& arguments) override;
   /// The next unused command-line argument, else a name read after a prompt.
   std::optional<std::string> name_for_blank_unit(int unit) override;
+  /// A line "tavolen: PLACE" on the error stream, when there is one.
+  void show_read_error_place(std::string_view place) override;
+  /// Where lines for the error stream go; none until this is called.
+  void set_error_stream(std::ostream& err) { err_ = &err; }
   /// "Finished", then the end prompt with exit code 0.
   void finished() override;
   /// The stop line, then the end prompt with exit code 0.
@@ -69,6 +73,7 @@ class TerminalPlatform final : public Platform {
 
   std::istream& in_;                    ///< answers, one a line
   std::ostream& out_;                   ///< the window
+  std::ostream* err_ = nullptr;         ///< the terminal's error stream
   std::vector<std::string> arguments_;  ///< names for blank-name opens
   std::size_t next_argument_ = 0;       ///< first argument not yet used
   bool echo_input_;                     ///< repeat each line read on the window

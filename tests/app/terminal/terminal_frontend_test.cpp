@@ -13,46 +13,20 @@
 #include "app/file_dialog.h"
 #include "app/resources.h"
 #include "app/run_driver.h"
+#include "support/environment.h"
 #include "support/files.h"
 
 namespace tavolen {
 namespace {
 
+using testing::CurrentFolder;
+using testing::Environment;
 using testing::read_bytes;
 using testing::TempDir;
 
 constexpr std::string_view kEthylene = "'Etileno'\n2\n2\n0 1\n1 0\n0\n";
 constexpr std::string_view kForm = "Ficheros entrada/salida";
 constexpr std::string_view kAttention = "Atenci\xC3\xB3n";  // as the terminal shows it
-
-// Works in `folder` for the life of the object: the run opens relative names there.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const std::filesystem::path& folder)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~CurrentFolder() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
-
-// Sets (or, with no value, removes) an environment variable for the life of the object.
-class Environment {
- public:
-  Environment(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-    value ? ::setenv(name_.c_str(), value->c_str(), 1) : ::unsetenv(name_.c_str());
-  }
-  ~Environment() {
-    saved_ ? ::setenv(name_.c_str(), saved_->c_str(), 1) : ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
-};
 
 // A terminal fed from a script, its transcript kept.
 struct Terminal {
@@ -425,6 +399,29 @@ std::vector<SessionCase> session_cases() {
        {kAtt},
        {},
        {"OUTPUT.DAT"}},
+      {"asymmetric matrix",
+       {{"INPUT.DAT", "'x'\n2\n2\n0 1\n2 0\n0\n"}},
+       "\n\n\ny\n",
+       RunOutcome::kStopped,
+       {kAbout, kDialog,
+        "Error: Matriz H\xC3\xBC"
+        "ckel",
+        kEnd},
+       {"== Error: Matriz H\xC3\xBC"
+        "ckel ==  (error)\n",
+        stop + "\n"},
+       {},
+       {},
+       {}},
+      {"a typed name shown whole up to the field's limit",
+       {{"INPUT.DAT", ethylene}},
+       "\no " + std::string(300, 'n') + "\nc\ny\n",
+       RunOutcome::kFinished,
+       {kAbout, kDialog, kDialog, kEnd},
+       {"Output: [" + std::string(255, 'n') + "]\n"},
+       {},
+       {std::string(kNameLength, 'n')},
+       {}},
       {"missing input, No",
        {},
        "\n\n\nn\ny\n",
@@ -566,39 +563,51 @@ std::vector<SessionCase> session_cases() {
   };
 }
 
+// Answers typed on another system's terminal, or kept in a file written there, end in CR LF.
+std::string with_crlf(const std::string& script) {
+  std::string converted;
+  for (const char c : script) {
+    if (c == '\n') converted.push_back('\r');
+    converted.push_back(c);
+  }
+  return converted;
+}
+
 TEST(TerminalSession, WholeRunsAsTheUserSeesThem) {
   for (const SessionCase& c : session_cases()) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    for (const auto& [name, bytes] : c.files)
-      dir.write(name, bytes);
-    const TempDir empty_resources;
-    const Environment resources(
-        "TAVOLEN_RESOURCES",
-        c.template_missing ? std::optional(empty_resources.path().string()) : std::nullopt);
-    const Environment visual("VISUAL", std::nullopt);
-    const Environment editor("EDITOR", write_recording_editor(dir, "edit.sh"));
-    CurrentFolder here(dir.path());
-    Terminal terminal(c.script, c.arguments);
-    HuckelRun run;
-    EXPECT_EQ(run_program(terminal.platform, run, {}), c.outcome);
+    for (const bool crlf : {false, true}) {
+      SCOPED_TRACE(c.name + (crlf ? ", answers in CR LF" : ""));
+      TempDir dir;
+      for (const auto& [name, bytes] : c.files)
+        dir.write(name, bytes);
+      const TempDir empty_resources;
+      const Environment resources(
+          "TAVOLEN_RESOURCES",
+          c.template_missing ? std::optional(empty_resources.path().string()) : std::nullopt);
+      const Environment visual("VISUAL", std::nullopt);
+      const Environment editor("EDITOR", write_recording_editor(dir, "edit.sh"));
+      CurrentFolder here(dir.path());
+      Terminal terminal(crlf ? with_crlf(c.script) : c.script, c.arguments);
+      HuckelRun run;
+      EXPECT_EQ(run_program(terminal.platform, run, {}), c.outcome);
 
-    const std::string shown = terminal.transcript();
-    EXPECT_EQ(titles(shown), c.titles) << shown;
-    std::size_t from = 0;
-    for (const std::string& piece : c.shown) {
-      const std::size_t at = shown.find(piece, from);
-      EXPECT_NE(at, std::string::npos) << "missing in order: " << piece << "\n" << shown;
-      if (at != std::string::npos) from = at + piece.size();
+      const std::string shown = terminal.transcript();
+      EXPECT_EQ(titles(shown), c.titles) << shown;
+      std::size_t from = 0;
+      for (const std::string& piece : c.shown) {
+        const std::size_t at = shown.find(piece, from);
+        EXPECT_NE(at, std::string::npos) << "missing in order: " << piece << "\n" << shown;
+        if (at != std::string::npos) from = at + piece.size();
+      }
+      for (const std::string& piece : c.not_shown)
+        EXPECT_FALSE(contains(shown, piece)) << piece;
+      for (const std::string& name : c.created)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+      for (const std::string& name : c.absent)
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+      for (const auto& [name, bytes] : c.files)
+        EXPECT_EQ(read_bytes(dir.file(name)), bytes) << name;
     }
-    for (const std::string& piece : c.not_shown)
-      EXPECT_FALSE(contains(shown, piece)) << piece;
-    for (const std::string& name : c.created)
-      EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
-    for (const std::string& name : c.absent)
-      EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
-    for (const auto& [name, bytes] : c.files)
-      EXPECT_EQ(read_bytes(dir.file(name)), bytes) << name;
   }
 }
 
