@@ -130,6 +130,11 @@ TEST(LargeCalculation, AgreesWithTheClassicCalculationUpToFiftyAtoms) {
     }
     // No empty orbital: the indices are not computed.
     expect_same_as_classic(chain_matrix(4, true), 8, path);
+    // A negative off-diagonal entry is no bond, and one given above the diagonal only is.
+    SquareMatrix m = random_molecule(20, 4u);
+    m(1, 2) = m(2, 1) = -0.8;
+    m(3, 9) = 1.1;
+    expect_same_as_classic(m, 20, path);
   }
 }
 
