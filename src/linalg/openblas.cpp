@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <utility>
 
 namespace tavolen {
 namespace {
@@ -26,37 +27,40 @@ constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
 #endif
 
 template <typename Routine>
-bool find(void* library, const char* symbol, Routine& routine, std::string& warning) {
+bool find(void* library, const char* name, const char* symbol, Routine& routine,
+          std::string& warning) {
   void* address = dlsym(library, symbol);
   if (address == nullptr) {
-    warning = std::string(kLibrary) + " has no '" + symbol + "'";
+    warning = std::string(name) + " has no '" + symbol + "'";
     return false;
   }
   routine = reinterpret_cast<Routine>(address);
   return true;
 }
 
-LoadedLinearAlgebra load() {
+}  // namespace
+
+LoadedLinearAlgebra load_linear_algebra(const char* name) {
   LoadedLinearAlgebra loaded{reference_linear_algebra(), false, ""};
-  void* library = dlopen(kLibrary, kOpenFlags);
+  void* library = dlopen(name, kOpenFlags);
   if (library == nullptr) {
     const char* reason = dlerror();
-    loaded.warning = std::string("cannot load ") + kLibrary + ": " +
-                     (reason != nullptr ? reason : "unknown reason") +
+    loaded.warning = std::string("cannot load '") + name +
+                     "': " + (reason != nullptr ? reason : "unknown reason") +
                      "; the reference LAPACK stands in";
     return loaded;
   }
   LinearAlgebra routines;
-  if (!find(library, "dsyevd_", routines.dsyevd, loaded.warning) ||
-      !find(library, "dsyevr_", routines.dsyevr, loaded.warning) ||
-      !find(library, "dsyrk_", routines.dsyrk, loaded.warning) ||
-      !find(library, "dgemm_", routines.dgemm, loaded.warning) ||
-      !find(library, "dsymm_", routines.dsymm, loaded.warning)) {
+  if (!find(library, name, "dsyevd_", routines.dsyevd, loaded.warning) ||
+      !find(library, name, "dsyevr_", routines.dsyevr, loaded.warning) ||
+      !find(library, name, "dsyrk_", routines.dsyrk, loaded.warning) ||
+      !find(library, name, "dgemm_", routines.dgemm, loaded.warning) ||
+      !find(library, name, "dsymm_", routines.dsymm, loaded.warning)) {
     loaded.warning += "; the reference LAPACK stands in";
     dlclose(library);
     return loaded;
   }
-  routines.name = "OpenBLAS";
+  routines.name = name;
   using ConfigRoutine = char* (*)();
   if (void* config = dlsym(library, "openblas_get_config"); config != nullptr)
     routines.name += std::string(" (") + reinterpret_cast<ConfigRoutine>(config)() + ")";
@@ -66,10 +70,8 @@ LoadedLinearAlgebra load() {
   return loaded;
 }
 
-}  // namespace
-
 const LoadedLinearAlgebra& openblas_linear_algebra() {
-  static const LoadedLinearAlgebra loaded = load();
+  static const LoadedLinearAlgebra loaded = load_linear_algebra(kLibrary);
   return loaded;
 }
 
