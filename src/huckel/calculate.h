@@ -22,7 +22,7 @@ inline constexpr Solver kFastSolver = Solver::kDivideAndConquer;
 
 /// What a calculation beyond the classic program computes, and with which routines.
 struct CalculationOptions {
-  Solver solver = kFastSolver;
+  Solver solver = kFastSolver;              ///< how the eigenvalue problem is solved
   bool atom_atom_polarizabilities = false;  ///< the N x N matrix, into AtomAtomPolarizability
   bool performance_index = true;            ///< the largest scaled residual, O(N^3)
   const LinearAlgebra* routines = nullptr;  ///< null: the reference routines linked in
