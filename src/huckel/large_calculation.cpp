@@ -61,6 +61,8 @@ bool divide_and_conquer(const SquareMatrix& matrix, const LinearAlgebra& routine
   int info = 0;
   routines.dsyevd("V", "U", &n, results.Eigenvectors.data(), &n, results.Eigenvalues.data(),
                   &work_size, &query, &iwork_size, &query, &info, 1, 1);
+  // 2 N^2 doubles no longer count in LAPACK's 32-bit sizes past about 32,000 atoms.
+  if (!(work_size < static_cast<double>(std::numeric_limits<int>::max()))) throw std::bad_alloc();
   int lwork = static_cast<int>(work_size);
   int liwork = iwork_size;
   std::vector<double> work(static_cast<std::size_t>(lwork));
