@@ -7,10 +7,11 @@ root=${1:-"$(dirname "$0")/../src"}
 # Each layer and the layers it may include, itself always allowed.
 declare -A allowed=(
   [textio]=""
-  [huckel]="textio"
-  [report]="huckel textio"
-  [app]="report huckel textio"
-  [desktop]="app report huckel textio"
+  [linalg]=""
+  [huckel]="textio linalg"
+  [report]="huckel textio linalg"
+  [app]="report huckel textio linalg"
+  [desktop]="app report huckel textio linalg"
 )
 
 status=0

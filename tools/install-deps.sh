@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config liblapack-dev libblas-dev libgfortran-12-dev libgtest-dev libgmock-dev
+packages=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgfortran-12-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang clang-format libclang-rt-14-dev
           qt6-base-dev xvfb xauth python3 python3-numpy hyperfine time)
 

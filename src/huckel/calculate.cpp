@@ -25,16 +25,6 @@ bool decompose(const SquareMatrix& matrix, HuckelResults& results) {
   return true;
 }
 
-CalculationStop fill_levels(std::int32_t n, std::int32_t electrons, HuckelResults& results) {
-  BUILDLEVELS(results.Eigenvalues, n, results.Levels);
-  FILLLEVELS(electrons, n, results.Levels);
-  FINDFRONTIER(results.Levels, n, results.Homo, results.Lumo);
-  if (results.Homo < 1) return CalculationStop::kNoOccupiedOrbital;
-  if (results.Lumo > n) return CalculationStop::kNoEmptyOrbital;
-  results.PiEnergyBeta = PIENERGY(results.Levels, n);
-  return CalculationStop::kNone;
-}
-
 void compute_indices(const SquareMatrix& matrix, HuckelResults& results) {
   const std::int32_t n = matrix.order;
   results.BondOrder = SquareMatrix(n);

@@ -74,4 +74,14 @@ double PIENERGY(const LevelTable& table, std::int32_t n) {
   return static_cast<double>(sum);
 }
 
+CalculationStop fill_levels(std::int32_t n, std::int32_t electrons, HuckelResults& results) {
+  BUILDLEVELS(results.Eigenvalues, n, results.Levels);
+  FILLLEVELS(electrons, n, results.Levels);
+  FINDFRONTIER(results.Levels, n, results.Homo, results.Lumo);
+  if (results.Homo < 1) return CalculationStop::kNoOccupiedOrbital;
+  if (results.Lumo > n) return CalculationStop::kNoEmptyOrbital;
+  results.PiEnergyBeta = PIENERGY(results.Levels, n);
+  return CalculationStop::kNone;
+}
+
 }  // namespace tavolen

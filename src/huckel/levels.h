@@ -28,4 +28,8 @@ void FINDFRONTIER(const LevelTable& table, std::int32_t n, std::int32_t& Homo, s
 /// accumulated in extended precision.
 double PIENERGY(const LevelTable& table, std::int32_t n);
 
+/// BUILDLEVELS, FILLLEVELS, FINDFRONTIER and PIENERGY on the sorted eigenvalues of `results`;
+/// says why the indices cannot follow when no orbital is occupied or none is empty.
+CalculationStop fill_levels(std::int32_t n, std::int32_t electrons, HuckelResults& results);
+
 }  // namespace tavolen

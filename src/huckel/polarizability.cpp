@@ -1,9 +1,92 @@
 #include "huckel/polarizability.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace tavolen {
+namespace {
+
+// A pivot whose remaining diagonal is below this fraction of its own kernel value adds less
+// than rounding to any entry of the kernel.
+constexpr double kKernelTolerance = 1e-15;
+
+std::size_t at(std::size_t row, std::size_t column, std::size_t ld) {
+  return column * ld + row;
+}
+
+// The kernel G(i, j) = 1 / (z_i + z_j) on positive points is positive definite; its pivoted
+// Cholesky factor L (column l at factor[l * points]) gives G ~ L L' with as few columns as its
+// fast-falling spectrum needs, a few dozen for the energy ranges of Hückel spectra.
+std::vector<double> cauchy_factor(const std::vector<double>& z, std::size_t& rank) {
+  const std::size_t points = z.size();
+  std::vector<double> residual(points);
+  for (std::size_t i = 0; i < points; ++i)
+    residual[i] = 0.5 / z[i];
+  std::vector<double> factor;
+  rank = 0;
+  while (rank < points) {
+    std::size_t pivot = 0;
+    double worst = -1.0;
+    for (std::size_t i = 0; i < points; ++i) {
+      const double relative = residual[i] * 2.0 * z[i];
+      if (relative > worst) {
+        worst = relative;
+        pivot = i;
+      }
+    }
+    if (worst <= kKernelTolerance) break;
+    const double root = std::sqrt(residual[pivot]);
+    factor.resize((rank + 1) * points);
+    double* column = factor.data() + rank * points;
+    for (std::size_t i = 0; i < points; ++i) {
+      double value = 1.0 / (z[i] + z[pivot]);
+      for (std::size_t l = 0; l < rank; ++l)
+        value -= factor[at(i, l, points)] * factor[at(pivot, l, points)];
+      column[i] = value / root;
+    }
+    for (std::size_t i = 0; i < points; ++i)
+      residual[i] = std::max(0.0, residual[i] - column[i] * column[i]);
+    residual[pivot] = 0.0;
+    ++rank;
+  }
+  return factor;
+}
+
+// product = sum over the orbitals in [first, first + count) of weight_k c_k c_k' (upper
+// triangle), the positive weights and the negative ones each one rank-k update of scaled
+// columns gathered in `scaled`.
+void weighted_update(const SquareMatrix& c, std::size_t first, std::size_t count,
+                     const double* weight, const LinearAlgebra& routines,
+                     std::vector<double>& scaled, std::vector<double>& product) {
+  const auto n = static_cast<std::size_t>(c.order);
+  std::size_t positive = 0;
+  std::size_t negative = count;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double w = weight[k];
+    if (w == 0.0) continue;
+    const std::size_t slot = w > 0.0 ? positive++ : --negative;
+    const double root = std::sqrt(std::fabs(w));
+    const double* source = c.data() + (first + k) * n;
+    double* target = scaled.data() + slot * n;
+    for (std::size_t i = 0; i < n; ++i)
+      target[i] = root * source[i];
+  }
+  const int order = c.order;
+  const int positives = static_cast<int>(positive);
+  const int negatives = static_cast<int>(count - negative);
+  const double plus = 1.0;
+  const double minus = -1.0;
+  const double zero = 0.0;
+  routines.dsyrk("U", "N", &order, &positives, &plus, scaled.data(), &order, &zero, product.data(),
+                 &order, 1, 1);
+  if (negatives > 0)
+    routines.dsyrk("U", "N", &order, &negatives, &minus, scaled.data() + negative * n, &order,
+                   &plus, product.data(), &order, 1, 1);
+}
+
+}  // namespace
 
 SquareMatrix atom_atom_polarizabilities(const HuckelResults& results) {
   const SquareMatrix& c = results.Eigenvectors;
@@ -23,6 +106,53 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results) {
           pi(r, s) += scaled * products[static_cast<std::size_t>(r - 1)];
       }
     }
+  }
+  return pi;
+}
+
+}  // namespace tavolen
+
+namespace tavolen {
+
+SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
+                                        const LinearAlgebra& routines) {
+  const SquareMatrix& c = results.Eigenvectors;
+  const std::int32_t n = c.order;
+  SquareMatrix pi(n);
+  if (results.Homo < 1 || results.Lumo > n) return pi;
+  const auto size = static_cast<std::size_t>(n);
+  const auto occupied = static_cast<std::size_t>(results.Homo);
+  const std::size_t empty = size - static_cast<std::size_t>(results.Lumo) + 1;
+  const auto& e = results.Levels.entries;
+  // Energies measured from the middle of the gap, occupied ones upwards and empty ones
+  // downwards, so that x_j - x_k = z_j + z_k with every z positive.
+  const double middle = 0.5 * (e[occupied].Energy + e[occupied + 1].Energy);
+  std::vector<double> z(occupied + empty);
+  for (std::size_t j = 0; j < occupied; ++j)
+    z[j] = e[j + 1].Energy - middle;
+  for (std::size_t k = 0; k < empty; ++k)
+    z[occupied + k] = middle - e[occupied + 1 + k].Energy;
+  std::size_t rank = 0;
+  const std::vector<double> factor = cauchy_factor(z, rank);
+
+  // Work space: the scaled columns, and the occupied and the empty update of one term.
+  std::vector<double> scaled(size * std::max(occupied, empty));
+  std::vector<double> from_occupied(size * size);
+  std::vector<double> from_empty(size * size);
+  for (std::size_t l = 0; l < rank; ++l) {
+    const double* column = factor.data() + l * z.size();
+    weighted_update(c, 0, occupied, column, routines, scaled, from_occupied);
+    weighted_update(c, occupied, empty, column + occupied, routines, scaled, from_empty);
+    // pi_rs = 4 sum c_rj c_sj c_rk c_sk / (x_k - x_j) = -4 sum ... G_jk.
+    for (std::size_t s = 0; s < size; ++s) {
+      for (std::size_t r = 0; r <= s; ++r)
+        pi.values[at(r, s, size)] -=
+            4.0 * from_occupied[at(r, s, size)] * from_empty[at(r, s, size)];
+    }
+  }
+  for (std::size_t s = 0; s < size; ++s) {
+    for (std::size_t r = 0; r < s; ++r)
+      pi.values[at(s, r, size)] = pi.values[at(r, s, size)];
   }
   return pi;
 }

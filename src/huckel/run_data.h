@@ -71,7 +71,8 @@ struct HuckelResults {
   SquareMatrix BondOrder;  ///< diagonal: pi-electron density of each atom
   std::vector<double> FreeValence;
   std::vector<double> SelfPolarizability;
-  LibraryMessages Messages;  ///< what the math library reported, in order
+  SquareMatrix AtomAtomPolarizability;  ///< only when asked (CalculationOptions); else empty
+  LibraryMessages Messages;             ///< what the math library reported, in order
   CalculationStop Stop = CalculationStop::kNone;
   std::int32_t OverflowingRow = 0;  ///< the row, for CalculationStop::kOverflowingRow
 };

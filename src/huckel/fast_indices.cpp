@@ -1,0 +1,113 @@
+#include "huckel/fast_indices.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "huckel/indices.h"
+
+namespace tavolen {
+namespace {
+
+std::size_t at(std::int32_t row, std::int32_t column, std::int32_t ld) {
+  return static_cast<std::size_t>(column) * static_cast<std::size_t>(ld) +
+         static_cast<std::size_t>(row);
+}
+
+}  // namespace
+
+BondList bond_list(const SquareMatrix& matrix) {
+  const std::int32_t n = matrix.order;
+  BondList bonds;
+  bonds.first.reserve(static_cast<std::size_t>(n) + 1);
+  bonds.first.push_back(0);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) {
+      if (j != i && (matrix(i, j) > 0.0 || matrix(j, i) > 0.0)) bonds.neighbours.push_back(j);
+    }
+    bonds.first.push_back(static_cast<std::int32_t>(bonds.neighbours.size()));
+  }
+  return bonds;
+}
+
+void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvectors,
+                           const LinearAlgebra& routines, SquareMatrix& bond_order) {
+  const std::int32_t n = eigenvectors.order;
+  const auto& e = table.entries;
+  std::vector<double> scaled;
+  scaled.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  std::int32_t occupied = 0;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    if (!(e[static_cast<std::size_t>(k)].Occupation > 0.0)) continue;
+    const double weight = std::sqrt(e[static_cast<std::size_t>(k)].Occupation);
+    for (std::int32_t i = 1; i <= n; ++i)
+      scaled.push_back(weight * eigenvectors(i, k));
+    ++occupied;
+  }
+  const double one = 1.0;
+  const double zero = 0.0;
+  const int order = n;
+  const int ld = n;
+  routines.dsyrk("U", "N", &order, &occupied, &one, scaled.data(), &ld, &zero, bond_order.data(),
+                 &ld, 1, 1);
+  double* p = bond_order.data();
+  for (std::int32_t j = 0; j < n; ++j) {
+    for (std::int32_t i = 0; i <= j; ++i) {
+      const double s = p[at(i, j, n)] <= 0.0 ? 0.0 : p[at(i, j, n)];
+      p[at(i, j, n)] = s;
+      p[at(j, i, n)] = s;
+    }
+  }
+}
+
+void free_valences_over_bonds(const BondList& bonds, const SquareMatrix& bond_order,
+                              std::vector<double>& free_valence) {
+  const std::int32_t n = bond_order.order;
+  free_valence.assign(static_cast<std::size_t>(n), 0.0);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    double f = FreeValenceMax;
+    for (auto b = bonds.first[static_cast<std::size_t>(i - 1)];
+         b < bonds.first[static_cast<std::size_t>(i)]; ++b)
+      f = f - bond_order(i, bonds.neighbours[static_cast<std::size_t>(b)]);
+    free_valence[static_cast<std::size_t>(i - 1)] = f;
+  }
+}
+
+void self_polarizabilities_by_product(const LevelTable& table, const SquareMatrix& eigenvectors,
+                                      std::int32_t homo, std::int32_t lumo,
+                                      const LinearAlgebra& routines,
+                                      std::vector<double>& self_polarizability) {
+  const std::int32_t n = eigenvectors.order;
+  const std::int32_t occupied = homo;
+  const std::int32_t empty = n - lumo + 1;
+  self_polarizability.assign(static_cast<std::size_t>(n), 0.0);
+  if (occupied < 1 || empty < 1) return;
+  const auto& e = table.entries;
+  const auto size = static_cast<std::size_t>(n);
+  // Squares of the coefficients: occupied orbitals in columns 0..occupied-1, empty ones after.
+  std::vector<double> squares(size * size);
+  for (std::size_t index = 0; index < squares.size(); ++index) {
+    const double c = eigenvectors.values[index];
+    squares[index] = c * c;
+  }
+  std::vector<double> weights(static_cast<std::size_t>(occupied) * static_cast<std::size_t>(empty));
+  for (std::int32_t k = 0; k < empty; ++k) {
+    const double empty_energy = e[static_cast<std::size_t>(lumo + k)].Energy;
+    for (std::int32_t j = 0; j < occupied; ++j)
+      weights[at(j, k, occupied)] =
+          1.0 / (empty_energy - e[static_cast<std::size_t>(j + 1)].Energy);
+  }
+  // sums(r, j) = sum over k of c_rk^2 W_jk.
+  std::vector<double> sums(size * static_cast<std::size_t>(occupied));
+  const double one = 1.0;
+  const double zero = 0.0;
+  routines.dgemm("N", "T", &n, &occupied, &empty, &one, squares.data() + at(0, lumo - 1, n), &n,
+                 weights.data(), &occupied, &zero, sums.data(), &n, 1, 1);
+  for (std::int32_t j = 0; j < occupied; ++j) {
+    for (std::int32_t r = 0; r < n; ++r)
+      self_polarizability[static_cast<std::size_t>(r)] += squares[at(r, j, n)] * sums[at(r, j, n)];
+  }
+  for (double& p : self_polarizability)
+    p *= 4.0;
+}
+
+}  // namespace tavolen

@@ -1,0 +1,235 @@
+// The calculation of molecules past the classic capacity, on the routines of a LinearAlgebra
+// table. It lives apart from the classic calculate() so that the classic program, which never
+// calls it, links none of it.
+//
+// Memory. Besides the input matrix (one N x N matrix) and the results (the eigenvectors, the
+// bond orders and, when asked, the atom-atom polarizabilities), each stage holds at most three
+// N x N matrices of work space, so never more than four N x N matrices are alive besides the
+// results:
+//   decomposition      DSYEVD's work space, 2 N^2 (DSYEVR: the destroyed copy, N^2)
+//   performance index  one block of N x 256 products
+//   bond orders        the scaled occupied columns, N x occ
+//   self-polarizab.    the squared coefficients N^2, the weights occ x vir, sums N x occ
+//   atom-atom          the scaled columns N x max(occ, vir), two rank-k updates N^2 each
+// (bench/large.cpp checks the bound through the peak resident size.)
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "huckel/calculate.h"
+#include "huckel/eigen.h"
+#include "huckel/fast_indices.h"
+#include "huckel/levels.h"
+#include "huckel/polarizability.h"
+#include "linalg/routines.h"
+
+namespace tavolen {
+namespace {
+
+constexpr std::string_view kDevcsf = "DEVCSF";
+constexpr std::string_view kDepisf = "DEPISF";
+// Eigenvectors whose residuals are formed by one product.
+constexpr int kResidualBlock = 256;
+// Up to this order the atom-atom polarizabilities come from the direct sum over orbital pairs,
+// which is exact and, for so few atoms, quick.
+constexpr std::int32_t kDirectPolarizabilityOrder = 64;
+
+std::size_t at(std::int32_t row, std::int32_t column, std::int32_t ld) {
+  return static_cast<std::size_t>(column) * static_cast<std::size_t>(ld) +
+         static_cast<std::size_t>(row);
+}
+
+void warn_not_converged(HuckelResults& results) {
+  results.Messages.push_back({MessageType::kWarning, 1, kDevcsf,
+                              "The iteration for the eigenvalue failed  to converge in 100 "
+                              "iterations before               deflating",
+                              std::nullopt});
+}
+
+bool divide_and_conquer(const SquareMatrix& matrix, const LinearAlgebra& routines,
+                        HuckelResults& results) {
+  const int n = matrix.order;
+  results.Eigenvectors = matrix;
+  int query = -1;
+  double work_size = 0.0;
+  int iwork_size = 0;
+  int info = 0;
+  routines.dsyevd("V", "U", &n, results.Eigenvectors.data(), &n, results.Eigenvalues.data(),
+                  &work_size, &query, &iwork_size, &query, &info, 1, 1);
+  // 2 N^2 doubles no longer count in LAPACK's 32-bit sizes past about 32,000 atoms.
+  if (!(work_size < static_cast<double>(std::numeric_limits<int>::max()))) throw std::bad_alloc();
+  int lwork = static_cast<int>(work_size);
+  int liwork = iwork_size;
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  std::vector<int> iwork(static_cast<std::size_t>(liwork));
+  routines.dsyevd("V", "U", &n, results.Eigenvectors.data(), &n, results.Eigenvalues.data(),
+                  work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
+  return info == 0;
+}
+
+bool relatively_robust(const SquareMatrix& matrix, const LinearAlgebra& routines,
+                       HuckelResults& results) {
+  const int n = matrix.order;
+  std::vector<double> copy = matrix.values;
+  results.Eigenvectors = SquareMatrix(n);
+  const double bound = 0.0;
+  const int index = 0;
+  const double tolerance = 0.0;
+  int found = 0;
+  std::vector<int> support(2 * static_cast<std::size_t>(n));
+  int query = -1;
+  double work_size = 0.0;
+  int iwork_size = 0;
+  int info = 0;
+  routines.dsyevr("V", "A", "U", &n, copy.data(), &n, &bound, &bound, &index, &index, &tolerance,
+                  &found, results.Eigenvalues.data(), results.Eigenvectors.data(), &n,
+                  support.data(), &work_size, &query, &iwork_size, &query, &info, 1, 1, 1);
+  int lwork = static_cast<int>(work_size);
+  int liwork = iwork_size;
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  std::vector<int> iwork(static_cast<std::size_t>(liwork));
+  routines.dsyevr("V", "A", "U", &n, copy.data(), &n, &bound, &bound, &index, &index, &tolerance,
+                  &found, results.Eigenvalues.data(), results.Eigenvectors.data(), &n,
+                  support.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
+  return info == 0 && found == n;
+}
+
+// LAPACK's ascending pairs turned into the descending order of the results, each vector under
+// the sign rule of the classic decomposition.
+void to_descending(HuckelResults& results) {
+  const std::int32_t n = results.Eigenvectors.order;
+  double* c = results.Eigenvectors.data();
+  apply_sign_rule(c, n, n);
+  std::reverse(results.Eigenvalues.begin(), results.Eigenvalues.end());
+  for (std::int32_t k = 0; k < n / 2; ++k)
+    std::swap_ranges(c + at(0, k, n), c + at(0, k + 1, n), c + at(0, n - 1 - k, n));
+}
+
+// Row sums of |a| for the symmetric matrix the upper triangle gives: the norm DEPISF scales by.
+double upper_norm(const SquareMatrix& matrix) {
+  const std::int32_t n = matrix.order;
+  std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
+  for (std::int32_t k = 0; k < n; ++k) {
+    for (std::int32_t i = 0; i <= k; ++i) {
+      const double v = std::fabs(matrix.values[at(i, k, n)]);
+      sums[static_cast<std::size_t>(k)] += v;
+      if (i < k) sums[static_cast<std::size_t>(i)] += v;
+    }
+  }
+  return *std::max_element(sums.begin(), sums.end());
+}
+
+// DEPISF's index, the residuals A v - x v formed a block of eigenvectors at a time by DSYMM.
+double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routines,
+                         HuckelResults& results) {
+  const std::int32_t n = matrix.order;
+  const double norm = upper_norm(matrix);
+  if (norm == 0.0) {
+    results.Messages.push_back(
+        {MessageType::kWarning, 3, kDepisf, "The argument matrix A is zero.", std::nullopt});
+    return std::numeric_limits<double>::max();
+  }
+  const int block = std::min(n, kResidualBlock);
+  std::vector<double> products(static_cast<std::size_t>(n) * static_cast<std::size_t>(block));
+  const double* c = results.Eigenvectors.data();
+  const double one = 1.0;
+  const double zero = 0.0;
+  double index = 0.0;
+  for (std::int32_t first = 0; first < n; first += block) {
+    const int count = std::min(block, n - first);
+    routines.dsymm("L", "U", &n, &count, &one, matrix.data(), &n, c + at(0, first, n), &n, &zero,
+                   products.data(), &n, 1, 1);
+    for (std::int32_t b = 0; b < count; ++b) {
+      const std::int32_t j = first + b;
+      const double x = results.Eigenvalues[static_cast<std::size_t>(j)];
+      double residual = 0.0;
+      double length = 0.0;
+      for (std::int32_t i = 0; i < n; ++i) {
+        const double v = c[at(i, j, n)];
+        residual += std::fabs(products[at(i, b, n)] - x * v);
+        length += std::fabs(v);
+      }
+      const double scale = static_cast<double>(n) * length * MachineEpsilon * norm;
+      index = std::max(index, residual / scale * 0.1);
+    }
+  }
+  if (index > 100.0) {
+    results.Messages.push_back({MessageType::kWarning, 1, kDepisf,
+                                "The performance index = " + std::string(kRealPlaceholder) +
+                                    ".  A value greater than 100 is considered poor.",
+                                index});
+  }
+  return index;
+}
+
+void compute_indices(const SquareMatrix& matrix, const LinearAlgebra& routines,
+                     HuckelResults& results) {
+  results.BondOrder = SquareMatrix(matrix.order);
+  bond_orders_by_update(results.Levels, results.Eigenvectors, routines, results.BondOrder);
+  free_valences_over_bonds(bond_list(matrix), results.BondOrder, results.FreeValence);
+  self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo, results.Lumo,
+                                   routines, results.SelfPolarizability);
+}
+
+void add_atom_atom(const LinearAlgebra& routines, HuckelResults& results) {
+  results.AtomAtomPolarizability = results.Eigenvectors.order <= kDirectPolarizabilityOrder
+                                       ? atom_atom_polarizabilities(results)
+                                       : atom_atom_polarizabilities(results, routines);
+}
+
+void calculate_large(const SquareMatrix& matrix, std::int32_t electrons,
+                     const CalculationOptions& options, const LinearAlgebra& routines,
+                     HuckelResults& results) {
+  const std::int32_t n = matrix.order;
+  results.Eigenvalues.assign(static_cast<std::size_t>(n), 0.0);
+  const bool solved = options.solver == Solver::kRelativelyRobust
+                          ? relatively_robust(matrix, routines, results)
+                          : divide_and_conquer(matrix, routines, results);
+  if (!solved) warn_not_converged(results);
+  to_descending(results);
+  if (options.performance_index)
+    results.PerformanceIndex = performance_index(matrix, routines, results);
+  results.Stop = fill_levels(n, electrons, results);
+  if (results.Stop != CalculationStop::kNone) return;
+  compute_indices(matrix, routines, results);
+  if (options.atom_atom_polarizabilities) add_atom_atom(routines, results);
+}
+
+}  // namespace
+
+HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons,
+                        const CalculationOptions& options) {
+  const LinearAlgebra& routines =
+      options.routines != nullptr ? *options.routines : reference_linear_algebra();
+  if (options.solver == Solver::kClassic || matrix.order < 1) {
+    HuckelResults results = calculate(matrix, electrons);
+    if (options.atom_atom_polarizabilities && results.Stop == CalculationStop::kNone)
+      add_atom_atom(routines, results);
+    return results;
+  }
+  HuckelResults results;
+  if ((results.OverflowingRow = overflowing_row(matrix)) != 0) {
+    results.Stop = CalculationStop::kOverflowingRow;
+    return results;
+  }
+  try {
+    calculate_large(matrix, electrons, options, routines, results);
+  } catch (const std::bad_alloc&) {
+    const std::int32_t n = matrix.order;
+    results = HuckelResults{};
+    results.Messages.push_back({MessageType::kTerminal, 2, kDevcsf,
+                                "The required storage cannot be allocated.  The specified N may "
+                                "be too large, where N = " +
+                                    std::to_string(n) + ".",
+                                std::nullopt});
+    results.Stop = CalculationStop::kDecompositionFailed;
+  }
+  return results;
+}
+
+}  // namespace tavolen

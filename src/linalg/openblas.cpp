@@ -1,0 +1,78 @@
+#include "linalg/openblas.h"
+
+#include <dlfcn.h>
+
+#include <string>
+#include <utility>
+
+namespace tavolen {
+namespace {
+
+constexpr const char* kLibrary = "libopenblas.so.0";
+
+// The sanitizers refuse libraries opened with their own symbols first; their builds take the
+// ordinary lookup, which finds OpenBLAS's symbols as well since the program exports none of its
+// own LAPACK.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+
+template <typename Routine>
+bool find(void* library, const char* name, const char* symbol, Routine& routine,
+          std::string& warning) {
+  void* address = dlsym(library, symbol);
+  if (address == nullptr) {
+    warning = std::string(name) + " has no '" + symbol + "'";
+    return false;
+  }
+  routine = reinterpret_cast<Routine>(address);
+  return true;
+}
+
+}  // namespace
+
+LoadedLinearAlgebra load_linear_algebra(const char* name) {
+  LoadedLinearAlgebra loaded{reference_linear_algebra(), false, ""};
+  void* library = dlopen(name, kOpenFlags);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    loaded.warning = std::string("cannot load '") + name +
+                     "': " + (reason != nullptr ? reason : "unknown reason") +
+                     "; the reference LAPACK stands in";
+    return loaded;
+  }
+  LinearAlgebra routines;
+  if (!find(library, name, "dsyevd_", routines.dsyevd, loaded.warning) ||
+      !find(library, name, "dsyevr_", routines.dsyevr, loaded.warning) ||
+      !find(library, name, "dsyrk_", routines.dsyrk, loaded.warning) ||
+      !find(library, name, "dgemm_", routines.dgemm, loaded.warning) ||
+      !find(library, name, "dsymm_", routines.dsymm, loaded.warning)) {
+    loaded.warning += "; the reference LAPACK stands in";
+    dlclose(library);
+    return loaded;
+  }
+  routines.name = name;
+  using ConfigRoutine = char* (*)();
+  if (void* config = dlsym(library, "openblas_get_config"); config != nullptr)
+    routines.name += std::string(" (") + reinterpret_cast<ConfigRoutine>(config)() + ")";
+  // The library stays loaded for the life of the process: the table points into it.
+  loaded.routines = std::move(routines);
+  loaded.optimized = true;
+  return loaded;
+}
+
+const LoadedLinearAlgebra& openblas_linear_algebra() {
+  static const LoadedLinearAlgebra loaded = load_linear_algebra(kLibrary);
+  return loaded;
+}
+
+}  // namespace tavolen
