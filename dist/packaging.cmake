@@ -1,9 +1,12 @@
-# Debian packages, one per component: `cpack -G DEB` in the build folder.
-#   tavolen          the command-line program, its resources, examples, manual page, completion
-#   tavolen-gui      the desktop program, its menu entry, icon and AppStream metadata
-#   python3-tavolen  the Python module (component "python", installed by its own rules)
+# Debian packages, one per install component: `cpack -G DEB` in the build folder.
+#   tavolen          component tavolen: the command-line program and any helper program it runs,
+#                    the resources, examples, manual page, completion
+#   tavolen-gui      component gui: the desktop program, its menu entry, icon, AppStream metadata
+#   python3-tavolen  component python: the Python module, once its install rules name it (its
+#                    description goes in CPACK_COMPONENT_PYTHON_DESCRIPTION)
 # A rule that names no component puts its files in the command-line package
-# (CMAKE_INSTALL_DEFAULT_COMPONENT_NAME, set before the first install rule).
+# (CMAKE_INSTALL_DEFAULT_COMPONENT_NAME, set before the first install rule). A component needs a
+# CPACK_DEBIAN_<COMPONENT>_PACKAGE_NAME: debian/prebuild.cmake stops without one.
 set(TAVOLEN_PACKAGE_MAINTAINER "TAVOLEN developers <tavolen@users.noreply.example.org>"
     CACHE STRING "Maintainer named in the Debian packages")
 

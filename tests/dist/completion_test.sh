@@ -38,5 +38,15 @@ expect "tavolen --gui ''" "NAPH.DAT|benzene.dat|examples|notes.txt|with blank.da
 expect "tavolen --version ''" ""
 expect "tavolen --help -" ""
 
+# A subcommand joins through the tables alone.
+_tavolen_first_words+=(sub)
+_tavolen_options[sub]='--one --two'
+_tavolen_file_kinds[sub]='dat,txt ...'
+_tavolen_file_kinds[sub --two]='*'
+expect "tavolen s" "sub"
+expect "tavolen sub --t" "--two"
+expect "tavolen sub benzene.dat ''" "NAPH.DAT|benzene.dat|examples|notes.txt|with blank.dat"
+expect "tavolen sub n" "notes.txt"
+
 complete -p tavolen >/dev/null || { echo "no completion registered for tavolen"; failures=$((failures + 1)); }
 exit $((failures > 0))
