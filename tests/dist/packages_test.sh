@@ -54,9 +54,13 @@ files=(usr/bin/tavolen usr/share/tavolen/dialog101.dlg usr/share/tavolen/example
        usr/share/doc/tavolen/copyright)
 $with_gui && files+=(usr/bin/tavolen-gui usr/share/applications/tavolen.desktop
                      usr/share/icons/hicolor/scalable/apps/tavolen.svg
-                     usr/share/icons/hicolor/48x48/apps/tavolen.png
                      usr/share/metainfo/org.tavolen.tavolen.metainfo.xml
                      usr/share/man/man1/tavolen-gui.1.gz usr/share/doc/tavolen-gui/copyright)
+if $with_gui && command -v rsvg-convert >/dev/null; then
+  for size in 16 22 24 32 48 64 128 256; do
+    files+=(usr/share/icons/hicolor/${size}x${size}/apps/tavolen.png)
+  done
+fi
 for file in "${files[@]}"; do
   [ -f "$root/$file" ] || fail "$file is not in the packages"
 done
