@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from the build folder, checks them with lintian, installs them into
-# a scratch root, runs the installed programs from there, and removes them again.
+# a scratch root, runs the installed programs from there, and removes them again; installs the
+# build under a prefix too.
 # Usage: packages_test.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -100,6 +101,23 @@ for page in "$root"/usr/share/man/man1/*.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "${page##*/}: $warnings"
 done
+
+# The same rules install a tree under any prefix, with the manual pages as they are.
+prefix=$scratch/prefix
+if cmake --install "$build" --prefix "$prefix" >install.log 2>&1; then
+  tree=(bin/tavolen share/tavolen/dialog101.dlg share/tavolen/examples/benzene.dat
+        share/man/man1/tavolen.1 share/bash-completion/completions/tavolen)
+  $with_gui && tree+=(bin/tavolen-gui share/man/man1/tavolen-gui.1 share/applications/tavolen.desktop
+                      share/icons/hicolor/scalable/apps/tavolen.svg
+                      share/metainfo/org.tavolen.tavolen.metainfo.xml)
+  for file in "${tree[@]}"; do
+    [ -f "$prefix/$file" ] || fail "cmake --install puts no $file under the prefix"
+  done
+  "$prefix/bin/tavolen" --console </dev/null | grep -q 'Input:  \[INPUT.DAT\]' ||
+    fail "tavolen installed under a prefix shows no file dialog"
+else
+  fail "cmake --install: $(cat install.log)"
+fi
 
 # Installed and removed by dpkg in a root of its own: nothing is left behind.
 dpkg_root=$scratch/dpkg-root
