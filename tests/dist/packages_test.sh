@@ -125,8 +125,13 @@ mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
 touch "$dpkg_root/var/lib/dpkg/status"
 names=(tavolen)
 $with_gui && names=(tavolen-gui tavolen)
-if dpkg --root="$dpkg_root" --force-not-root --force-depends -i "${packages[@]}" >dpkg.log 2>&1 &&
-  dpkg --root="$dpkg_root" --force-not-root --force-depends -P "${names[@]}" >>dpkg.log 2>&1; then
+# dpkg sets the files' owner: as root, or under fakeroot.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
+if [ ${#as_root[@]} -gt 0 ] && ! command -v fakeroot >/dev/null; then
+  echo "not root and no fakeroot: installing and removing with dpkg not tried"
+elif "${as_root[@]}" dpkg --root="$dpkg_root" --force-not-root --force-depends -i "${packages[@]}" >dpkg.log 2>&1 &&
+  "${as_root[@]}" dpkg --root="$dpkg_root" --force-not-root --force-depends -P "${names[@]}" >>dpkg.log 2>&1; then
   left=$(cd "$dpkg_root" && find . -mindepth 1 -not -path './var*')
   [ -z "$left" ] || fail "left after removal: $left"
 else
