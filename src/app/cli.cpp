@@ -15,6 +15,7 @@
 #include "app/batch/batch_frontend.h"
 #include "app/run_driver.h"
 #include "app/terminal/terminal_frontend.h"
+#include "huckel/eigen.h"
 #include "huckel/run_data.h"
 
 namespace tavolen {
@@ -184,7 +185,7 @@ int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& o
     return static_cast<int>(ExitCode::kSuccess);
   }
   if (first == "-V" || first == "--version") {
-    out << "tavolen " << TAVOLEN_VERSION << '\n';
+    out << "tavolen " << TAVOLEN_VERSION << '\n' << "LAPACK " << lapack_version() << '\n';
     return static_cast<int>(ExitCode::kSuccess);
   }
   if (is_batch(args)) return run_batch(args.subspan(1), TextChannel(out), TextChannel(err));

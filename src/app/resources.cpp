@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace tavolen {
 namespace {
@@ -17,6 +18,15 @@ std::string program_folder() {
   return folder.substr(0, folder.rfind('/'));
 }
 
+// A program of the build tree (the tests' programs are in its subfolders) reads the source
+// tree's resources; an installed one never does, so that a package missing a resource shows it
+// wherever the sources happen to be.
+bool in_build_tree(std::string_view folder) {
+  constexpr std::string_view kBuild = TAVOLEN_BUILD_FOLDER;
+  return folder.starts_with(kBuild) &&
+         (folder.size() == kBuild.size() || folder[kBuild.size()] == '/');
+}
+
 }  // namespace
 
 std::vector<std::string> resource_folders() {
@@ -25,11 +35,10 @@ std::vector<std::string> resource_folders() {
     folders.emplace_back(custom);
     return folders;
   }
-  if (const std::string exe = program_folder(); !exe.empty()) {
-    folders.push_back(exe + "/../share/tavolen");
-  }
-  folders.emplace_back(TAVOLEN_INSTALLED_RESOURCES);
-  folders.emplace_back(TAVOLEN_SOURCE_RESOURCES);
+  const std::string exe = program_folder();
+  // The data folder of the tree the program is installed in, wherever that tree was put.
+  if (!exe.empty()) folders.push_back(exe + "/" + TAVOLEN_RELATIVE_RESOURCES);
+  if (in_build_tree(exe)) folders.emplace_back(TAVOLEN_SOURCE_RESOURCES);
   return folders;
 }
 

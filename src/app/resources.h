@@ -8,8 +8,9 @@
 
 namespace tavolen {
 
-/// Folders searched for resource files, in order: $TAVOLEN_RESOURCES, the installed data folder
-/// next to the program, the installed data folder of the build, the source tree's resources.
+/// Folders searched for resource files, in order: $TAVOLEN_RESOURCES alone when it is set, else
+/// the data folder of the tree the program is installed in (../share/tavolen from its folder),
+/// then, for a program of the build tree, the source tree's resources.
 std::vector<std::string> resource_folders();
 
 /// Loads dialog template `id` (file dialog<id>.dlg) from the first folder that has it.

@@ -17,6 +17,8 @@
 extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
                        double* w, double* work, const int* lwork, int* info);
 
+extern "C" void ilaver_(int* major, int* minor, int* patch);
+
 // LAPACK's own error handler is Fortran: it would bring the whole Fortran I/O run time into the
 // program, with its start-up and exit work on every run, for a report no run can trigger (every
 // argument the program passes is valid). An illegal argument is a programming error here.
@@ -257,6 +259,14 @@ void SORTEIGEN(double* eval, double* evec, std::int32_t n, std::int32_t ld) {
       std::swap_ranges(column(evec, ld, i), column(evec, ld, i) + n, column(evec, ld, k));
     }
   }
+}
+
+std::string lapack_version() {
+  int major = 0;
+  int minor = 0;
+  int patch = 0;
+  ilaver_(&major, &minor, &patch);
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
 }
 
 }  // namespace tavolen

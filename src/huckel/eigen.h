@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "huckel/library_message.h"
 
@@ -25,6 +26,9 @@ double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t 
 /// Re-sorts the pairs into descending eigenvalue, moving the eigenvector columns with them;
 /// among equal values the one with the highest index is taken first.
 void SORTEIGEN(double* eval, double* evec, std::int32_t n, std::int32_t ld);
+
+/// Version of the LAPACK the decompositions are linked with, as major.minor.patch.
+std::string lapack_version();
 
 /// Makes the first component of largest magnitude of each column non-negative.
 void apply_sign_rule(double* evec, std::int32_t n, std::int32_t ld);

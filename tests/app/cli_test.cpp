@@ -82,15 +82,20 @@ TEST(Cli, MissingInputAndNoStopsWithNothingWritten) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("OUTPUT.DAT")));
 }
 
-// A copy of the program next to a stand-in for the desktop program that records its arguments.
+// An installed tree: a copy of the program and its data, and next to the program a stand-in for
+// the desktop program that records its arguments.
 struct Installed {
   TempDir dir;
-  std::string program = dir.file("tavolen");
+  std::string program = dir.file("bin/tavolen");
   explicit Installed(bool with_gui) {
+    std::filesystem::create_directories(dir.file("bin"));
+    std::filesystem::create_directories(dir.file("share/tavolen"));
     std::filesystem::copy_file(TAVOLEN_BINARY, program);
+    std::filesystem::copy_file(std::string(TAVOLEN_RESOURCES_DIR) + "/dialog101.dlg",
+                               dir.file("share/tavolen/dialog101.dlg"));
     if (!with_gui) return;
     const std::string gui = dir.write(
-        "tavolen-gui", "#!/bin/sh\necho \"$# $*\" > '" + dir.file("gui.args") + "'\nexit 7\n");
+        "bin/tavolen-gui", "#!/bin/sh\necho \"$# $*\" > '" + dir.file("gui.args") + "'\nexit 7\n");
     std::filesystem::permissions(gui, std::filesystem::perms::owner_all);
   }
 };
@@ -129,6 +134,36 @@ TEST(Cli, ChoosesTheDesktopProgramWhenADisplayCanShowIt) {
   }
 }
 
+struct TreeCase {
+  std::string name;
+  std::string data_folder;  // where the tree's data is moved to; empty: removed
+  int status;  // without the dialog the names are not asked for, and INPUT.DAT is missing
+  std::string shown;
+};
+
+// An installed tree moved anywhere finds its dialog template from the program's own folder, and
+// one without it says so instead of reading the source tree's.
+TEST(Cli, InstalledProgramReadsTheDataOfItsOwnTree) {
+  const std::vector<TreeCase> cases = {
+      {"data beside the program's folder", "share/tavolen", 0, "    Input:  [INPUT.DAT]"},
+      {"no data installed", "", 1, "error: resource not found"},
+      {"data of another layout", "share/other", 1, "error: resource not found"},
+  };
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installed tree(false);
+    const std::string data = tree.dir.file("share/tavolen");
+    if (c.data_folder.empty()) {
+      std::filesystem::remove_all(data);
+    } else if (tree.dir.file(c.data_folder) != data) {
+      std::filesystem::rename(data, tree.dir.file(c.data_folder));
+    }
+    const Program run = run_in(tree.dir, tree.program, "--console", "", "-u TAVOLEN_RESOURCES");
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, c.shown)) << run.out;
+  }
+}
+
 struct UsageCase {
   std::vector<std::string> arguments;
   int status;
@@ -139,7 +174,7 @@ TEST(Cli, OptionsAndTheirErrors) {
   const std::vector<UsageCase> cases = {
       {{"--bogus"}, 64, "unknown option '--bogus'"},
       {{"--batch", "only-one"}, 64, "--batch needs an INPUT and an OUTPUT file"},
-      {{"--version"}, 0, "tavolen 3.1.0\n"},
+      {{"--version"}, 0, "tavolen 3.1.0\nLAPACK 3."},
       {{"--help"}, 0, "--console [FILE...]"},
   };
   for (const UsageCase& c : cases) {

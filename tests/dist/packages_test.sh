@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Builds the Debian packages from the build folder, checks them with lintian, installs them into
+# a scratch root, runs the installed programs from there, and removes them again; installs the
+# build under a prefix too.
+# Usage: packages_test.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+# Outside the build tree: a program there would fall back to the source tree's resources.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+need() {
+  command -v "$1" >/dev/null || { echo "FAIL: $1 not found (tools/install-deps.sh installs it)"; exit 1; }
+}
+need cpack
+need dpkg-deb
+need dpkg-shlibdeps
+need lintian
+
+version=$("$build/tavolen" --version | head -n 1 | cut -d ' ' -f 2)
+with_gui=false
+[ -x "$build/tavolen-gui" ] && with_gui=true
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/packages" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log"
+  fail "cpack -G DEB"
+  exit 1
+fi
+packages=("$scratch"/packages/tavolen_"$version"-1_*.deb)
+$with_gui && packages+=("$scratch"/packages/tavolen-gui_"$version"-1_*.deb)
+for package in "${packages[@]}"; do
+  [ -f "$package" ] || { fail "no package ${package##*/}"; exit 1; }
+done
+
+if $with_gui; then
+  depends=$(dpkg-deb -f "${packages[1]}" Depends)
+  for wanted in "tavolen (= $version-1)" libqt6widgets6 qt6-qpa-plugins; do
+    [[ $depends == *"$wanted"* ]] || fail "tavolen-gui does not depend on $wanted: $depends"
+  done
+fi
+
+lintian_log=$(lintian --fail-on error,warning "${packages[@]}" 2>/dev/null) ||
+  fail "lintian: $lintian_log"
+
+# Unpacked anywhere, the programs find their data from their own folder.
+root=$scratch/root
+for package in "${packages[@]}"; do dpkg -x "$package" "$root"; done
+files=(usr/bin/tavolen usr/share/tavolen/dialog101.dlg usr/share/tavolen/examples/benzene.dat
+       usr/share/man/man1/tavolen.1.gz usr/share/bash-completion/completions/tavolen
+       usr/share/doc/tavolen/copyright)
+$with_gui && files+=(usr/bin/tavolen-gui usr/share/applications/tavolen.desktop
+                     usr/share/icons/hicolor/scalable/apps/tavolen.svg
+                     usr/share/metainfo/org.tavolen.tavolen.metainfo.xml
+                     usr/share/man/man1/tavolen-gui.1.gz usr/share/doc/tavolen-gui/copyright)
+if $with_gui && command -v rsvg-convert >/dev/null; then
+  for size in 16 22 24 32 48 64 128 256; do
+    files+=(usr/share/icons/hicolor/${size}x${size}/apps/tavolen.png)
+  done
+fi
+for file in "${files[@]}"; do
+  [ -f "$root/$file" ] || fail "$file is not in the packages"
+done
+
+cd "$scratch" || exit 1
+unset TAVOLEN_RESOURCES
+"$root/usr/bin/tavolen" --batch "$root/usr/share/tavolen/examples/benzene.dat" installed.out >/dev/null ||
+  fail "installed tavolen --batch ended with $?"
+"$build/tavolen" --batch "$root/usr/share/tavolen/examples/benzene.dat" built.out >/dev/null
+cmp -s installed.out built.out || fail "installed and built programs write different reports"
+
+"$root/usr/bin/tavolen" --console </dev/null >console.out 2>&1 || fail "installed tavolen --console ended with $?"
+grep -q 'Input:  \[INPUT.DAT\]' console.out || fail "installed tavolen --console shows no file dialog: $(cat console.out)"
+grep -q 'resource not found' console.out && fail "installed tavolen --console did not find its dialog template"
+# The template read was the package's: without it the program says so, and carries on.
+mv "$root/usr/share/tavolen/dialog101.dlg" "$scratch/dialog101.dlg"
+# (It then reads INPUT.DAT, which is not there: exit status 1.)
+"$root/usr/bin/tavolen" --console </dev/null >missing.out 2>&1
+status=$?
+[ $status -le 1 ] || fail "tavolen without its template ended with $status"
+grep -q 'error: resource not found' missing.out || fail "tavolen without its template: $(cat missing.out)"
+mv "$scratch/dialog101.dlg" "$root/usr/share/tavolen/dialog101.dlg"
+
+if $with_gui; then
+  first=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/tavolen-gui" --version | head -n 1)
+  [ "$first" = "tavolen-gui $version" ] || fail "installed tavolen-gui --version: $first"
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$root/usr/share/metainfo/org.tavolen.tavolen.metainfo.xml" >appstream.log 2>&1 ||
+      fail "appstreamcli: $(cat appstream.log)"
+  fi
+  if command -v desktop-file-validate >/dev/null; then
+    desktop=$(desktop-file-validate "$root/usr/share/applications/tavolen.desktop" | grep -v ': hint: ')
+    [ -z "$desktop" ] || fail "desktop-file-validate: $desktop"
+  fi
+fi
+for page in "$root"/usr/share/man/man1/*.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "${page##*/}: $warnings"
+done
+
+# The same rules install a tree under any prefix, with the manual pages as they are.
+prefix=$scratch/prefix
+if cmake --install "$build" --prefix "$prefix" >install.log 2>&1; then
+  tree=(bin/tavolen share/tavolen/dialog101.dlg share/tavolen/examples/benzene.dat
+        share/man/man1/tavolen.1 share/bash-completion/completions/tavolen)
+  $with_gui && tree+=(bin/tavolen-gui share/man/man1/tavolen-gui.1 share/applications/tavolen.desktop
+                      share/icons/hicolor/scalable/apps/tavolen.svg
+                      share/metainfo/org.tavolen.tavolen.metainfo.xml)
+  for file in "${tree[@]}"; do
+    [ -f "$prefix/$file" ] || fail "cmake --install puts no $file under the prefix"
+  done
+  "$prefix/bin/tavolen" --console </dev/null | grep -q 'Input:  \[INPUT.DAT\]' ||
+    fail "tavolen installed under a prefix shows no file dialog"
+else
+  fail "cmake --install: $(cat install.log)"
+fi
+
+# Installed and removed by dpkg in a root of its own: nothing is left behind.
+dpkg_root=$scratch/dpkg-root
+mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
+touch "$dpkg_root/var/lib/dpkg/status"
+names=(tavolen)
+$with_gui && names=(tavolen-gui tavolen)
+# dpkg sets the files' owner: as root, or under fakeroot.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
+if [ ${#as_root[@]} -gt 0 ] && ! command -v fakeroot >/dev/null; then
+  echo "not root and no fakeroot: installing and removing with dpkg not tried"
+elif "${as_root[@]}" dpkg --root="$dpkg_root" --force-not-root --force-depends -i "${packages[@]}" >dpkg.log 2>&1 &&
+  "${as_root[@]}" dpkg --root="$dpkg_root" --force-not-root --force-depends -P "${names[@]}" >>dpkg.log 2>&1; then
+  left=$(cd "$dpkg_root" && find . -mindepth 1 -not -path './var*')
+  [ -z "$left" ] || fail "left after removal: $left"
+else
+  fail "dpkg: $(cat dpkg.log)"
+fi
+
+exit $((failures > 0))
