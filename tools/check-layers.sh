@@ -10,6 +10,7 @@ declare -A allowed=(
   [linalg]=""
   [huckel]="textio linalg"
   [report]="huckel textio linalg"
+  [pictures]="huckel textio linalg"
   [app]="report huckel textio linalg"
   [desktop]="app report huckel textio linalg"
 )

@@ -1,0 +1,151 @@
+#include "pictures/molecular_diagram.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pictures/placement.h"
+#include "pictures/svg.h"
+
+namespace tavolen::pictures {
+namespace {
+
+constexpr double kBond = 96;
+constexpr double kArrow = 24;
+constexpr double kPad = 10;
+constexpr double kHeader = 30;
+constexpr double kFooter = 24;
+constexpr double kFont = 11;
+
+bool has_indices(const HuckelResults& results) {
+  const int n = results.Eigenvectors.order;
+  return n > 0 && results.BondOrder.order == n &&
+         results.FreeValence.size() == static_cast<std::size_t>(n);
+}
+
+std::string atom_value(const PictureAtom& atom, const HuckelResults& results, int row,
+                       AtomValue value) {
+  const double density = results.BondOrder(row + 1, row + 1);
+  if (value == AtomValue::kDensity) return fixed(density, 3);
+  return signed_fixed(atom.pi_electrons - density, 3, true);
+}
+
+// The badge of an atom: its label and, for a pi atom, its value below it.
+struct Badge {
+  std::string label;
+  std::string value;
+  double half_width = 0;
+  double half_height = 0;
+};
+
+Badge badge_for(const PictureAtom& atom, const HuckelResults& results, int row, AtomValue value) {
+  Badge badge;
+  badge.label = atom.label;
+  if (row >= 0) badge.value = atom_value(atom, results, row, value);
+  badge.half_width =
+      std::max({text_width(badge.label, 12), text_width(badge.value, kFont), 10.0}) / 2 + 4;
+  badge.half_height = badge.value.empty() ? 10 : 16;
+  return badge;
+}
+
+void draw_badge(SvgDocument& svg, const Badge& badge, Point p, int row, AtomValue value) {
+  svg.rect({p.x - badge.half_width, p.y - badge.half_height}, 2 * badge.half_width,
+           2 * badge.half_height,
+           " class=\"atom\" rx=\"5\" fill=\"white\" stroke=\"#222222\" stroke-width=\"1.2\"");
+  const double label_y = badge.value.empty() ? p.y + 4 : p.y - 2;
+  svg.text({p.x, label_y}, badge.label,
+           " font-size=\"12\" font-weight=\"bold\" text-anchor=\"middle\"");
+  if (badge.value.empty()) return;
+  svg.text({p.x, p.y + 11}, badge.value,
+           std::string(" class=\"") + (value == AtomValue::kDensity ? "density" : "charge") + "\"" +
+               attribute("data-atom", std::to_string(row + 1)) +
+               " font-size=\"11\" text-anchor=\"middle\"");
+}
+
+void draw_bond_orders(SvgDocument& svg, const PictureMolecule& molecule, const Placement& placement,
+                      const HuckelResults& results) {
+  for (const PictureBond& bond : molecule.bonds) {
+    const auto n = static_cast<int>(molecule.atoms.size());
+    if (bond.a < 0 || bond.b < 0 || bond.a >= n || bond.b >= n) continue;
+    const int i = pi_row(molecule.atoms[static_cast<std::size_t>(bond.a)], results);
+    const int j = pi_row(molecule.atoms[static_cast<std::size_t>(bond.b)], results);
+    if (i < 0 || j < 0) continue;
+    const Point a = placement.points[static_cast<std::size_t>(bond.a)];
+    const Point b = placement.points[static_cast<std::size_t>(bond.b)];
+    const Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const std::string text = fixed(results.BondOrder(i + 1, j + 1), 3);
+    const double half = text_width(text, kFont) / 2 + 2;
+    // A white patch under the number rather than a halo: every renderer draws a rectangle.
+    svg.rect({middle.x - half, middle.y - 7}, 2 * half, 14, " fill=\"white\"");
+    svg.text({middle.x, middle.y + 4}, text,
+             " class=\"bond-order\"" +
+                 attribute("data-atoms", std::to_string(i + 1) + "-" + std::to_string(j + 1)) +
+                 " font-size=\"11\" text-anchor=\"middle\" fill=\"#1d3f8f\"");
+  }
+}
+
+// From the edge of the badge, along the free direction.
+void draw_free_valence(SvgDocument& svg, const Badge& badge, Point p, Point d, double free_valence,
+                       int row) {
+  const double to_edge = std::min(std::fabs(d.x) > 1e-9 ? badge.half_width / std::fabs(d.x) : 1e9,
+                                  std::fabs(d.y) > 1e-9 ? badge.half_height / std::fabs(d.y) : 1e9);
+  const Point from{p.x + d.x * (to_edge + 3), p.y + d.y * (to_edge + 3)};
+  const Point tip{from.x + d.x * kArrow, from.y + d.y * kArrow};
+  const Point side{-d.y, d.x};
+  const Point back{tip.x - d.x * 7, tip.y - d.y * 7};
+  const Point barb_left{back.x + side.x * 3.5, back.y + side.y * 3.5};
+  const Point barb_right{back.x - side.x * 3.5, back.y - side.y * 3.5};
+  svg.path(polyline({from, tip}) + " " + polyline({barb_left, tip, barb_right}),
+           " class=\"free-valence-arrow\"" + attribute("data-atom", std::to_string(row + 1)) +
+               " fill=\"none\" stroke=\"#a01c14\" stroke-width=\"1.5\"");
+  const std::string text = fixed(free_valence, 3);
+  const double reach = 4 + text_width(text, kFont) / 2 * std::fabs(d.x) + 7 * std::fabs(d.y);
+  svg.text({tip.x + d.x * reach, tip.y + d.y * reach + 4}, text,
+           " class=\"free-valence\"" + attribute("data-atom", std::to_string(row + 1)) +
+               " font-size=\"11\" font-style=\"italic\" text-anchor=\"middle\" fill=\"#a01c14\"");
+}
+
+}  // namespace
+
+std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelResults& results,
+                                  AtomValue value) {
+  const std::string title =
+      molecule.title.empty() ? "molecular diagram" : molecule.title + ": molecular diagram";
+  const std::string legend =
+      std::string("at the atoms: ") +
+      (value == AtomValue::kDensity ? "\u03C0-electron density" : "\u03C0 charge") +
+      "; on the bonds: \u03C0 bond order; arrows: free valence";
+  if (!has_indices(results)) {
+    SvgDocument svg(std::max(320.0, text_width(title, 14) + 2 * kPad), 60, title);
+    svg.text({kPad, 22}, title, " font-size=\"14\" font-weight=\"bold\"");
+    svg.text({kPad, 44}, "no indices: the calculation stopped before them", " font-size=\"12\"");
+    return svg.finish();
+  }
+  const double margin = 30 + kArrow + text_width("0.000", kFont) + kPad;
+  Placement placement = place_atoms(molecule, kBond, margin);
+  const double width = std::max(
+      {placement.width, text_width(title, 14) + 2 * kPad, text_width(legend, kFont) + 2 * kPad});
+  const double dx = (width - placement.width) / 2;
+  for (Point& p : placement.points) {
+    p.x += dx;
+    p.y += kHeader;
+  }
+  SvgDocument svg(width, placement.height + kHeader + kFooter, title);
+  svg.text({kPad, 22}, title, " font-size=\"14\" font-weight=\"bold\"");
+  draw_skeleton(svg, molecule, placement, {0, 0});
+  draw_bond_orders(svg, molecule, placement, results);
+  for (std::size_t i = 0; i < molecule.atoms.size(); ++i) {
+    const int row = pi_row(molecule.atoms[i], results);
+    const Badge badge = badge_for(molecule.atoms[i], results, row, value);
+    const Point p = placement.points[i];
+    if (row >= 0) {
+      draw_free_valence(svg, badge, p, free_direction(molecule, placement, static_cast<int>(i)),
+                        results.FreeValence[static_cast<std::size_t>(row)], row);
+    }
+    draw_badge(svg, badge, p, row, value);
+  }
+  svg.text({kPad, placement.height + kHeader + kFooter - 8}, legend,
+           " font-size=\"11\" fill=\"#333333\"");
+  return svg.finish();
+}
+
+}  // namespace tavolen::pictures
