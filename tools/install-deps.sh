@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgfortran-12-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang clang-format libclang-rt-14-dev
-          qt6-base-dev xvfb xauth python3 python3-numpy hyperfine time
+          qt6-base-dev xvfb xauth python3 python3-numpy hyperfine time libxml2-dev
           dpkg-dev file lintian appstream desktop-file-utils librsvg2-bin man-db groff-base)
 
 missing=()

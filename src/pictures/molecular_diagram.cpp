@@ -50,7 +50,8 @@ Badge badge_for(const PictureAtom& atom, const HuckelResults& results, int row, 
 void draw_badge(SvgDocument& svg, const Badge& badge, Point p, int row, AtomValue value) {
   svg.rect({p.x - badge.half_width, p.y - badge.half_height}, 2 * badge.half_width,
            2 * badge.half_height,
-           " class=\"atom\" rx=\"5\" fill=\"white\" stroke=\"#222222\" stroke-width=\"1.2\"");
+           " class=\"atom\"" + (row >= 0 ? attribute("data-atom", std::to_string(row + 1)) : "") +
+               " rx=\"5\" fill=\"white\" stroke=\"#222222\" stroke-width=\"1.2\"");
   const double label_y = badge.value.empty() ? p.y + 4 : p.y - 2;
   svg.text({p.x, label_y}, badge.label,
            " font-size=\"12\" font-weight=\"bold\" text-anchor=\"middle\"");

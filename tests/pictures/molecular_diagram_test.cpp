@@ -1,0 +1,120 @@
+#include "pictures/molecular_diagram.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "huckel/calculate.h"
+#include "pictures/svg_reading.h"
+#include "support/picture_molecules.h"
+
+namespace tavolen::testing {
+namespace {
+
+using pictures::PictureMolecule;
+
+// Every value is printed with three decimals.
+constexpr double kPrinted = 0.0005 + 1e-12;
+
+int atom_of(const SvgElement& element) {
+  return static_cast<int>(element.number("data-atom"));
+}
+
+TEST(MolecularDiagram, ShowsTheDensitiesBondOrdersAndFreeValencesOfTheResults) {
+  for (const auto& [molecule, electrons] : std::vector<std::pair<PictureMolecule, int>>{
+           {naphthalene(), 10}, {allyl(), 3}, {two_ethylenes(), 4}, {benzene(), 6}}) {
+    SCOPED_TRACE(molecule.title);
+    const HuckelResults results = calculate(matrix_of(molecule), electrons);
+    const SvgElement svg = parse_svg(pictures::molecular_diagram_svg(molecule, results));
+    const std::vector<const SvgElement*> orders = find_all(svg, "text", "bond-order");
+    ASSERT_EQ(orders.size(), molecule.bonds.size());
+    for (const SvgElement* order : orders) {
+      int i = 0, j = 0;
+      ASSERT_EQ(std::sscanf(order->attributes.at("data-atoms").c_str(), "%d-%d", &i, &j), 2);
+      EXPECT_NEAR(printed_number(order->text), results.BondOrder(i, j), kPrinted);
+    }
+    const int n = results.BondOrder.order;
+    for (const auto& [kind, expected] : std::map<std::string, std::vector<double>>{
+             {"density", {}}, {"free-valence", results.FreeValence}}) {
+      const std::vector<const SvgElement*> texts = find_all(svg, "text", kind);
+      ASSERT_EQ(static_cast<int>(texts.size()), n) << kind;
+      for (const SvgElement* text : texts) {
+        const int i = atom_of(*text);
+        const double value =
+            kind == "density" ? results.BondOrder(i, i) : expected[static_cast<std::size_t>(i - 1)];
+        EXPECT_NEAR(printed_number(text->text), value, kPrinted) << kind << " of atom " << i;
+      }
+    }
+    EXPECT_EQ(static_cast<int>(find_all(svg, "path", "free-valence-arrow").size()), n);
+  }
+}
+
+TEST(MolecularDiagram, ChargeIsTheAtomsOwnElectronsLessItsDensity) {
+  const PictureMolecule molecule = allyl();
+  const HuckelResults results = calculate(matrix_of(molecule), 2);
+  const SvgElement svg =
+      parse_svg(pictures::molecular_diagram_svg(molecule, results, pictures::AtomValue::kCharge));
+  std::map<int, std::string> charges;
+  for (const SvgElement* text : find_all(svg, "text", "charge"))
+    charges[atom_of(*text)] = text->text;
+  EXPECT_EQ(charges, (std::map<int, std::string>{{1, "+0.500"}, {2, "0.000"}, {3, "+0.500"}}));
+  EXPECT_TRUE(find_all(svg, "text", "density").empty());
+}
+
+struct Place {
+  double x, y;
+};
+
+// The first two points of a path: where the arrow starts and its tip.
+std::pair<Place, Place> arrow_of(const SvgElement& path) {
+  Place from{}, tip{};
+  EXPECT_EQ(std::sscanf(path.attributes.at("d").c_str(), "M%lf,%lf L%lf,%lf", &from.x, &from.y,
+                        &tip.x, &tip.y),
+            4);
+  return {from, tip};
+}
+
+TEST(MolecularDiagram, FreeValenceArrowsPointIntoTheWidestGapBetweenTheBonds) {
+  const PictureMolecule molecule = naphthalene();
+  const HuckelResults results = calculate(matrix_of(molecule), 10);
+  const SvgElement svg = parse_svg(pictures::molecular_diagram_svg(molecule, results));
+  std::map<int, Place> centre;
+  for (const SvgElement* badge : find_all(svg, "rect", "atom")) {
+    centre[atom_of(*badge)] = {badge->number("x") + badge->number("width") / 2,
+                               badge->number("y") + badge->number("height") / 2};
+  }
+  for (const SvgElement* path : find_all(svg, "path", "free-valence-arrow")) {
+    const int atom = atom_of(*path);
+    const auto [from, tip] = arrow_of(*path);
+    const double arrow = std::atan2(tip.y - from.y, tip.x - from.x);
+    int bonds = 0;
+    for (const pictures::PictureBond& bond : molecule.bonds)
+      bonds += bond.a + 1 == atom || bond.b + 1 == atom;
+    // Bonds 120 degrees apart: two leave a 240-degree gap, three three 120-degree gaps.
+    const double least = bonds == 2 ? 2 * std::numbers::pi / 3 : std::numbers::pi / 3;
+    for (const pictures::PictureBond& bond : molecule.bonds) {
+      if (bond.a + 1 != atom && bond.b + 1 != atom) continue;
+      const Place there = centre.at((bond.a + 1 == atom ? bond.b : bond.a) + 1);
+      const Place here = centre.at(atom);
+      const double to_bond = std::atan2(there.y - here.y, there.x - here.x);
+      EXPECT_GE(std::fabs(std::remainder(arrow - to_bond, 2 * std::numbers::pi)), least * 0.99)
+          << "atom " << atom;
+    }
+  }
+}
+
+TEST(MolecularDiagram, StoppedCalculationGivesAPictureWithoutIndices) {
+  HuckelResults stopped = calculate(matrix_of(ethylene()), 4);
+  ASSERT_EQ(stopped.Stop, CalculationStop::kNoEmptyOrbital);
+  const SvgElement svg = parse_svg(pictures::molecular_diagram_svg(ethylene(), stopped));
+  EXPECT_EQ(svg.children.at(0).text, "ethylene: molecular diagram");
+  EXPECT_TRUE(find_all(svg, "text", "bond-order").empty());
+}
+
+}  // namespace
+}  // namespace tavolen::testing
