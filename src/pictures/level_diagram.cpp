@@ -184,7 +184,8 @@ std::string level_diagram_svg(const HuckelResults& results, std::string_view tit
     svg.line({axis_x - 5, y}, {axis_x, y}, " stroke=\"black\" stroke-width=\"1.2\"");
     svg.text({axis_x - 8, y + 4}, tick_label(t), text_attributes(kFont, "end", " class=\"tick\""));
   }
-  svg.line({axis_x, shift}, {width - kMargin, shift},
+  // Up to the labels, not through a label at x = 0.
+  svg.line({axis_x, shift}, {labels_left - 6, shift},
            " class=\"alpha\" stroke=\"#777777\" stroke-width=\"1\" stroke-dasharray=\"5,4\"");
 
   for (std::size_t i = 0; i < levels.size(); ++i) {

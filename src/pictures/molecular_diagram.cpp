@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "pictures/placement.h"
 #include "pictures/svg.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr double kBond = 96;
 constexpr double kArrow = 24;
+constexpr double kLongArrow = 44;
 constexpr double kPad = 10;
 constexpr double kHeader = 30;
 constexpr double kFooter = 24;
@@ -20,6 +23,36 @@ bool has_indices(const HuckelResults& results) {
   const int n = results.Eigenvectors.order;
   return n > 0 && results.BondOrder.order == n &&
          results.FreeValence.size() == static_cast<std::size_t>(n);
+}
+
+// Room a text or a badge takes, to keep the free valences off everything drawn before them.
+struct Box {
+  double left, top, right, bottom;
+  bool overlaps(const Box& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+  }
+};
+
+// A middle-anchored text of kFont pixels whose baseline is 4 pixels below `centre`.
+Box text_box(Point centre, std::string_view text) {
+  const double half = text_width(text, kFont) / 2;
+  return {centre.x - half, centre.y + 4 - 0.8 * kFont, centre.x + half, centre.y + 4 + 0.2 * kFont};
+}
+
+bool free_of(const Box& box, const std::vector<Box>& taken) {
+  return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.overlaps(box); });
+}
+
+// The indices need an occupied and an empty orbital, as in the report.
+std::string why_no_indices(const HuckelResults& results) {
+  switch (results.Stop) {
+    case CalculationStop::kNoOccupiedOrbital:
+      return "no indices: no orbital holds electrons";
+    case CalculationStop::kNoEmptyOrbital:
+      return "no indices: every orbital holds electrons";
+    default:
+      return "no indices: the calculation stopped before them";
+  }
 }
 
 std::string atom_value(const PictureAtom& atom, const HuckelResults& results, int row,
@@ -63,7 +96,7 @@ void draw_badge(SvgDocument& svg, const Badge& badge, Point p, int row, AtomValu
 }
 
 void draw_bond_orders(SvgDocument& svg, const PictureMolecule& molecule, const Placement& placement,
-                      const HuckelResults& results) {
+                      const HuckelResults& results, std::vector<Box>& taken) {
   for (const PictureBond& bond : molecule.bonds) {
     const auto n = static_cast<int>(molecule.atoms.size());
     if (bond.a < 0 || bond.b < 0 || bond.a >= n || bond.b >= n) continue;
@@ -77,6 +110,7 @@ void draw_bond_orders(SvgDocument& svg, const PictureMolecule& molecule, const P
     const double half = text_width(text, kFont) / 2 + 2;
     // A white patch under the number rather than a halo: every renderer draws a rectangle.
     svg.rect({middle.x - half, middle.y - 7}, 2 * half, 14, " fill=\"white\"");
+    taken.push_back({middle.x - half, middle.y - 7, middle.x + half, middle.y + 7});
     svg.text({middle.x, middle.y + 4}, text,
              " class=\"bond-order\"" +
                  attribute("data-atoms", std::to_string(i + 1) + "-" + std::to_string(j + 1)) +
@@ -84,23 +118,50 @@ void draw_bond_orders(SvgDocument& svg, const PictureMolecule& molecule, const P
   }
 }
 
-// From the edge of the badge, along the free direction.
-void draw_free_valence(SvgDocument& svg, const Badge& badge, Point p, Point d, double free_valence,
-                       int row) {
+// Where the arrow of a free valence starts, where it ends and where its number goes.
+struct Arrow {
+  Point from, tip, label;
+  Point d;
+};
+
+Arrow arrow_along(const Badge& badge, Point p, Point d, double length, std::string_view text) {
   const double to_edge = std::min(std::fabs(d.x) > 1e-9 ? badge.half_width / std::fabs(d.x) : 1e9,
                                   std::fabs(d.y) > 1e-9 ? badge.half_height / std::fabs(d.y) : 1e9);
-  const Point from{p.x + d.x * (to_edge + 3), p.y + d.y * (to_edge + 3)};
-  const Point tip{from.x + d.x * kArrow, from.y + d.y * kArrow};
+  Arrow arrow;
+  arrow.d = d;
+  arrow.from = {p.x + d.x * (to_edge + 3), p.y + d.y * (to_edge + 3)};
+  arrow.tip = {arrow.from.x + d.x * length, arrow.from.y + d.y * length};
+  const double reach = 4 + text_width(text, kFont) / 2 * std::fabs(d.x) + 7 * std::fabs(d.y);
+  arrow.label = {arrow.tip.x + d.x * reach, arrow.tip.y + d.y * reach};
+  return arrow;
+}
+
+// Along the free direction when its number has room there; else turned a little, or longer,
+// so that crowded parts of a drawing keep every number readable.
+Arrow place_arrow(const Badge& badge, Point p, Point d, std::string_view text,
+                  const std::vector<Box>& taken) {
+  const Arrow straight = arrow_along(badge, p, d, kArrow, text);
+  for (const double length : {kArrow, kLongArrow}) {
+    for (const double turn : {0.0, 0.45, -0.45, 0.9, -0.9}) {
+      const Point turned{d.x * std::cos(turn) - d.y * std::sin(turn),
+                         d.x * std::sin(turn) + d.y * std::cos(turn)};
+      const Arrow arrow = arrow_along(badge, p, turned, length, text);
+      if (free_of(text_box(arrow.label, text), taken)) return arrow;
+    }
+  }
+  return straight;
+}
+
+void draw_free_valence(SvgDocument& svg, const Arrow& arrow, std::string_view text, int row) {
+  const Point d = arrow.d;
   const Point side{-d.y, d.x};
-  const Point back{tip.x - d.x * 7, tip.y - d.y * 7};
+  const Point back{arrow.tip.x - d.x * 7, arrow.tip.y - d.y * 7};
   const Point barb_left{back.x + side.x * 3.5, back.y + side.y * 3.5};
   const Point barb_right{back.x - side.x * 3.5, back.y - side.y * 3.5};
-  svg.path(polyline({from, tip}) + " " + polyline({barb_left, tip, barb_right}),
+  svg.path(polyline({arrow.from, arrow.tip}) + " " + polyline({barb_left, arrow.tip, barb_right}),
            " class=\"free-valence-arrow\"" + attribute("data-atom", std::to_string(row + 1)) +
                " fill=\"none\" stroke=\"#a01c14\" stroke-width=\"1.5\"");
-  const std::string text = fixed(free_valence, 3);
-  const double reach = 4 + text_width(text, kFont) / 2 * std::fabs(d.x) + 7 * std::fabs(d.y);
-  svg.text({tip.x + d.x * reach, tip.y + d.y * reach + 4}, text,
+  svg.text({arrow.label.x, arrow.label.y + 4}, text,
            " class=\"free-valence\"" + attribute("data-atom", std::to_string(row + 1)) +
                " font-size=\"11\" font-style=\"italic\" text-anchor=\"middle\" fill=\"#a01c14\"");
 }
@@ -116,12 +177,15 @@ std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelR
       (value == AtomValue::kDensity ? "\u03C0-electron density" : "\u03C0 charge") +
       "; on the bonds: \u03C0 bond order; arrows: free valence";
   if (!has_indices(results)) {
-    SvgDocument svg(std::max(320.0, text_width(title, 14) + 2 * kPad), 60, title);
+    SvgDocument svg(
+        std::max({320.0, text_width(title, 14), text_width(why_no_indices(results), 12)}) +
+            2 * kPad,
+        60, title);
     svg.text({kPad, 22}, title, " font-size=\"14\" font-weight=\"bold\"");
-    svg.text({kPad, 44}, "no indices: the calculation stopped before them", " font-size=\"12\"");
+    svg.text({kPad, 44}, why_no_indices(results), " font-size=\"12\"");
     return svg.finish();
   }
-  const double margin = 30 + kArrow + text_width("0.000", kFont) + kPad;
+  const double margin = 30 + kLongArrow + text_width("0.000", kFont) + kPad;
   Placement placement = place_atoms(molecule, kBond, margin);
   const double width = std::max(
       {placement.width, text_width(title, 14) + 2 * kPad, text_width(legend, kFont) + 2 * kPad});
@@ -133,17 +197,28 @@ std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelR
   SvgDocument svg(width, placement.height + kHeader + kFooter, title);
   svg.text({kPad, 22}, title, " font-size=\"14\" font-weight=\"bold\"");
   draw_skeleton(svg, molecule, placement, {0, 0});
-  draw_bond_orders(svg, molecule, placement, results);
+  std::vector<Badge> badges;
+  std::vector<Box> taken;
+  for (std::size_t i = 0; i < molecule.atoms.size(); ++i) {
+    badges.push_back(
+        badge_for(molecule.atoms[i], results, pi_row(molecule.atoms[i], results), value));
+    const Point p = placement.points[i];
+    taken.push_back({p.x - badges[i].half_width, p.y - badges[i].half_height,
+                     p.x + badges[i].half_width, p.y + badges[i].half_height});
+  }
+  draw_bond_orders(svg, molecule, placement, results, taken);
   for (std::size_t i = 0; i < molecule.atoms.size(); ++i) {
     const int row = pi_row(molecule.atoms[i], results);
-    const Badge badge = badge_for(molecule.atoms[i], results, row, value);
-    const Point p = placement.points[i];
-    if (row >= 0) {
-      draw_free_valence(svg, badge, p, free_direction(molecule, placement, static_cast<int>(i)),
-                        results.FreeValence[static_cast<std::size_t>(row)], row);
-    }
-    draw_badge(svg, badge, p, row, value);
+    if (row < 0) continue;
+    const std::string text = fixed(results.FreeValence[static_cast<std::size_t>(row)], 3);
+    const Arrow arrow =
+        place_arrow(badges[i], placement.points[i],
+                    free_direction(molecule, placement, static_cast<int>(i)), text, taken);
+    taken.push_back(text_box(arrow.label, text));
+    draw_free_valence(svg, arrow, text, row);
   }
+  for (std::size_t i = 0; i < molecule.atoms.size(); ++i)
+    draw_badge(svg, badges[i], placement.points[i], pi_row(molecule.atoms[i], results), value);
   svg.text({kPad, placement.height + kHeader + kFooter - 8}, legend,
            " font-size=\"11\" fill=\"#333333\"");
   return svg.finish();

@@ -108,39 +108,12 @@ TEST(LevelDiagram, ElectronsSpreadOverADegenerateLevelBeforePairing) {
   }
 }
 
-struct Box {
-  double left, right, top, bottom;
-  std::string text;
-};
-
-Box box_of(const SvgElement& text) {
-  const double size = text.number("font-size");
-  const double width = pictures::text_width(text.text, size);
-  const auto anchor =
-      text.attributes.count("text-anchor") ? text.attributes.at("text-anchor") : "start";
-  const double x = text.number("x");
-  const double left = anchor == "end" ? x - width : anchor == "middle" ? x - width / 2 : x;
-  return {left, left + width, text.number("y") - 0.8 * size, text.number("y") + 0.2 * size,
-          text.text};
-}
-
 TEST(LevelDiagram, LabelsNeverOverlap) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const SvgElement svg =
         parse_svg(pictures::level_diagram_svg(calculate(c.matrix, c.electrons), c.name));
-    std::vector<Box> boxes;
-    for (const SvgElement* text : find_all(svg, "text"))
-      boxes.push_back(box_of(*text));
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-        const Box& a = boxes[i];
-        const Box& b = boxes[j];
-        const bool apart =
-            a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
-        EXPECT_TRUE(apart) << "'" << a.text << "' and '" << b.text << "'";
-      }
-    }
+    EXPECT_EQ(overlapping_texts(svg), std::vector<std::string>{});
   }
 }
 

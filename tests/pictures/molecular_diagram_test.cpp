@@ -51,6 +51,7 @@ TEST(MolecularDiagram, ShowsTheDensitiesBondOrdersAndFreeValencesOfTheResults) {
       }
     }
     EXPECT_EQ(static_cast<int>(find_all(svg, "path", "free-valence-arrow").size()), n);
+    EXPECT_EQ(overlapping_texts(svg), std::vector<std::string>{});
   }
 }
 
@@ -114,6 +115,7 @@ TEST(MolecularDiagram, StoppedCalculationGivesAPictureWithoutIndices) {
   const SvgElement svg = parse_svg(pictures::molecular_diagram_svg(ethylene(), stopped));
   EXPECT_EQ(svg.children.at(0).text, "ethylene: molecular diagram");
   EXPECT_TRUE(find_all(svg, "text", "bond-order").empty());
+  EXPECT_EQ(find_all(svg, "text").back()->text, "no indices: every orbital holds electrons");
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ TEST(OrbitalPicture, CircleAreasFollowTheSquaredCoefficients) {
       if (k == 1) per_square = scale_of(r, results, k);
       expect_areas_follow_squares(r, results, k, per_square);
       EXPECT_EQ(find_all(svg, "line", "bond").size(), c.molecule.bonds.size());
+      EXPECT_EQ(overlapping_texts(svg), std::vector<std::string>{});
     }
   }
 }

@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+#include "pictures/svg.h"
+
 namespace tavolen::testing {
 namespace {
 
@@ -36,7 +38,40 @@ void collect(const SvgElement& element, std::string_view name, std::string_view 
     collect(child, name, css_class, found);
 }
 
+struct Box {
+  double left, right, top, bottom;
+  std::string text;
+};
+
+Box box_of(const SvgElement& text) {
+  const double size = text.number("font-size");
+  const double width = pictures::text_width(text.text, size);
+  const auto anchor = text.attributes.find("text-anchor");
+  const std::string how = anchor == text.attributes.end() ? "start" : anchor->second;
+  const double x = text.number("x");
+  const double left = how == "end" ? x - width : how == "middle" ? x - width / 2 : x;
+  return {left, left + width, text.number("y") - 0.8 * size, text.number("y") + 0.2 * size,
+          text.text};
+}
+
 }  // namespace
+
+std::vector<std::string> overlapping_texts(const SvgElement& root) {
+  std::vector<Box> boxes;
+  for (const SvgElement* text : find_all(root, "text"))
+    boxes.push_back(box_of(*text));
+  std::vector<std::string> overlaps;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box& a = boxes[i];
+      const Box& b = boxes[j];
+      if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+        continue;
+      overlaps.push_back("'" + a.text + "' and '" + b.text + "'");
+    }
+  }
+  return overlaps;
+}
 
 double SvgElement::number(const std::string& attribute) const {
   const auto it = attributes.find(attribute);

@@ -28,6 +28,9 @@ SvgElement parse_svg(const std::string& document);
 std::vector<const SvgElement*> find_all(const SvgElement& root, std::string_view name,
                                         std::string_view css_class = "");
 
+/// The pairs of texts whose boxes (as the pictures estimate text widths) overlap, one line each.
+std::vector<std::string> overlapping_texts(const SvgElement& root);
+
 /// A number printed in a picture, with the typographic minus read as '-'.
 double printed_number(const std::string& text);
 

@@ -70,7 +70,7 @@ PictureMolecule naphthalene() {
 }
 
 PictureMolecule lone_atom() {
-  return carbons("methyl cation", {{0, 0}}, {});
+  return carbons("methyl radical", {{0, 0}}, {});
 }
 
 PictureMolecule two_ethylenes() {
