@@ -12,7 +12,12 @@ namespace {
 constexpr double kBond = 56;
 // A coefficient of 1 (a lone atom) gets a circle a little over half a bond across; neighbours
 // of the largest usual coefficients (ethylene's 0.707) then stay apart.
-constexpr double kRadiusPerCoefficient = 0.55 * kBond;
+constexpr double kRadiusPerBond = 0.55;
+// A sheet cell wider than this is drawn smaller, bonds no shorter than kSmallestBond; below
+// kLabelledBond the atom labels would crowd the circles and are left out.
+constexpr double kSheetCell = 360;
+constexpr double kSmallestBond = 14;
+constexpr double kLabelledBond = 36;
 constexpr double kCaption = 44;
 constexpr double kPad = 8;
 constexpr char kPositive[] =
@@ -41,7 +46,7 @@ std::string first_caption(const HuckelResults& results, int orbital) {
 
 std::string second_caption(const HuckelResults& results, int orbital) {
   return "x = " + signed_fixed(results.Eigenvalues[static_cast<std::size_t>(orbital - 1)], 3) +
-         "   occupation " +
+         " \u00B7 occupation " +
          fixed(results.Levels.entries[static_cast<std::size_t>(orbital)].Occupation, 3);
 }
 
@@ -49,16 +54,20 @@ std::string second_caption(const HuckelResults& results, int orbital) {
 // the captions.
 struct Cell {
   Placement placement;
+  double radius_per_coefficient = 0;
   double width = 0;
   double height = 0;
 };
 
-Cell cell_for(const PictureMolecule& molecule, const HuckelResults& results) {
+Cell cell_for(const PictureMolecule& molecule, const HuckelResults& results, double bond) {
   double largest = 0;
   for (double c : results.Eigenvectors.values)
     largest = std::max(largest, std::fabs(c));
   Cell cell;
-  cell.placement = place_atoms(molecule, kBond, kRadiusPerCoefficient * largest + kPad + 14);
+  cell.radius_per_coefficient = kRadiusPerBond * bond;
+  const double labels = bond >= kLabelledBond ? 14 : 0;
+  cell.placement =
+      place_atoms(molecule, bond, cell.radius_per_coefficient * largest + kPad + labels);
   double caption = 0;
   for (int k = 1; k <= orbital_count(results); ++k) {
     caption = std::max({caption, text_width(first_caption(results, k), 13),
@@ -79,16 +88,17 @@ void draw_orbital(SvgDocument& svg, const PictureMolecule& molecule, const Cell&
     if (row < 0) continue;
     const double c = results.Eigenvectors(row + 1, orbital);
     const Point p = cell.placement.points[i];
-    svg.circle({shifted.x + p.x, shifted.y + p.y}, kRadiusPerCoefficient * std::fabs(c),
+    svg.circle({shifted.x + p.x, shifted.y + p.y}, cell.radius_per_coefficient * std::fabs(c),
                std::string(" class=\"lobe ") + (c < 0 ? "negative\"" : "positive\"") +
                    attribute("data-atom", std::to_string(row + 1)) +
                    (c < 0 ? kNegative : kPositive));
   }
   // Labels beside the circles, not on them: a halo behind text is not drawn alike everywhere.
-  for (std::size_t i = 0; i < molecule.atoms.size(); ++i) {
+  for (std::size_t i = 0; i < molecule.atoms.size() && cell.placement.bond >= kLabelledBond; ++i) {
     const int row = pi_row(molecule.atoms[i], results);
     const double r =
-        row < 0 ? 0 : kRadiusPerCoefficient * std::fabs(results.Eigenvectors(row + 1, orbital));
+        row < 0 ? 0
+                : cell.radius_per_coefficient * std::fabs(results.Eigenvectors(row + 1, orbital));
     const Point p = cell.placement.points[i];
     const Point d = free_direction(molecule, cell.placement, static_cast<int>(i));
     const double reach =
@@ -136,7 +146,7 @@ std::string orbital_svg(const PictureMolecule& molecule, const HuckelResults& re
   if (orbital < 1 || orbital > orbital_count(results)) {
     return message_svg(title, "no orbital " + std::to_string(orbital) + " in these results");
   }
-  const Cell cell = cell_for(molecule, results);
+  const Cell cell = cell_for(molecule, results, kBond);
   const double width = std::max(cell.width, text_width(kLegend, 11) + 2 * kPad);
   const std::string frontier = frontier_name(results, orbital);
   SvgDocument svg(width, cell.height + 20,
@@ -152,7 +162,10 @@ std::string orbital_sheet_svg(const PictureMolecule& molecule, const HuckelResul
   const std::string title = named(molecule, "\u03C0 orbitals");
   const std::vector<int> order = sheet_order(results);
   if (order.empty()) return message_svg(title, "no orbitals: the calculation stopped before them");
-  const Cell cell = cell_for(molecule, results);
+  const double natural = place_atoms(molecule, kBond, 0).width;
+  const double bond =
+      natural > kSheetCell ? std::max(kSmallestBond, kBond * kSheetCell / natural) : kBond;
+  const Cell cell = cell_for(molecule, results, bond);
   // Roughly square sheets, at most six cells a row.
   const auto n = static_cast<double>(order.size());
   const int columns = static_cast<int>(

@@ -60,7 +60,14 @@ Point unit(double angle) {
 
 }  // namespace
 
-Placement place_atoms(const PictureMolecule& molecule, double bond, double margin) {
+Placement place_atoms(const PictureMolecule& original, double bond, double margin) {
+  // Coordinates that are no numbers, or absurdly far out, put the atom at the origin.
+  PictureMolecule molecule = original;
+  for (PictureAtom& atom : molecule.atoms) {
+    const bool usable = std::isfinite(atom.x) && std::isfinite(atom.y) && std::fabs(atom.x) < 1e9 &&
+                        std::fabs(atom.y) < 1e9;
+    if (!usable) atom.x = atom.y = 0;
+  }
   Placement placement;
   placement.bond = bond;
   const double scale = bond / typical_bond(molecule);

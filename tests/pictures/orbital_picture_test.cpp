@@ -116,7 +116,7 @@ TEST(OrbitalPicture, CaptionAndTitleNameTheOrbital) {
   const PictureMolecule molecule = allyl();
   const HuckelResults results = calculate(matrix_of(molecule), 3);
   const SvgElement svg = parse_svg(pictures::orbital_svg(molecule, results, 2));
-  EXPECT_EQ(svg.children.at(0).text, "allyl: orbital 2 (HOMO), x = 0.000   occupation 1.000");
+  EXPECT_EQ(svg.children.at(0).text, "allyl: orbital 2 (HOMO), x = 0.000 \u00B7 occupation 1.000");
   const SvgElement missing = parse_svg(pictures::orbital_svg(molecule, results, 4));
   EXPECT_EQ(missing.children.at(0).name, "title");
   EXPECT_TRUE(find_all(missing, "circle", "lobe").empty());
