@@ -21,13 +21,18 @@ struct Sample {
   int electrons;
 };
 
+PictureMolecule retitled(PictureMolecule molecule, std::string title) {
+  molecule.title = std::move(title);
+  return molecule;
+}
+
 std::vector<Sample> samples() {
   using namespace tavolen::testing;
   return {
       {"ethylene", ethylene(), 2},
       {"allyl-radical", allyl(), 3},
       {"benzene", benzene(), 6},
-      {"benzene-cation", benzene(), 5},
+      {"benzene-cation", retitled(benzene(), "benzene cation"), 5},
       {"naphthalene", naphthalene(), 10},
       {"lone-atom", lone_atom(), 1},
       {"two-ethylenes", two_ethylenes(), 4},
