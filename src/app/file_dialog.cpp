@@ -69,13 +69,24 @@ bool CHECKINPUT(Platform& platform, const FixedText& InputFileName) {
 }
 
 void FILEDIALOG(Platform& platform, FixedText& InputFileName, FixedText& OutputFileName) {
+  // Equal names (all 72 characters, case significant) would write the report over the input, so
+  // the dialog is shown again at once. The classic program did that by a nested run of this
+  // routine, and every run it nested in still made its own existence test once the inner one had
+  // returned: `owed_tests` counts those runs, so that the loop asks what the nesting asked,
+  // without a stack that grows with each Enter.
+  std::size_t owed_tests = 0;
   for (;;) {
-    if (!show_dialog(platform, InputFileName, OutputFileName)) return;
-    // Equal names (all 72 characters, case significant) would write the report over the input:
-    // a run of its own shows the dialog again at once. Whatever ended that run, the existence
-    // test below is still made.
-    if (InputFileName == OutputFileName) FILEDIALOG(platform, InputFileName, OutputFileName);
-    if (CHECKINPUT(platform, InputFileName)) return;
+    if (!show_dialog(platform, InputFileName, OutputFileName)) {
+      if (owed_tests == 0) return;
+      --owed_tests;
+    } else if (InputFileName == OutputFileName) {
+      ++owed_tests;
+      continue;
+    }
+    while (CHECKINPUT(platform, InputFileName)) {
+      if (owed_tests == 0) return;
+      --owed_tests;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/file_dialog.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <memory>
@@ -95,6 +96,40 @@ TEST(FileDialog, LongerTextIsCutToTheNameLength) {
   Names names;
   FILEDIALOG(platform, names.input, names.output);
   EXPECT_EQ(std::string(names.output.data(), names.output.size()), output.substr(0, 72));
+}
+
+// Enter pressed again and again on equal names: the dialog comes back each time on a stack that
+// does not grow, so a small one is enough for many repeats.
+TEST(FileDialog, EqualNamesRepeatedManyTimesNeedNoDeeperStack) {
+  constexpr std::size_t kRepeats = 400000;
+  TempDir dir;
+  const std::string input = dir.write("in", "x");
+  struct Job {
+    RecordingPlatform platform;
+    Names names;
+    std::size_t showings = 0;
+  } job;
+  job.platform.dialog_script = [&](Dialog& dialog) {
+    const bool last = ++job.showings > kRepeats;
+    dialog.set_text(kInputEdit, input);
+    dialog.set_text(kOutputEdit, last ? dir.file("out") : input);
+    return kButtonOk;
+  };
+  job.platform.dialog_template = job.platform.load_dialog_template(kFileDialogId);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto run = [](void* job_pointer) -> void* {
+    Job& j = *static_cast<Job*>(job_pointer);
+    FILEDIALOG(j.platform, j.names.input, j.names.output);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(job.showings, kRepeats + 1);
+  EXPECT_TRUE(job.platform.boxes.empty());
 }
 
 struct MissingCase {
