@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "textio/blanks.h"
+
 namespace tavolen {
 namespace {
 
@@ -143,8 +145,7 @@ bool Dialog::has_control(int control_id) const {
 void Dialog::set_text(int control_id, std::string_view text) {
   ControlState* state = find(control_id);
   if (state == nullptr) return;
-  const std::size_t last = text.find_last_not_of(' ');
-  text = last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  text = trimmed(text, Ends::kRight);
   state->text.assign(text.substr(0, std::min(text.size(), kMaxControlText)));
 }
 

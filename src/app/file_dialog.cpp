@@ -3,19 +3,13 @@
 #include <sys/stat.h>
 #include <string>
 
+#include "textio/blanks.h"
 #include "textio/layout.h"
 
 namespace tavolen {
 namespace {
 
 constexpr std::string_view kAttentionCaption = "Atenci\xF3n";
-
-std::string without_surrounding_blanks(const FixedText& name) {
-  std::string_view text(name.data(), name.size());
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 bool file_exists(const std::string& name) {
   struct stat info {};
@@ -52,7 +46,7 @@ void FILETOGGLE(Dialog& dialog, int /*control_id*/, int /*event*/) {
 }
 
 bool CHECKINPUT(Platform& platform, const FixedText& InputFileName) {
-  const std::string name = without_surrounding_blanks(InputFileName);
+  const std::string name(trimmed(std::string_view(InputFileName.data(), InputFileName.size())));
   if (file_exists(name)) return true;
   platform.message_box("El fichero " + name + " no existe ", kAttentionCaption, kBoxIconError);
   const int answer = platform.message_box(

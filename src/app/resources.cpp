@@ -7,7 +7,6 @@
 #include <sstream>
 
 namespace tavolen {
-namespace {
 
 std::string program_folder() {
   char path[4096];
@@ -16,8 +15,6 @@ std::string program_folder() {
   std::string folder(path, static_cast<std::size_t>(length));
   return folder.substr(0, folder.rfind('/'));
 }
-
-}  // namespace
 
 std::vector<std::string> resource_folders() {
   std::vector<std::string> folders;

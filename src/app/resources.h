@@ -8,6 +8,9 @@
 
 namespace tavolen {
 
+/// The folder that holds the running program; empty when it cannot be found.
+std::string program_folder();
+
 /// Folders searched for resource files, in order: $TAVOLEN_RESOURCES, the installed data folder
 /// next to the program, the installed data folder of the build, the source tree's resources.
 std::vector<std::string> resource_folders();

@@ -16,14 +16,13 @@
 #include "report/library_message.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
+#include "textio/blanks.h"
 
 namespace tavolen {
 namespace {
 
 void left_justify(FixedText& name) {
-  const std::string_view text(name.data(), name.size());
-  const std::size_t first = text.find_first_not_of(' ');
-  name = make_fixed_text(first == std::string_view::npos ? std::string_view() : text.substr(first));
+  name = make_fixed_text(trimmed(std::string_view(name.data(), name.size()), Ends::kLeft));
 }
 
 std::string open_name(Platform& platform, const FixedText& name, int unit) {

@@ -14,8 +14,6 @@
 namespace tavolen {
 namespace {
 
-constexpr std::string_view kNoFileText = "A File Must be Selected\r\rTerminate Program?";
-constexpr std::string_view kNoFileCaption = "File Open Error";
 constexpr std::string_view kRunTimeErrorCaption = "run-time error ";
 
 }  // namespace
@@ -99,9 +97,8 @@ std::optional<std::string> DesktopPlatform::choose_file(int unit) {
 
 void DesktopPlatform::end_prompt(int code) {
   exit_code_ = code;
-  const std::string text =
-      "Program Terminated with exit code " + std::to_string(code) + "\rExit Window?";
-  if (show_message_box(text, kProgramName, kEndPromptFlags, &frame_) == kButtonYes) {
+  if (show_message_box(end_prompt_text(code), kProgramCaption, kEndPromptFlags, &frame_) ==
+      kButtonYes) {
     frame_.hide();
     emit exit_requested(code);
   }
