@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/batch/batch_frontend.h"
+#include "app/display.h"
 #include "app/resources.h"
 #include "app/run_driver.h"
 #include "app/terminal/terminal_frontend.h"
@@ -136,6 +137,12 @@ int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream&
         << "tavolen; use 'tavolen --console' for the terminal\n";
     return static_cast<int>(ExitCode::kFailure);
   }
+  // A platform chosen for Qt (offscreen, say) needs no display server.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && !display_reachable()) {
+    err << "tavolen: no display for the desktop program: " << display_problem()
+        << "; use 'tavolen --console' for the terminal\n";
+    return static_cast<int>(ExitCode::kFailure);
+  }
   exec_gui(path, files, out, err);
   err << "tavolen: cannot start " << path << ": " << std::strerror(errno) << '\n';
   return static_cast<int>(ExitCode::kFailure);
@@ -145,7 +152,10 @@ int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream&
 int run_chosen(std::span<const std::string> files, std::istream& in, std::ostream& out,
                std::ostream& err, bool typed, bool shown_on_terminal) {
   if (display_available()) {
-    if (const std::string path = gui_program(); !path.empty()) {
+    if (const std::string path = gui_program(); path.empty()) {
+    } else if (!display_reachable()) {
+      err << "tavolen: " << display_problem() << "; running in the terminal\n";
+    } else {
       exec_gui(path, files, out, err);
       err << "tavolen: cannot start " << path << ": " << std::strerror(errno)
           << "; running in the terminal\n";

@@ -1,12 +1,18 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -105,27 +111,76 @@ struct LaunchCase {
   std::string shown;          // on standard output or standard error
 };
 
+// A display server that accepts connections and does nothing else: an X server's socket in the
+// abstract namespace, and a Wayland compositor's in a runtime folder of its own.
+struct FakeDisplays {
+  TempDir runtime;
+  int x_number = 4000 + static_cast<int>(::getpid() % 4000);
+  int x_socket = listening(true, "/tmp/.X11-unix/X" + std::to_string(x_number));
+  int wayland_socket = listening(false, runtime.file("wayland-0"));
+  ~FakeDisplays() {
+    ::close(x_socket);
+    ::close(wayland_socket);
+  }
+  static int listening(bool abstract, const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), length), 0) << path;
+    EXPECT_EQ(::listen(fd, 8), 0);
+    return fd;
+  }
+  // The environment with "{X}" and "{RUNTIME}" replaced by the fake servers' names.
+  std::string expand(std::string text) const {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"{X}", std::to_string(x_number)},
+          {"{RUNTIME}", runtime.path().string()}}) {
+      for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+        text.replace(at, from.size(), to);
+    }
+    return text;
+  }
+};
+
 TEST(Cli, ChoosesTheDesktopProgramWhenADisplayCanShowIt) {
-  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY";
+  const FakeDisplays displays;
+  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+  const std::string stale = "DISPLAY=:{X}9";  // a number no server listens on
   const std::vector<LaunchCase> cases = {
-      {"display and desktop program", true, no_display + " DISPLAY=:9", "a.dat 'b c.dat'", 7,
+      {"display and desktop program", true, no_display + " DISPLAY=:{X}", "a.dat 'b c.dat'", 7,
        "2 a.dat b c.dat\n", ""},
-      {"Wayland alone", true, no_display + " WAYLAND_DISPLAY=wayland-0", "", 7, "0 \n", ""},
+      {"display with a screen number", true, no_display + " DISPLAY=unix:{X}.0", "", 7, "0 \n", ""},
+      {"Wayland alone", true, no_display + " XDG_RUNTIME_DIR={RUNTIME} WAYLAND_DISPLAY=wayland-0",
+       "", 7, "0 \n", ""},
       {"no display", true, no_display, "", 0, "", "== About =="},
       {"empty display", true, no_display + " DISPLAY=", "", 0, "", "== About =="},
-      {"no desktop program", false, no_display + " DISPLAY=:9", "", 0, "", "== About =="},
-      {"console forced", true, no_display + " DISPLAY=:9", "--console", 0, "", "== About =="},
-      {"desktop forced", true, no_display, "--gui x.dat", 7, "1 x.dat\n", ""},
-      {"desktop forced but absent", false, no_display + " DISPLAY=:9", "--gui", 1, "",
+      {"display gone", true, no_display + " " + stale, "", 0, "",
+       "tavolen: $DISPLAY ':{X}9' cannot be reached; running in the terminal\n"},
+      {"Wayland gone", true, no_display + " XDG_RUNTIME_DIR={RUNTIME} WAYLAND_DISPLAY=gone", "", 0,
+       "", "== About =="},
+      {"no desktop program", false, no_display + " DISPLAY=:{X}", "", 0, "", "== About =="},
+      {"console forced", true, no_display + " DISPLAY=:{X}", "--console", 0, "", "== About =="},
+      {"desktop forced", true, no_display + " DISPLAY=:{X}", "--gui x.dat", 7, "1 x.dat\n", ""},
+      {"desktop forced on a Qt platform", true, no_display + " QT_QPA_PLATFORM=offscreen", "--gui",
+       7, "0 \n", ""},
+      {"desktop forced, display gone", true, no_display + " " + stale, "--gui", 1, "",
+       "tavolen: no display for the desktop program: $DISPLAY ':{X}9' cannot be reached; use "
+       "'tavolen --console' for the terminal\n"},
+      {"desktop forced, no display", true, no_display, "--gui", 1, "",
+       "neither DISPLAY nor WAYLAND_DISPLAY names a display"},
+      {"desktop forced but absent", false, no_display + " DISPLAY=:{X}", "--gui", 1, "",
        "tavolen-gui is not installed"},
   };
   for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.name);
     Installed installed(c.with_gui);
-    const Program run = run_in(installed.dir, installed.program, c.arguments, "", c.environment);
+    const Program run =
+        run_in(installed.dir, installed.program, c.arguments, "", displays.expand(c.environment));
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_EQ(read_bytes(installed.dir.file("gui.args")), c.gui_arguments);
-    EXPECT_TRUE(contains(run.out + run.err, c.shown)) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out + run.err, displays.expand(c.shown))) << run.out << run.err;
   }
 }
 
