@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -182,6 +183,44 @@ TEST(Cli, ChoosesTheDesktopProgramWhenADisplayCanShowIt) {
     EXPECT_EQ(read_bytes(installed.dir.file("gui.args")), c.gui_arguments);
     EXPECT_TRUE(contains(run.out + run.err, displays.expand(c.shown))) << run.out << run.err;
   }
+}
+
+// Runs `tavolen ARGUMENTS` in `dir` with standard output and error on a terminal of its own, and
+// returns what the terminal received.
+std::string run_on_terminal(const TempDir& dir, const std::vector<std::string>& arguments) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>(TAVOLEN_BINARY)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (::chdir(dir.path().c_str()) == 0) ::execv(TAVOLEN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
+  ::close(master);
+  ::waitpid(child, nullptr, 0);
+  return shown;
+}
+
+// A file name must not be able to retitle or clear the terminal it is echoed to; into a file or
+// a pipe the same bytes go through exactly.
+TEST(Cli, BatchShowsControlCharactersOfNamesVisiblyOnATerminal) {
+  TempDir dir;
+  const std::string titled = "in\x1b]0;owned\x07.dat";
+  dir.write(titled, std::string(kEthylene));
+  const std::string window = run_on_terminal(dir, {"--batch", titled, "out.dat"});
+  EXPECT_TRUE(contains(window, "in\\e]0;owned\\x07.dat ")) << window;
+  const std::string error = run_on_terminal(dir, {"--batch", "gone\x1b[2J", "out.dat"});
+  EXPECT_TRUE(contains(error, "'gone\\e[2J'")) << error;
+  EXPECT_FALSE(contains(window + error, "\x1b")) << window << error;
+  const Program piped =
+      run_in(dir, TAVOLEN_BINARY, "--batch \"$(printf 'in\\033]0;owned\\007.dat')\" out.dat", "");
+  EXPECT_TRUE(contains(piped.out, titled + " ")) << piped.out;
 }
 
 struct UsageCase {

@@ -151,6 +151,25 @@ TEST(TerminalWindow, ShowsRecordsWithoutCarriageControlInUtf8) {
             "ckel\n\n\ncaf\xC3\xA9.dat\n");
 }
 
+// Names typed or read hold bytes a terminal would obey; on a terminal they show as escapes, in a
+// transcript written to a file they stay as they are.
+TEST(TerminalWindow, ShowsControlCharactersVisiblyOnlyOnATerminal) {
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    std::istringstream in("\n");
+    std::ostringstream out;
+    {
+      TerminalPlatform platform(in, out, {}, true, on_terminal);
+      platform.write_record(" in\x1b[2J.dat");
+      platform.message_box("El fichero x\x1b]0;t\x07 no existe ", "Atenci\xF3n", kBoxIconError);
+    }
+    const std::string escaped = "in\\e[2J.dat\n";
+    EXPECT_EQ(contains(out.str(), escaped), on_terminal) << out.str();
+    EXPECT_EQ(contains(out.str(), "  | El fichero x\\e]0;t\\x07 no existe \n"), on_terminal);
+    EXPECT_EQ(contains(out.str(), "\x1b"), !on_terminal);
+  }
+}
+
 // --- The dialog ---
 
 struct FormCase {
