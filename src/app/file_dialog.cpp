@@ -27,6 +27,10 @@ bool show_dialog(Platform& platform, FixedText& input, FixedText& output) {
   Dialog dialog(std::move(*layout));
   dialog.set_text(kLockButton, kLockCaption);
   dialog.on_click(kLockButton, FILETOGGLE);
+  // A name the run would have to cut is refused by the dialog itself: the report must not go to
+  // another file whose name is the first 72 bytes.
+  dialog.set_text_limit(kInputEdit, kNameLength);
+  dialog.set_text_limit(kOutputEdit, kNameLength);
   dialog.set_text(kInputEdit, std::string_view(input.data(), input.size()));
   dialog.set_text(kOutputEdit, std::string_view(output.data(), output.size()));
   platform.run_dialog(dialog);  // OK, Cancel, Escape and the close box all keep the names

@@ -87,15 +87,29 @@ TEST(FileDialog, OnlyIdenticalNamesShowTheDialogAgain) {
   }
 }
 
-TEST(FileDialog, LongerTextIsCutToTheNameLength) {
-  TempDir dir;
-  const std::string input = dir.write("in", "x");
-  const std::string output(80, 'o');
-  RecordingPlatform platform;
-  platform.dialog_script = typing({{input, output}});
-  Names names;
-  FILEDIALOG(platform, names.input, names.output);
-  EXPECT_EQ(std::string(names.output.data(), names.output.size()), output.substr(0, 72));
+// A name the run would have to cut never reaches it: the field keeps the name it had. Bytes are
+// counted, so 36 accented letters fit and 37 do not.
+TEST(FileDialog, NamesLongerThanTheNameLengthAreRefusedNotCut) {
+  const std::string accented = "\xC3\xA9";
+  std::string fits;
+  for (int i = 0; i < 36; ++i)
+    fits += accented;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string(72, 'o'), std::string(72, 'o')},
+      {std::string(73, 'o'), "OUTPUT.DAT"},
+      {fits + "   ", fits},
+      {fits + accented, "OUTPUT.DAT"},
+  };
+  for (const auto& [typed, kept] : cases) {
+    SCOPED_TRACE(typed);
+    TempDir dir;
+    const std::string input = dir.write("in", "x");
+    RecordingPlatform platform;
+    platform.dialog_script = typing({{input, typed}});
+    Names names;
+    FILEDIALOG(platform, names.input, names.output);
+    EXPECT_EQ(trimmed_right(names.output), kept);
+  }
 }
 
 // Enter pressed again and again on equal names: the dialog comes back each time on a stack that

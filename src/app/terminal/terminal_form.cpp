@@ -174,6 +174,11 @@ std::optional<FieldEdit> field_edit_of(const std::vector<Field>& fields, std::st
 }
 
 void edit_field(std::ostream& out, Dialog& dialog, const Field& field, std::string_view text) {
+  if (dialog.enabled(field.id) && !dialog.fits(field.id, text)) {
+    out << "The text for " << field_name(field.label) << " is longer than "
+        << dialog.text_limit(field.id) << " bytes; the field keeps its text.\n";
+    return;
+  }
   if (dialog.enabled(field.id)) {
     dialog.set_text(field.id, text);
     return;

@@ -38,7 +38,8 @@ std::vector<Field> fields_of(const Dialog& dialog);
 void draw_form(std::ostream& out, const Dialog& dialog);
 /// The field edit a command line asks for; nothing when its first word names no field.
 std::optional<FieldEdit> field_edit_of(const std::vector<Field>& fields, std::string_view line);
-/// Sets the field's text; a locked field still delivers its text but refuses the change.
+/// Sets the field's text; a locked field still delivers its text but refuses the change, and a
+/// text longer than the field's limit is refused with a line that says so.
 void edit_field(std::ostream& out, Dialog& dialog, const Field& field, std::string_view text);
 /// The whole word as a decimal integer; nothing when it is not one.
 std::optional<int> number_of(const std::string& word);

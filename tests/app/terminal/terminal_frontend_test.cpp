@@ -209,11 +209,17 @@ TEST(TerminalDialog, EditsLocksAndClosesKeepingTheNames) {
       {"locked shows", "1000\n\n", kButtonOk, "INPUT.DAT", "OUTPUT.DAT", true,
        "    [Enable]\n  --- [F]ile ---  (disabled)\n    Input:  [INPUT.DAT]  (disabled)\n"},
       {"pressed twice", "l\n1000\ni x\n\n", kButtonOk, "x", "OUTPUT.DAT", false, "l = Enable"},
+      {"name of 72 bytes", "o " + std::string(72, 'n') + "\n\n", kButtonOk, "INPUT.DAT",
+       std::string(72, 'n'), false, "Output: [" + std::string(72, 'n') + "]"},
+      {"longer name refused", "o " + std::string(70, 'n') + "\xC3\xA9\xC3\xA9\n\n", kButtonOk,
+       "INPUT.DAT", "OUTPUT.DAT", false,
+       "The text for Output is longer than 72 bytes; the field keeps its text.\n"},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal(c.script);
     Dialog dialog = file_dialog();
+    dialog.set_text_limit(kOutputEdit, kNameLength);
     EXPECT_EQ(terminal.platform.run_dialog(dialog), c.closed_by);
     EXPECT_EQ(dialog.text(kInputEdit), c.input);
     EXPECT_EQ(dialog.text(kOutputEdit), c.output);
