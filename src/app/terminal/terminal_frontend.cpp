@@ -128,7 +128,8 @@ std::optional<int> TerminalPlatform::press(Dialog& dialog, int control_id) {
 void TerminalPlatform::run_command(const std::vector<std::string>& arguments) {
   out_.flush();
   // Its exit status is not looked at: what counts is whether the file exists afterwards.
-  run_and_wait(resolve_command(arguments));
+  const CommandEnd end = run_and_wait(resolve_command(arguments));
+  if (!end.problem.empty()) out_ << "tavolen: " << end.problem << '\n';
 }
 
 std::optional<std::string> TerminalPlatform::prompt_for_name(int unit) {

@@ -383,6 +383,16 @@ TEST(TerminalEditor, VisualComesBeforeEditorAndSettingsSplitAtBlanks) {
   EXPECT_EQ(read_bytes(dir.file("editor.sh.args")), "1\nb.dat\n");
 }
 
+// An editor that cannot be started is named with the reason; the run goes on as after any
+// editor, and the missing file brings the dialog back.
+TEST(TerminalEditor, OneThatCannotStartSaysWhichAndWhy) {
+  const Environment set_visual("VISUAL", "/nonexistent/editor");
+  Terminal terminal("");
+  terminal.platform.run_command({"EDIT", "a.dat"});
+  EXPECT_EQ(terminal.transcript(),
+            "tavolen: cannot start '/nonexistent/editor': No such file or directory\n");
+}
+
 // --- Whole sessions ---
 
 struct SessionCase {
