@@ -35,7 +35,7 @@ std::string open_name(Platform& platform, const FixedText& name, int unit) {
 
 // Turns what the reading stopped on into its box; the run stops there.
 void read_input(Platform& platform, HuckelRun& run, InputFile& input) {
-  const InputReading reading = read_huckel_input(input, run, MaxAtoms);
+  const InputReading reading = read_huckel_input(input, run, kMaxAtoms);
   switch (reading.stop) {
     case InputStop::kNone:
       return;
@@ -43,7 +43,7 @@ void read_input(Platform& platform, HuckelRun& run, InputFile& input) {
       RIOERR(platform, reading.status, run.InputFileName);
     case InputStop::kTooManyAtoms:
       refuse_input(platform, "El n\xFAmero de \xE1tomos (" + integer_text(run.NAtoms) +
-                                 ") supera el m\xE1ximo de " + integer_text(MaxAtoms));
+                                 ") supera el m\xE1ximo de " + integer_text(kMaxAtoms));
     case InputStop::kAsymmetric:
       MHERR(platform);
   }

@@ -83,8 +83,8 @@ TEST(Indices, OnlyPositiveMatrixEntriesAreBonds) {
   SquareMatrix h = chain_matrix(3);
   h(2, 3) = h(3, 2) = -0.5;
   const Indices x = indices_of(h, 2);
-  EXPECT_NEAR(x.free_valence[0], FreeValenceMax - x.bond_order(1, 2), kTolerance);
-  EXPECT_NEAR(x.free_valence[2], FreeValenceMax, kTolerance);
+  EXPECT_NEAR(x.free_valence[0], kFreeValenceMax - x.bond_order(1, 2), kTolerance);
+  EXPECT_NEAR(x.free_valence[2], kFreeValenceMax, kTolerance);
 }
 
 TEST(Indices, PartlyFilledLevelCountsFullyInSelfPolarizability) {
