@@ -9,6 +9,8 @@ declare -A allowed=(
   [textio]=""
   [huckel]="textio"
   [report]="huckel textio"
+  [structure]="huckel textio"
+  [calc]="structure report huckel textio"
   [app]="report huckel textio"
   [desktop]="app report huckel textio"
 )

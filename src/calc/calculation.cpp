@@ -1,0 +1,81 @@
+#include "calc/calculation.h"
+
+#include <cstdio>
+
+#include "huckel/calculate.h"
+#include "huckel/polarizability.h"
+#include "structure/reading.h"
+
+namespace tavolen {
+namespace {
+
+[[noreturn]] void refuse_stop(const HuckelResults& results, int electrons) {
+  switch (results.Stop) {
+    case CalculationStop::kOverflowingRow:
+      throw StructureError("row " + std::to_string(results.OverflowingRow) +
+                           " of the matrix is too large to calculate");
+    case CalculationStop::kDecompositionFailed:
+      throw StructureError("the eigenvalue decomposition failed");
+    case CalculationStop::kNoOccupiedOrbital:
+      throw StructureError("with " + std::to_string(electrons) +
+                           " pi electrons no orbital is occupied");
+    case CalculationStop::kNoEmptyOrbital:
+    case CalculationStop::kNone:
+      break;
+  }
+  throw StructureError("with " + std::to_string(electrons) +
+                       " pi electrons no orbital is left empty");
+}
+
+}  // namespace
+
+HuckelResults run_huckel(const SquareMatrix& matrix, int electrons) {
+  return calculate(matrix, electrons);
+}
+
+Calculation calculate_model(HuckelModel model, std::optional<int> electrons) {
+  Calculation calculation;
+  if (electrons && *electrons != model.electrons) {
+    model.electrons = *electrons;
+    if (model.localized_energy) {
+      model.localized_energy.reset();
+      model.localized_reason =
+          "delocalization energy not defined: the electron count was set "
+          "by --electrons";
+    }
+  }
+  if (model.electrons < 0) {
+    throw StructureError("negative electron count " + std::to_string(model.electrons));
+  }
+  calculation.results = run_huckel(model.matrix, model.electrons);
+  if (calculation.results.Stop != CalculationStop::kNone) {
+    refuse_stop(calculation.results, model.electrons);
+  }
+  calculation.atom_atom_polarizabilities = atom_atom_polarizabilities(calculation.results);
+  if (model.localized_energy) {
+    calculation.delocalization_energy = calculation.results.PiEnergyBeta - *model.localized_energy;
+  } else if (!model.localized_reason.empty()) {
+    model.warnings.push_back(model.localized_reason);
+  }
+  calculation.model = std::move(model);
+  return calculation;
+}
+
+double memory_for_atoms(long long atoms) {
+  // The matrix, the eigenvectors, the bond orders, the polarizabilities and the solver's work.
+  return 5.0 * 8.0 * static_cast<double>(atoms) * static_cast<double>(atoms);
+}
+
+std::string readable_size(double bytes) {
+  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
+  int unit = 0;
+  while (bytes >= 1000.0 && unit < 5) {
+    bytes /= 1000.0;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+  return text;
+}
+
+}  // namespace tavolen

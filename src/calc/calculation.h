@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "huckel/matrix.h"
+#include "huckel/run_data.h"
+#include "structure/model.h"
+
+namespace tavolen {
+
+/// The one place where `tavolen calc` and `tavolen build` call the Hückel calculation.
+HuckelResults run_huckel(const SquareMatrix& matrix, int electrons);
+
+/// A model with its results and the indices derived from them.
+struct Calculation {
+  HuckelModel model;
+  HuckelResults results;
+  SquareMatrix atom_atom_polarizabilities;
+  std::optional<double> delocalization_energy;  ///< E_pi less the localized reference, in beta
+};
+
+/// Calculates a model (its electrons replaced by `electrons` when given); throws StructureError
+/// with the reason when the calculation cannot be carried to its end.
+Calculation calculate_model(HuckelModel model, std::optional<int> electrons);
+
+/// The memory (in bytes) the calculation of `atoms` pi atoms takes: its square matrices.
+double memory_for_atoms(long long atoms);
+
+/// "12.3 MB", "4.1 GB": a size for a message.
+std::string readable_size(double bytes);
+
+}  // namespace tavolen
