@@ -88,6 +88,31 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
   return model;
 }
 
+// A message line for the terminal: control characters and bytes that are not UTF-8 (from a
+// binary file) become '?'.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    std::size_t length = c < 0x80                 ? 1
+                         : c >= 0xC2 && c <= 0xDF ? 2
+                         : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
+    for (std::size_t i = 1; i < length; ++i)
+      if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+        length = 0;
+    if (length == 0 || (length == 1 && (c < 0x20 || c == 0x7F))) {
+      out.push_back('?');
+      ++at;
+    } else {
+      out.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 MoleculeOrigin origin_of(const MoleculeJob& job) {
@@ -124,7 +149,7 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
   output.error = origin.source;
   if (!origin.name.empty() && origin.name != origin.source)
     output.error += " (" + origin.name + ")";
-  output.error += ": " + message;
+  output.error = printable(output.error + ": " + message);
   if (form == OutputForm::kJsonLine) {
     append_error_json(output.text, origin, message);
     output.text.push_back('\n');

@@ -157,9 +157,9 @@ MoleculeJob smiles_job(const std::string& smiles) {
   MoleculeJob job;
   job.kind = InputKind::kSmiles;
   job.source = "--smiles";
-  job.text = smiles;
-  job.name = smiles;
-  if (blank_trimmed(smiles).empty()) job.error = "empty SMILES";
+  job.text = blank_trimmed(smiles);
+  job.name = job.text;
+  if (job.text.empty()) job.error = "empty SMILES";
   return job;
 }
 
