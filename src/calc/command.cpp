@@ -4,11 +4,13 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -254,49 +256,100 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-// Calculates the molecules a batch at a time on the threads, writing each batch in input order:
-// memory holds one batch whatever the file's length.
+// The molecules in flight between the reader and the writer: each thread takes the next molecule
+// from the input and puts its output in the slot of its number; the writer takes the slots in
+// input order. A thread waits while its slot is still held, so memory stays flat whatever the
+// file's length.
+class Pipeline {
+ public:
+  Pipeline(JobQueue& queue, const CalcSettings& settings, OutputForm form, unsigned threads)
+      : queue_(queue), settings_(settings), form_(form), slots_(64 * std::size_t{threads}) {}
+
+  /// Runs `threads` workers and calls `write` with each output in input order.
+  template <typename Write>
+  void run(unsigned threads, Write write) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+      pool.emplace_back([this] { work(); });
+    for (std::size_t written = 0;; ++written) {
+      std::unique_lock lock(mutex_);
+      Slot& slot = slots_[written % slots_.size()];
+      ready_.wait(lock, [&] { return slot.ready || (input_done_ && written == taken_); });
+      if (!slot.ready) break;
+      MoleculeOutput output = std::move(slot.output);
+      slot.ready = false;
+      lock.unlock();
+      free_.notify_all();
+      write(output);
+    }
+    for (std::thread& thread : pool)
+      thread.join();
+  }
+
+ private:
+  struct Slot {
+    MoleculeOutput output;
+    bool ready = false;
+  };
+
+  void work() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      free_.wait(lock, [&] { return input_done_ || !slots_[taken_ % slots_.size()].ready; });
+      if (input_done_) return;
+      std::optional<MoleculeJob> job = queue_.next();
+      if (!job) {
+        input_done_ = true;
+        lock.unlock();
+        free_.notify_all();
+        ready_.notify_all();
+        return;
+      }
+      const std::size_t number = taken_++;
+      lock.unlock();
+      MoleculeOutput output = process_job(*job, settings_, form_);
+      lock.lock();
+      Slot& slot = slots_[number % slots_.size()];
+      slot.output = std::move(output);
+      slot.ready = true;
+      lock.unlock();
+      ready_.notify_all();
+    }
+  }
+
+  JobQueue& queue_;
+  const CalcSettings& settings_;
+  OutputForm form_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable free_;
+  std::size_t taken_ = 0;
+  bool input_done_ = false;
+};
+
+// Writes the molecules' outputs in input order, computed on the threads (or in this one).
 int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm form,
                      unsigned threads, Sink& sink) {
-  const std::size_t batch_size = 64 * static_cast<std::size_t>(threads);
-  std::vector<MoleculeJob> jobs;
-  std::vector<MoleculeOutput> outputs;
   Progress progress;
   bool refused = false;
   std::size_t done = 0;
-  for (;;) {
-    jobs.clear();
-    while (jobs.size() < batch_size) {
-      std::optional<MoleculeJob> job = queue.next();
-      if (!job) break;
-      jobs.push_back(std::move(*job));
+  const auto write = [&](const MoleculeOutput& output) {
+    if (!output.error.empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+      refused = true;
     }
-    if (jobs.empty()) break;
-    outputs.assign(jobs.size(), {});
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();)
-        outputs[i] = process_job(jobs[i], settings, form);
-    };
-    const unsigned used = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size()));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < used; ++t)
-      pool.emplace_back(work);
-    work();
-    for (std::thread& thread : pool)
-      thread.join();
-    for (const MoleculeOutput& output : outputs) {
-      if (!output.error.empty()) {
-        std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
-        refused = true;
-      }
-      if (!output.text.empty()) {
-        if (form == OutputForm::kSummary && done > 0) sink.write("\n");
-        sink.write(output.text);
-      }
-      ++done;
+    if (!output.text.empty()) {
+      if (form == OutputForm::kSummary && done > 0) sink.write("\n");
+      sink.write(output.text);
     }
-    progress.update(done, queue.fraction());
+    if (++done % 256 == 0) progress.update(done, queue.fraction());
+  };
+  if (threads <= 1) {
+    while (std::optional<MoleculeJob> job = queue.next())
+      write(process_job(*job, settings, form));
+  } else {
+    Pipeline(queue, settings, form, threads).run(threads, write);
   }
   progress.finish();
   if (queue.unreadable()) return kFailure;

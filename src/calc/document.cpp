@@ -2,6 +2,8 @@
 
 #include "calc/json_writer.h"
 
+#include <cmath>
+
 namespace tavolen {
 namespace {
 
@@ -177,6 +179,9 @@ void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
 
 void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
                              const Calculation& calculation) {
+  // About four square matrices of numbers of some twenty characters each.
+  const auto n = static_cast<std::size_t>(calculation.model.matrix.order);
+  out.reserve(out.size() + 1024 + 80 * n * n);
   JsonWriter json(out);
   const HuckelModel& model = calculation.model;
   json.begin_object();

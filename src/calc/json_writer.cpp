@@ -66,19 +66,53 @@ void JsonWriter::end_array() {
 
 void JsonWriter::key(std::string_view name) {
   separate();
-  text(name);
-  out_.push_back(':');
+  // Keys are the program's own ASCII names: nothing to escape.
+  out_.push_back('"');
+  out_.append(name);
+  out_ += "\":";
   after_key_ = true;
 }
 
 void JsonWriter::value(double number) {
   separate();
+  append_number(number);
+}
+
+std::pair<std::size_t, std::size_t> JsonWriter::value_at(double number) {
+  separate();
+  const std::size_t start = out_.size();
+  append_number(number);
+  return {start, out_.size() - start};
+}
+
+void JsonWriter::copy_value(std::size_t start, std::size_t length) {
+  separate();
+  out_.append(out_, start, length);
+}
+
+void JsonWriter::values(const double* numbers, std::size_t count) {
+  separate();
+  out_.push_back('[');
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out_.push_back(',');
+    append_number(numbers[i]);
+  }
+  out_.push_back(']');
+}
+
+void JsonWriter::append_number(double number) {
   if (!std::isfinite(number)) {
     out_ += "null";
     return;
   }
   char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, number);
+  // Whole numbers (the zeros and ones of a Hückel matrix) skip the shortest-digits search; the
+  // text is the same either way.
+  const auto whole = static_cast<long long>(number);
+  const auto result = static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
+                              !(number == 0.0 && std::signbit(number))
+                          ? std::to_chars(digits, digits + sizeof digits, whole)
+                          : std::to_chars(digits, digits + sizeof digits, number);
   out_.append(digits, result.ptr);
 }
 

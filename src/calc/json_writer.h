@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavolen {
@@ -23,6 +24,12 @@ class JsonWriter {
   void key(std::string_view name);
 
   void value(double number);
+  /// A number; returns where its text starts in the output and its length.
+  std::pair<std::size_t, std::size_t> value_at(double number);
+  /// A value whose text is already in the output at `start`.
+  void copy_value(std::size_t start, std::size_t length);
+  /// An array of `count` numbers.
+  void values(const double* numbers, std::size_t count);
   void value(int number);
   void value(std::string_view text);
   void value(const char* text) { value(std::string_view(text)); }
@@ -34,6 +41,7 @@ class JsonWriter {
 
  private:
   void separate();
+  void append_number(double number);
   void text(std::string_view text);
 
   std::string& out_;

@@ -285,16 +285,9 @@ void add_localized_energy(const RDKit::ROMol& molecule, const Perception& percep
       return;
     }
   }
-  RDKit::RWMol kekule(molecule);
-  try {
-    RDKit::MolOps::Kekulize(kekule, true);
-  } catch (const std::exception&) {
-    model.localized_reason = "delocalization energy not defined: no Kekul\xC3\xA9 structure";
-    return;
-  }
   std::vector<bool> paired(model.atoms.size() + 1, false);
   double energy = 0.0;
-  for (const RDKit::Bond* bond : kekule.bonds()) {
+  for (const RDKit::Bond* bond : molecule.bonds()) {
     const auto type = bond->getBondType();
     if (type != RDKit::Bond::DOUBLE && type != RDKit::Bond::TRIPLE) continue;
     const int a = perception.pi_index[bond->getBeginAtomIdx()];
@@ -318,9 +311,14 @@ void add_localized_energy(const RDKit::ROMol& molecule, const Perception& percep
   model.localized_energy = energy;
 }
 
-}  // namespace
+bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
+  for (const RDKit::Bond* bond : molecule.bonds())
+    if (bond->getBondType() == RDKit::Bond::AROMATIC) return true;
+  return false;
+}
 
-HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params) {
+// The model of a molecule in one Kekulé structure.
+HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params) {
   refuse_unmodelled(molecule);
   const Perception perception = perceive(molecule);
   if (perception.atoms.empty()) throw StructureError("no pi system: no conjugated atoms");
@@ -333,6 +331,19 @@ HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params
   add_bonds(molecule, perception, params, model);
   add_localized_energy(molecule, perception, model);
   return model;
+}
+
+}  // namespace
+
+HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params) {
+  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params);
+  RDKit::RWMol kekule(molecule);
+  try {
+    RDKit::MolOps::Kekulize(kekule, true);
+  } catch (const std::exception& error) {
+    throw StructureError(std::string("no Kekul\xC3\xA9 structure: ") + error.what());
+  }
+  return build_kekulized(kekule, params);
 }
 
 HuckelModel model_of_input(const HuckelInput& input) {

@@ -2,6 +2,7 @@
 
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/GraphMol.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <RDGeneral/RDLog.h>
 
@@ -74,6 +75,18 @@ std::string shortened(const std::string& text) {
   return text.size() <= 60 ? text : text.substr(0, 57) + "...";
 }
 
+// What the model needs of RDKit's sanitization: valences, radicals and one Kekulé structure.
+// Aromaticity, conjugation, hybridization and stereochemistry are left out: the model reads the
+// pi system from the Kekulé structure, and perceiving them would cost more than the rest of a
+// molecule's calculation.
+void sanitize(RDKit::RWMol& molecule) {
+  unsigned failed = 0;
+  RDKit::MolOps::sanitizeMol(molecule, failed,
+                             RDKit::MolOps::SANITIZE_CLEANUP | RDKit::MolOps::SANITIZE_PROPERTIES |
+                                 RDKit::MolOps::SANITIZE_KEKULIZE |
+                                 RDKit::MolOps::SANITIZE_FINDRADICALS);
+}
+
 }  // namespace
 
 ParsedStructure parse_smiles(const std::string& smiles) {
@@ -82,11 +95,18 @@ ParsedStructure parse_smiles(const std::string& smiles) {
   std::unique_ptr<RDKit::RWMol> molecule;
   std::string reason;
   try {
-    molecule.reset(RDKit::SmilesToMol(smiles));
+    RDKit::SmilesParserParams params;
+    params.sanitize = false;
+    params.removeHs = false;
+    params.allowCXSMILES = false;
+    params.parseName = false;
+    molecule.reset(RDKit::SmilesToMol(smiles, params));
+    if (molecule) sanitize(*molecule);
   } catch (const std::exception& error) {
     reason = error.what();
   }
   std::vector<std::string> lines = captured_lines();
+  if (!reason.empty()) molecule.reset();
   if (!molecule) {
     throw StructureError("cannot read SMILES '" + shortened(smiles) +
                          "': " + first_or(lines, reason.empty() ? "syntax error" : reason));
@@ -100,11 +120,13 @@ ParsedStructure parse_molblock(const std::string& block) {
   std::unique_ptr<RDKit::RWMol> molecule;
   std::string reason;
   try {
-    molecule.reset(RDKit::MolBlockToMol(block, true, false, true));
+    molecule.reset(RDKit::MolBlockToMol(block, false, false, true));
+    if (molecule) sanitize(*molecule);
   } catch (const std::exception& error) {
     reason = error.what();
   }
   std::vector<std::string> lines = captured_lines();
+  if (!reason.empty()) molecule.reset();
   if (!molecule) {
     throw StructureError("cannot read molfile: " +
                          (reason.empty() ? first_or(lines, "no molecule in it") : reason));

@@ -23,11 +23,13 @@ struct ParsedStructure {
   std::vector<std::string> warnings;
 };
 
-/// Reads a SMILES string, aromaticity perceived; throws StructureError with RDKit's reason.
+/// Reads a SMILES string into one Kekulé structure (no aromaticity perceived); throws
+/// StructureError with RDKit's reason.
 ParsedStructure parse_smiles(const std::string& smiles);
 
 /// Reads an MDL molfile (V2000 or V3000) or one SD record; explicit hydrogens stay, so the
-/// atoms keep the file's numbers. Throws StructureError with RDKit's reason.
+/// atoms keep the file's numbers; aromatic bonds become a Kekulé structure. Throws StructureError
+/// with RDKit's reason.
 ParsedStructure parse_molblock(const std::string& block);
 
 /// The molecule's title line (the _Name property), empty when it has none.
