@@ -271,13 +271,14 @@ class Pipeline {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
       pool.emplace_back([this] { work(); });
-    for (std::size_t written = 0;; ++written) {
+    for (;;) {
       std::unique_lock lock(mutex_);
-      Slot& slot = slots_[written % slots_.size()];
-      ready_.wait(lock, [&] { return slot.ready || (input_done_ && written == taken_); });
+      Slot& slot = slots_[written_ % slots_.size()];
+      ready_.wait(lock, [&] { return slot.ready || (input_done_ && written_ == taken_); });
       if (!slot.ready) break;
       MoleculeOutput output = std::move(slot.output);
       slot.ready = false;
+      ++written_;
       lock.unlock();
       free_.notify_all();
       write(output);
@@ -295,7 +296,9 @@ class Pipeline {
   void work() {
     for (;;) {
       std::unique_lock lock(mutex_);
-      free_.wait(lock, [&] { return input_done_ || !slots_[taken_ % slots_.size()].ready; });
+      // A slot is free once the writer has taken the molecule before it there, not merely
+      // while that molecule is still being computed.
+      free_.wait(lock, [&] { return input_done_ || taken_ < written_ + slots_.size(); });
       if (input_done_) return;
       std::optional<MoleculeJob> job = queue_.next();
       if (!job) {
@@ -324,7 +327,8 @@ class Pipeline {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable free_;
-  std::size_t taken_ = 0;
+  std::size_t taken_ = 0;    ///< molecules handed to the threads
+  std::size_t written_ = 0;  ///< outputs handed to the writer
   bool input_done_ = false;
 };
 

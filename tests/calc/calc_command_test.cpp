@@ -132,25 +132,36 @@ TEST(CalcCommand, UsageAndFileErrorsHaveTheirStatus) {
   }
 }
 
+// Molecules of very different sizes (coronene beside ethylene), many more than the threads hold
+// at once, so that slots are reused while earlier molecules are still being computed.
 TEST(CalcCommand, ThreadsKeepInputOrder) {
   TempDir dir;
+  const char* molecules[] = {"c1ccc2ccc3ccc4ccc5ccc6ccc1c1c2c3c4c5c61",
+                             "C=C",
+                             "c1ccncc1",
+                             "CCCC",
+                             "c1ccc2ccccc2c1",
+                             "C=O",
+                             "C=C",
+                             "C=CC=C"};
   std::string smiles;
-  const char* rings[] = {"c1ccccc1", "c1ccncc1", "C=CC=C", "c1ccc2ccccc2c1", "CCCC", "C=O"};
-  for (int i = 0; i < 600; ++i) {
-    smiles += rings[i % 6];
+  for (unsigned i = 0; i < 3000; ++i) {
+    smiles += molecules[(i * 7 + i / 5) % 8];
     smiles += " m";
     smiles += std::to_string(i);
     smiles += '\n';
   }
   dir.write("many.smi", smiles);
   const ProgramRun one = run_in(dir, TAVOLEN_CALC_BINARY, "calc -j 1 --jsonl - many.smi");
-  const ProgramRun eight = run_in(dir, TAVOLEN_CALC_BINARY, "calc -j 8 --jsonl - many.smi");
   EXPECT_EQ(one.status, 2);
-  EXPECT_EQ(one.out, eight.out);
-  const std::vector<nlohmann::json> lines = json_lines(eight.out);
-  ASSERT_EQ(lines.size(), 600u);
+  const std::vector<nlohmann::json> lines = json_lines(one.out);
+  ASSERT_EQ(lines.size(), 3000u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i]["name"].get<std::string>().substr(1), std::to_string(i));
+  }
+  for (int repeat = 0; repeat < 5; ++repeat) {
+    const ProgramRun many = run_in(dir, TAVOLEN_CALC_BINARY, "calc -j 8 --jsonl - many.smi");
+    ASSERT_EQ(many.out, one.out) << "repeat " << repeat;
   }
 }
 
