@@ -43,7 +43,7 @@ fuzz layout fuzz/corpus/layout 4096
 fuzz run fuzz/corpus/reader 8192
 # RDKit 2022.09 leaks the half-built molecule when a malformed molfile throws in the middle of
 # its atom block; that leak is RDKit's, so leak detection is off for this target alone.
-fuzz structure fuzz/corpus/structure 8192 -detect_leaks=0
+ASAN_OPTIONS=detect_leaks=0 fuzz structure fuzz/corpus/structure 8192 -detect_leaks=0
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzzing found problems in: ${failed[*]} (inputs in $build_dir/fuzz-artifacts/)" >&2
