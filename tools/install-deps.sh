@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config liblapack-dev libblas-dev libgfortran-12-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang clang-format libclang-rt-14-dev
           qt6-base-dev xvfb xauth python3 python3-numpy hyperfine time
-          librdkit-dev libboost-dev nlohmann-json3-dev python3-rdkit python3-jsonschema bc)
+          librdkit-dev libboost-dev nlohmann-json3-dev libjemalloc-dev python3-rdkit python3-jsonschema bc)
 
 missing=()
 for package in "${packages[@]}"; do

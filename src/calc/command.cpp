@@ -263,7 +263,7 @@ class Progress {
 class Pipeline {
  public:
   Pipeline(JobQueue& queue, const CalcSettings& settings, OutputForm form, unsigned threads)
-      : queue_(queue), settings_(settings), form_(form), slots_(64 * std::size_t{threads}) {}
+      : queue_(queue), settings_(settings), form_(form), slots_(128 * std::size_t{threads}) {}
 
   /// Runs `threads` workers and calls `write` with each output in input order.
   template <typename Write>
@@ -280,7 +280,7 @@ class Pipeline {
       slot.ready = false;
       ++written_;
       lock.unlock();
-      free_.notify_all();
+      free_.notify_one();  // one slot more: one thread may take one molecule more
       write(output);
     }
     for (std::thread& thread : pool)
@@ -315,8 +315,9 @@ class Pipeline {
       Slot& slot = slots_[number % slots_.size()];
       slot.output = std::move(output);
       slot.ready = true;
+      const bool awaited = number == written_;  // the writer waits for no other
       lock.unlock();
-      ready_.notify_all();
+      if (awaited) ready_.notify_one();
     }
   }
 
