@@ -154,19 +154,23 @@ class JobQueue {
           unreadable_ = true;
         }
       }
-      if (std::optional<MoleculeJob> job = file_->next()) return job;
+      if (std::optional<MoleculeJob> job = file_->next()) {
+        read_bytes_ = done_bytes_ + file_->position();
+        return job;
+      }
       done_bytes_ += file_->size();
+      read_bytes_ = done_bytes_;
       file_.reset();
       ++index_;
     }
     return std::nullopt;
   }
 
-  /// The fraction of the input's bytes read so far, or nothing when unknown.
-  std::optional<double> fraction() {
+  /// The fraction of the input's bytes read so far, or nothing when unknown; may be asked from
+  /// another thread than the one reading.
+  std::optional<double> fraction() const {
     if (total_bytes_ == 0) return std::nullopt;
-    const std::uintmax_t done = done_bytes_ + (file_ ? file_->position() : 0);
-    return static_cast<double>(done) / static_cast<double>(total_bytes_);
+    return static_cast<double>(read_bytes_.load()) / static_cast<double>(total_bytes_);
   }
   bool unreadable() const { return unreadable_; }
 
@@ -184,6 +188,7 @@ class JobQueue {
   bool unreadable_ = false;
   std::uintmax_t total_bytes_ = 0;
   std::uintmax_t done_bytes_ = 0;
+  std::atomic<std::uintmax_t> read_bytes_{0};
 };
 
 // Where a stream of results goes: standard output or a file.
@@ -263,7 +268,7 @@ class Progress {
 class Pipeline {
  public:
   Pipeline(JobQueue& queue, const CalcSettings& settings, OutputForm form, unsigned threads)
-      : queue_(queue), settings_(settings), form_(form), slots_(128 * std::size_t{threads}) {}
+      : queue_(queue), settings_(settings), form_(form), slots_(32 * std::size_t{threads}) {}
 
   /// Runs `threads` workers and calls `write` with each output in input order.
   template <typename Write>
