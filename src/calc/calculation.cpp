@@ -1,7 +1,5 @@
 #include "calc/calculation.h"
 
-#include <cstdio>
-
 #include "huckel/calculate.h"
 #include "huckel/polarizability.h"
 #include "structure/reading.h"
@@ -59,23 +57,6 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons) {
   }
   calculation.model = std::move(model);
   return calculation;
-}
-
-double memory_for_atoms(long long atoms) {
-  // The matrix, the eigenvectors, the bond orders, the polarizabilities and the solver's work.
-  return 5.0 * 8.0 * static_cast<double>(atoms) * static_cast<double>(atoms);
-}
-
-std::string readable_size(double bytes) {
-  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
-  int unit = 0;
-  while (bytes >= 1000.0 && unit < 5) {
-    bytes /= 1000.0;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
-  return text;
 }
 
 }  // namespace tavolen

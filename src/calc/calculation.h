@@ -24,10 +24,4 @@ struct Calculation {
 /// with the reason when the calculation cannot be carried to its end.
 Calculation calculate_model(HuckelModel model, std::optional<int> electrons);
 
-/// The memory (in bytes) the calculation of `atoms` pi atoms takes: its square matrices.
-double memory_for_atoms(long long atoms);
-
-/// "12.3 MB", "4.1 GB": a size for a message.
-std::string readable_size(double bytes);
-
 }  // namespace tavolen

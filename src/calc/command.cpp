@@ -22,6 +22,7 @@
 #include "huckel/run_failure.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
+#include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
 
@@ -67,7 +68,7 @@ struct CalcOptions {
   std::optional<std::string> report;
   std::optional<std::string> output;  ///< build's -o
   unsigned threads = 0;
-  long long max_atoms = 10000;
+  long long max_atoms = kDefaultMaxAtoms;
 };
 
 struct UsageError {
@@ -128,6 +129,9 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
   }
   if (options.files.empty()) throw UsageError{"no molecule given: name a FILE or --smiles"};
   if (options.json && options.jsonl) throw UsageError{"--json and --jsonl exclude each other"};
+  if (options.report && options.jsonl) {
+    throw UsageError{"--report takes one molecule; it does not go with --jsonl"};
+  }
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }

@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-std::string too_many_atoms(long long atoms, long long max_atoms) {
-  return std::to_string(atoms) + " pi atoms are more than --max-atoms " +
-         std::to_string(max_atoms) + " (the calculation would take about " +
-         readable_size(memory_for_atoms(atoms)) + " of memory)";
-}
-
 std::size_t line_of(const InputFile& input) {
   std::size_t line = 0;
   const std::size_t end = std::min(input.position, input.bytes.size());
@@ -51,7 +45,7 @@ HuckelModel classic_model(const MoleculeJob& job, const CalcSettings& settings) 
       throw StructureError("read error " + std::to_string(reading.status) + " on line " +
                            std::to_string(line_of(input)));
     case InputStop::kTooManyAtoms:
-      throw StructureError(too_many_atoms(molecule.NAtoms, settings.max_atoms));
+      throw StructureError(too_many_atoms_message(molecule.NAtoms, settings.max_atoms));
     case InputStop::kAsymmetric:
       throw StructureError("the matrix is not symmetric at (" + std::to_string(reading.pair.first) +
                            ", " + std::to_string(reading.pair.second) + ")");

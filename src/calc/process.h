@@ -6,6 +6,7 @@
 #include "calc/calculation.h"
 #include "calc/document.h"
 #include "calc/sources.h"
+#include "structure/model.h"
 #include "structure/params.h"
 
 namespace tavolen {
@@ -14,7 +15,7 @@ namespace tavolen {
 struct CalcSettings {
   ParameterSet params;
   std::optional<int> electrons;  ///< replaces each molecule's own count
-  long long max_atoms = 10000;
+  long long max_atoms = kDefaultMaxAtoms;
 };
 
 /// How a run writes each molecule.

@@ -5,6 +5,7 @@
 #include <GraphMol/PeriodicTable.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "structure/reading.h"
@@ -318,10 +319,13 @@ bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
 }
 
 // The model of a molecule in one Kekulé structure.
-HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params) {
+HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params,
+                            long long max_atoms) {
   refuse_unmodelled(molecule);
   const Perception perception = perceive(molecule);
   if (perception.atoms.empty()) throw StructureError("no pi system: no conjugated atoms");
+  const auto atoms = static_cast<long long>(perception.atoms.size());
+  if (atoms > max_atoms) throw StructureError(too_many_atoms_message(atoms, max_atoms));
   HuckelModel model;
   model.params = params.name;
   model.matrix = SquareMatrix(static_cast<int>(perception.atoms.size()));
@@ -335,15 +339,31 @@ HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& pa
 
 }  // namespace
 
-HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params) {
-  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params);
+HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
+                        long long max_atoms) {
+  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params, max_atoms);
   RDKit::RWMol kekule(molecule);
   try {
     RDKit::MolOps::Kekulize(kekule, true);
   } catch (const std::exception& error) {
     throw StructureError(std::string("no Kekul\xC3\xA9 structure: ") + error.what());
   }
-  return build_kekulized(kekule, params);
+  return build_kekulized(kekule, params, max_atoms);
+}
+
+std::string too_many_atoms_message(long long atoms, long long max_atoms) {
+  // The matrix, the eigenvectors, the bond orders, the polarizabilities and the solver's work.
+  double bytes = 5.0 * 8.0 * static_cast<double>(atoms) * static_cast<double>(atoms);
+  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
+  int unit = 0;
+  while (bytes >= 1000.0 && unit < 5) {
+    bytes /= 1000.0;
+    ++unit;
+  }
+  char size[32];
+  std::snprintf(size, sizeof size, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+  return std::to_string(atoms) + " pi atoms are more than --max-atoms " +
+         std::to_string(max_atoms) + " (the calculation would take about " + size + " of memory)";
 }
 
 HuckelModel model_of_input(const HuckelInput& input) {

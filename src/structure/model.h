@@ -46,9 +46,17 @@ struct HuckelModel {
   std::vector<std::string> warnings;  ///< every assumption the model made
 };
 
+/// The largest pi system calculated unless asked otherwise.
+inline constexpr long long kDefaultMaxAtoms = 10000;
+
 /// Builds the model of an RDKit molecule with a parameter set; throws StructureError when the
-/// molecule has no pi system or a part the model cannot take.
-HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params);
+/// molecule has no pi system, more than `max_atoms` pi atoms, or a part the model cannot take.
+HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
+                        long long max_atoms = kDefaultMaxAtoms);
+
+/// The refusal of a molecule of `atoms` pi atoms, more than `max_atoms`, with the memory its
+/// calculation would take.
+std::string too_many_atoms_message(long long atoms, long long max_atoms);
 
 /// The model of a classic input file's molecule: its matrix as given, bonds from the nonzero
 /// entries off the diagonal.

@@ -123,6 +123,7 @@ TEST(CalcCommand, UsageAndFileErrorsHaveTheirStatus) {
       {"calc missing.smi", 1},
       {"calc --jsonl /no/such/folder/out.jsonl --smiles C=C", 1},
       {"build --smiles C=C", 64},
+      {"calc --report r.out --jsonl - --smiles C=C", 64},
   };
   for (const auto& [arguments, status] : rows) {
     const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY, arguments);
@@ -201,6 +202,23 @@ TEST(CalcCommand, JsonOfAClassicFileMatchesItsMatrix) {
   EXPECT_NEAR(doc["pi_energy"]["beta"].get<double>(), 2.0 * std::sqrt(2.0), 1e-12);
   EXPECT_TRUE(doc["delocalization_energy"].is_null());
   EXPECT_EQ(doc["atom_atom_polarizabilities"][1][1], doc["self_polarizabilities"][1]);
+}
+
+TEST(CalcCommand, MoleculesPastMaxAtomsAreRefusedWithTheMemoryTheyWouldTake) {
+  TempDir dir;
+  dir.write("huge.dat", "'Huge'\n100000\n100000\n");
+  const std::pair<std::string, std::string> rows[] = {
+      {"calc --max-atoms 5 --smiles C=Cc1ccccc1",
+       "8 pi atoms are more than --max-atoms 5 (the calculation would take about 2.6 kB"},
+      {"calc huge.dat",
+       "100000 pi atoms are more than --max-atoms 10000 (the calculation would take about "
+       "400.0 GB"},
+  };
+  for (const auto& [arguments, message] : rows) {
+    const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY, arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
 }
 
 TEST(CalcCommand, ClassicProgramSaysSoWhenTheCalcProgramIsMissing) {
