@@ -71,11 +71,7 @@ std::string title_of(const MoleculeJob& job) {
 HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings) {
   ParsedStructure parsed =
       job.kind == InputKind::kSmiles ? parse_smiles(job.text) : parse_molblock(job.text);
-  HuckelModel model = build_model(*parsed.molecule, settings.params);
-  if (static_cast<long long>(model.atoms.size()) > settings.max_atoms) {
-    throw StructureError(
-        too_many_atoms(static_cast<long long>(model.atoms.size()), settings.max_atoms));
-  }
+  HuckelModel model = build_model(*parsed.molecule, settings.params, settings.max_atoms);
   model.title = title_of(job);
   for (std::string& warning : parsed.warnings)
     model.warnings.push_back("RDKit: " + warning);
