@@ -101,6 +101,10 @@ TEST(CalcCommand, BadInputIsRefusedAndTheRestComputed) {
     const ProgramRun run = run_in(dir, TAVOLEN_BINARY, std::string("calc --jsonl - ") + row.file);
     EXPECT_EQ(run.status, row.status) << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    // RDKit's own log lines never reach the terminal: every line is the program's.
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.starts_with("tavolen: ")) << line;
     int computed = 0;
     int refused = 0;
     for (const nlohmann::json& line : json_lines(run.out)) {
