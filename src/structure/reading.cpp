@@ -33,12 +33,13 @@ class CaptureBuffer final : public std::streambuf {
 void capture_rdkit_logs() {
   static std::once_flag once;
   std::call_once(once, [] {
-    static CaptureBuffer buffer;
-    static std::ostream stream(&buffer);
+    // Never destroyed: RDKit's loggers flush their stream when they are destroyed at exit,
+    // after every static of this program.
+    static std::ostream* const stream = new std::ostream(new CaptureBuffer);
     RDLog::InitLogs();
     for (const RDLogger& logger : {rdErrorLog, rdWarningLog}) {
       if (logger) {
-        logger->dp_dest = &stream;
+        logger->dp_dest = stream;
         logger->df_owner = false;
       }
     }
