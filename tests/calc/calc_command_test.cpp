@@ -225,6 +225,23 @@ TEST(CalcCommand, MoleculesPastMaxAtomsAreRefusedWithTheMemoryTheyWouldTake) {
   }
 }
 
+TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
+  TempDir dir;
+  const ProgramRun run = run_in(dir, TAVOLEN_BINARY, "calc --smiles c1ccccc1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line :
+       {"  6 pi atoms, 6 pi electrons, parameters: streitwieser\n",
+        "     -1.000       2         0.000    [  ] [  ]\n",
+        "      ------------------------------- \xCE\xB1\n",
+        "      1.000       2         2.000    [\xE2\x86\x91\xE2\x86\x93] "
+        "[\xE2\x86\x91\xE2\x86\x93]\n",
+        "  HOMO: orbital 3, x = 1.000\n", "  LUMO: orbital 4, x = -1.000\n",
+        "  HOMO-LUMO gap: 2.000\xCE\xB2\n", "  E = 6\xCE\xB1 + 8.000\xCE\xB2\n",
+        "  delocalization energy: 2.000\xCE\xB2\n", "  bond orders: 1-2: 0.667,"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+}
+
 TEST(CalcCommand, ClassicProgramSaysSoWhenTheCalcProgramIsMissing) {
   TempDir dir;
   std::filesystem::copy_file(TAVOLEN_BINARY, dir.file("tavolen"));
