@@ -9,7 +9,8 @@
 
 namespace tavolen {
 
-/// The one place where `tavolen calc` and `tavolen build` call the Hückel calculation.
+/// The one place where `tavolen calc` and `tavolen build` call the Hückel calculation, so that a
+/// faster solver path for large molecules is chosen here for all of them.
 HuckelResults run_huckel(const SquareMatrix& matrix, int electrons);
 
 /// A model with its results and the indices derived from them.

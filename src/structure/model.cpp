@@ -210,14 +210,12 @@ std::string set_hint(const ParameterSet& params) {
   return "; try --params " + other + " or a parameter file of your own";
 }
 
-double bond_k(const Perception& perception, const PiAtom& a, const PiAtom& b,
-              const ParameterSet& params) {
+double bond_k(const PiAtom& a, const PiAtom& b, const ParameterSet& params) {
   const bool carbon_a = a.element == "C";
   const bool carbon_b = b.element == "C";
   if (carbon_a && carbon_b) return 1.0;
   if (carbon_a || carbon_b) return params.atom(carbon_a ? b.type : a.type)->k;
   if (const auto k = params.pair(a.type, b.type)) return *k;
-  (void)perception;
   throw StructureError("bond between atoms " + std::to_string(a.structure_atom) + " (" + a.type +
                        ") and " + std::to_string(b.structure_atom) + " (" + b.type +
                        ") has no k in set " + params.name + set_hint(params));
@@ -251,13 +249,14 @@ void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
     int b = perception.pi_index[bond->getEndAtomIdx()];
     if (a == 0 || b == 0) continue;
     if (a > b) std::swap(a, b);
-    const double k = bond_k(perception, model.atoms[a - 1], model.atoms[b - 1], params);
+    const double k = bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
     model.bonds.push_back({a, b, k});
     model.matrix(a, b) = k;
     model.matrix(b, a) = k;
     if (bond->getBondType() == RDKit::Bond::TRIPLE) {
-      model.warnings.push_back("triple bond between atoms " + std::to_string(a) + " and " +
-                               std::to_string(b) +
+      model.warnings.push_back("triple bond between atoms " +
+                               std::to_string(model.atoms[a - 1].structure_atom) + " and " +
+                               std::to_string(model.atoms[b - 1].structure_atom) +
                                ": only one of its two pi bonds is in the model");
     }
   }
