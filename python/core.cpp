@@ -1,0 +1,439 @@
+// The compiled half of the Python module: sources read from Python objects, calculations run
+// without the GIL, results handed out as read-only NumPy views of the calculation's own arrays.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "calc/document.h"
+#include "calc/resources.h"
+#include "depiction.h"
+#include "huckel/run_data.h"
+#include "outcome.h"
+#include "pictures/level_diagram.h"
+#include "pictures/molecular_diagram.h"
+#include "pictures/orbital_picture.h"
+#include "rdkit_bridge.h"
+#include "report/results_report.h"
+#include "runner.h"
+#include "textio/encoding.h"
+#include "textio/layout.h"
+
+namespace py = pybind11;
+
+namespace tavolen::python {
+namespace {
+
+/// A loaded parameter set, kept by the Python side for the calls that name it.
+struct Parameters {
+  ParameterSet set;
+};
+
+Parameters load_parameters(const std::string& argument) {
+  std::string error;
+  bool usage = false;
+  std::optional<ParameterSet> set = load_parameter_set(argument, error, usage);
+  if (!set) {
+    if (usage) throw py::value_error(error);
+    PyErr_SetString(PyExc_OSError, error.c_str());
+    throw py::error_already_set();
+  }
+  return {std::move(*set)};
+}
+
+CalcSettings settings_of(const Parameters& parameters, std::optional<int> electrons) {
+  if (electrons && *electrons < 0) {
+    throw py::value_error("bad value '" + std::to_string(*electrons) + "' for electrons");
+  }
+  CalcSettings settings;
+  settings.params = parameters.set;
+  settings.electrons = electrons;
+  return settings;
+}
+
+Source refused(std::string message, ErrorKind kind) {
+  Source source;
+  source.error = std::move(message);
+  source.error_kind = kind;
+  return source;
+}
+
+Source matrix_source(py::handle object) {
+  py::array_t<double, py::array::f_style | py::array::forcecast> array;
+  try {
+    array = py::array_t<double, py::array::f_style | py::array::forcecast>::ensure(object);
+  } catch (const py::error_already_set&) {
+  }
+  if (!array) {
+    PyErr_Clear();
+    return refused("the matrix holds something that is not a number", ErrorKind::kValue);
+  }
+  if (array.ndim() != 2 || array.shape(0) != array.shape(1)) {
+    std::string shape;
+    for (py::ssize_t d = 0; d < array.ndim(); ++d)
+      shape += (d > 0 ? ", " : "") + std::to_string(array.shape(d));
+    return refused("the matrix is not square: its shape is (" + shape + ")", ErrorKind::kValue);
+  }
+  Source source;
+  source.kind = Source::Kind::kMatrix;
+  const auto n = static_cast<int>(array.shape(0));
+  source.matrix = SquareMatrix(n);
+  std::copy(array.data(), array.data() + array.size(), source.matrix.data());
+  return source;
+}
+
+bool is_rdkit_object(py::handle object) {
+  const py::object module = py::type::handle_of(object).attr("__module__");
+  return py::isinstance<py::str>(module) && module.cast<std::string>().starts_with("rdkit");
+}
+
+// What a Python object is as a source: the tests run in this order, so that a string naming an
+// existing file is that file and any other string a SMILES.
+Source source_of(py::handle object) {
+  Source source;
+  if (py::isinstance<py::str>(object)) {
+    source.text = object.cast<std::string>();
+    std::error_code code;
+    source.kind = !source.text.empty() && std::filesystem::exists(source.text, code)
+                      ? Source::Kind::kFile
+                      : Source::Kind::kSmiles;
+    return source;
+  }
+  if (py::hasattr(object, "__fspath__")) {
+    const py::object path = py::module_::import("os").attr("fspath")(object);
+    if (!py::isinstance<py::str>(path)) return refused("a path must be text", ErrorKind::kType);
+    source.kind = Source::Kind::kFile;
+    source.text = path.cast<std::string>();
+    return source;
+  }
+  if (is_rdkit_object(object)) {
+    source.molecule = rdkit_molecule(object.ptr());
+    if (source.molecule) {
+      source.kind = Source::Kind::kMolecule;
+      return source;
+    }
+  }
+  if (py::isinstance<py::array>(object) || py::isinstance<py::list>(object) ||
+      py::isinstance<py::tuple>(object)) {
+    return matrix_source(object);
+  }
+  return refused(
+      "a source is a SMILES string, a file name or path, an RDKit Mol or a square "
+      "matrix, not " +
+          py::str(py::type::handle_of(object).attr("__name__")).cast<std::string>(),
+      ErrorKind::kType);
+}
+
+[[noreturn]] void raise(const Outcome& outcome) {
+  switch (outcome.error_kind) {
+    case ErrorKind::kFile:
+      if (outcome.error_number != 0) {
+        PyErr_SetObject(PyExc_OSError, py::make_tuple(outcome.error_number, outcome.error).ptr());
+      } else {
+        PyErr_SetString(PyExc_OSError, outcome.error.c_str());
+      }
+      throw py::error_already_set();
+    case ErrorKind::kType:
+      throw py::type_error(outcome.error);
+    case ErrorKind::kValue:
+    case ErrorKind::kNone:
+      break;
+  }
+  throw py::value_error(outcome.error);
+}
+
+using Shared = std::shared_ptr<Outcome>;
+
+const Calculation& calculation_of(const Outcome& outcome) {
+  if (!outcome.calculation) throw py::value_error("no results: " + outcome.error);
+  return *outcome.calculation;
+}
+
+Shared calc(py::handle object, const Parameters& parameters, std::optional<int> electrons) {
+  const CalcSettings settings = settings_of(parameters, electrons);
+  const Source source = source_of(object);
+  auto outcome = std::make_shared<Outcome>();
+  {
+    py::gil_scoped_release unlocked;
+    *outcome = compute(source, settings);
+  }
+  if (!outcome->error.empty()) raise(*outcome);
+  return outcome;
+}
+
+// A read-only NumPy view of the outcome's numbers, holding the outcome alive.
+py::array view(py::object owner, const double* data, std::vector<py::ssize_t> shape,
+               std::vector<py::ssize_t> strides) {
+  for (py::ssize_t& stride : strides)
+    stride *= static_cast<py::ssize_t>(sizeof(double));
+  py::array array(py::dtype::of<double>(), std::move(shape), std::move(strides), data, owner);
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return array;
+}
+
+py::array vector_view(py::object owner, const std::vector<double>& values) {
+  return view(std::move(owner), values.data(), {static_cast<py::ssize_t>(values.size())}, {1});
+}
+
+py::array matrix_view(py::object owner, const SquareMatrix& matrix) {
+  const py::ssize_t n = matrix.order;
+  return view(std::move(owner), matrix.data(), {n, n}, {1, n});
+}
+
+const Outcome& outcome_of(const py::object& self) {
+  return *self.cast<const Shared&>();
+}
+
+HuckelRun run_of(const Calculation& calculation) {
+  HuckelRun run;
+  static_cast<HuckelResults&>(run) = calculation.results;
+  run.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
+  run.NAtoms = calculation.model.matrix.order;
+  run.NPiel = calculation.model.electrons;
+  run.TestFlag = calculation.model.test_flag;
+  run.HuckelMatrix = calculation.model.matrix;
+  return run;
+}
+
+std::string report_of(const Outcome& outcome) {
+  const Calculation& calculation = calculation_of(outcome);
+  CrLfBuffer report;
+  {
+    py::gil_scoped_release unlocked;
+    write_results_report(report, run_of(calculation));
+  }
+  return utf8_from_cp1252(report.bytes());
+}
+
+std::string json_of(const Outcome& outcome) {
+  std::string text;
+  append_calculation_json(text, outcome.origin, calculation_of(outcome));
+  return text;
+}
+
+std::string svg_of(const Outcome& outcome, const std::string& kind, std::optional<int> orbital) {
+  const Calculation& calculation = calculation_of(outcome);
+  const HuckelResults& results = calculation.results;
+  if (kind == "levels") return pictures::level_diagram_svg(results, calculation.model.title);
+  if (kind != "orbital" && kind != "orbitals" && kind != "diagram" && kind != "charges") {
+    throw py::value_error("unknown picture '" + kind +
+                          "' (levels, orbital, orbitals, diagram or charges)");
+  }
+  const pictures::PictureMolecule molecule = picture_molecule(outcome);
+  if (kind == "orbitals") return pictures::orbital_sheet_svg(molecule, results);
+  if (kind == "diagram") return pictures::molecular_diagram_svg(molecule, results);
+  if (kind == "charges") {
+    return pictures::molecular_diagram_svg(molecule, results, pictures::AtomValue::kCharge);
+  }
+  const int k = orbital.value_or(results.Homo);
+  if (k < 1 || k > results.Eigenvectors.order) {
+    throw py::value_error("no orbital " + std::to_string(k) + ": the orbitals are 1 to " +
+                          std::to_string(results.Eigenvectors.order));
+  }
+  return pictures::orbital_svg(molecule, results, k);
+}
+
+py::object frontier(const HuckelResults& results, int k) {
+  if (k < 1 || k > results.Eigenvectors.order) return py::none();
+  return py::make_tuple(k, results.Levels.entries[static_cast<std::size_t>(k)].LevelNumber,
+                        results.Eigenvalues[static_cast<std::size_t>(k) - 1]);
+}
+
+py::list levels_of(const HuckelResults& results) {
+  py::list levels;
+  const LevelTable& table = results.Levels;
+  int orbital = 1;
+  for (int level = 1; level <= table.LevelCount; ++level) {
+    const int degeneracy = table.LevelDegeneracy[static_cast<std::size_t>(level)];
+    py::list orbitals;
+    for (int k = orbital; k < orbital + degeneracy && k <= results.Eigenvectors.order; ++k)
+      orbitals.append(k);
+    levels.append(py::make_tuple(table.entries[static_cast<std::size_t>(orbital)].Energy,
+                                 degeneracy, table.LevelElectrons[static_cast<std::size_t>(level)],
+                                 py::tuple(orbitals)));
+    orbital += degeneracy;
+  }
+  return levels;
+}
+
+py::list atoms_of(const HuckelModel& model) {
+  py::list atoms;
+  for (std::size_t i = 0; i < model.atoms.size(); ++i) {
+    const PiAtom& atom = model.atoms[i];
+    const auto text_or_none = [](const std::string& text) -> py::object {
+      return text.empty() ? py::none() : py::object(py::str(text));
+    };
+    atoms.append(py::make_tuple(
+        static_cast<int>(i) + 1, text_or_none(atom.element), text_or_none(atom.type), atom.h,
+        atom.electrons ? py::object(py::int_(*atom.electrons)) : py::none(),
+        atom.structure_atom == 0 ? py::none() : py::object(py::int_(atom.structure_atom))));
+  }
+  return atoms;
+}
+
+py::list bonds_of(const HuckelModel& model) {
+  py::list bonds;
+  for (const PiBond& bond : model.bonds)
+    bonds.append(py::make_tuple(bond.a, bond.b, bond.k));
+  return bonds;
+}
+
+/// A calc_many run: its threads, and the chunks given to them.
+class Batch {
+ public:
+  Batch(const Parameters& parameters, std::optional<int> electrons, unsigned threads)
+      : runner_(settings_of(parameters, electrons), threads) {}
+
+  /// Reads the sources (with the GIL) and queues them; returns the chunk to wait for.
+  std::shared_ptr<Chunk> submit(const py::list& objects) {
+    std::vector<Source> sources;
+    sources.reserve(objects.size());
+    for (py::handle object : objects)
+      sources.push_back(source_of(object));
+    auto chunk = std::make_shared<Chunk>(std::move(sources));
+    runner_.submit(chunk);
+    return chunk;
+  }
+
+ private:
+  Runner runner_;
+};
+
+std::vector<Shared> take(Chunk& chunk) {
+  std::vector<Outcome> outcomes;
+  {
+    py::gil_scoped_release unlocked;
+    outcomes = chunk.take();
+  }
+  std::vector<Shared> shared;
+  shared.reserve(outcomes.size());
+  for (Outcome& outcome : outcomes)
+    shared.push_back(std::make_shared<Outcome>(std::move(outcome)));
+  return shared;
+}
+
+}  // namespace
+}  // namespace tavolen::python
+
+PYBIND11_MODULE(_core, module) {
+  using namespace tavolen;
+  using namespace tavolen::python;
+  module.doc() = "The compiled core of tavolen; use the tavolen package's functions.";
+
+  py::class_<Parameters>(module, "Parameters")
+      .def(py::init(&load_parameters), py::arg("argument"))
+      .def_property_readonly("name", [](const Parameters& p) { return p.set.name; });
+
+  module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"));
+
+  py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
+  py::class_<Batch>(module, "Batch")
+      .def(py::init<const Parameters&, std::optional<int>, unsigned>(), py::arg("params"),
+           py::arg("electrons"), py::arg("threads"))
+      .def("submit", &Batch::submit, py::arg("sources"));
+  module.def(
+      "take", [](const std::shared_ptr<Chunk>& chunk) { return take(*chunk); }, py::arg("chunk"));
+
+  py::class_<Outcome, Shared>(module, "Outcome")
+      .def_property_readonly("error",
+                             [](const Outcome& o) -> py::object {
+                               return o.error.empty() ? py::none() : py::object(py::str(o.error));
+                             })
+      .def_property_readonly("source", [](const Outcome& o) { return o.origin.source; })
+      .def_property_readonly("name", [](const Outcome& o) { return o.origin.name; })
+      .def_property_readonly("title",
+                             [](const Outcome& o) { return calculation_of(o).model.title; })
+      .def_property_readonly("params",
+                             [](const Outcome& o) -> py::object {
+                               const std::string& name = calculation_of(o).model.params;
+                               return name.empty() ? py::none() : py::object(py::str(name));
+                             })
+      .def_property_readonly("pi_electrons",
+                             [](const Outcome& o) { return calculation_of(o).model.electrons; })
+      .def_property_readonly("order",
+                             [](const Outcome& o) { return calculation_of(o).model.matrix.order; })
+      .def_property_readonly("x",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return vector_view(self, calculation_of(o).results.Eigenvalues);
+                             })
+      .def_property_readonly("occupations",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               calculation_of(o);
+                               return vector_view(self, o.occupations);
+                             })
+      .def_property_readonly("coefficients",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return matrix_view(self, calculation_of(o).results.Eigenvectors);
+                             })
+      .def_property_readonly("densities",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               const SquareMatrix& p = calculation_of(o).results.BondOrder;
+                               return view(self, p.data(), {p.order}, {p.order + 1});
+                             })
+      .def_property_readonly("bond_orders",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return matrix_view(self, calculation_of(o).results.BondOrder);
+                             })
+      .def_property_readonly("free_valences",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return vector_view(self, calculation_of(o).results.FreeValence);
+                             })
+      .def_property_readonly("self_polarizabilities",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return vector_view(self,
+                                                  calculation_of(o).results.SelfPolarizability);
+                             })
+      .def_property_readonly("atom_atom_polarizabilities",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return matrix_view(self,
+                                                  calculation_of(o).atom_atom_polarizabilities);
+                             })
+      .def_property_readonly("matrix",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return matrix_view(self, calculation_of(o).model.matrix);
+                             })
+      .def_property_readonly("levels",
+                             [](const Outcome& o) { return levels_of(calculation_of(o).results); })
+      .def_property_readonly("homo",
+                             [](const Outcome& o) {
+                               const HuckelResults& r = calculation_of(o).results;
+                               return frontier(r, r.Homo);
+                             })
+      .def_property_readonly("lumo",
+                             [](const Outcome& o) {
+                               const HuckelResults& r = calculation_of(o).results;
+                               return frontier(r, r.Lumo);
+                             })
+      .def_property_readonly(
+          "pi_energy_beta", [](const Outcome& o) { return calculation_of(o).results.PiEnergyBeta; })
+      .def_property_readonly(
+          "performance_index",
+          [](const Outcome& o) { return calculation_of(o).results.PerformanceIndex; })
+      .def_property_readonly(
+          "delocalization_energy",
+          [](const Outcome& o) { return calculation_of(o).delocalization_energy; })
+      .def_property_readonly("atoms",
+                             [](const Outcome& o) { return atoms_of(calculation_of(o).model); })
+      .def_property_readonly("bonds",
+                             [](const Outcome& o) { return bonds_of(calculation_of(o).model); })
+      .def_property_readonly("warnings",
+                             [](const Outcome& o) {
+                               return o.calculation ? o.calculation->model.warnings
+                                                    : std::vector<std::string>();
+                             })
+      .def("report", &report_of)
+      .def("to_json", &json_of)
+      .def("svg", &svg_of, py::arg("kind"), py::arg("orbital"));
+}

@@ -1,0 +1,128 @@
+#include "outcome.h"
+
+#include <GraphMol/ROMol.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
+
+#include <cerrno>
+#include <cmath>
+#include <new>
+
+#include "structure/model.h"
+#include "structure/reading.h"
+
+namespace tavolen::python {
+namespace {
+
+struct Refusal {
+  std::string message;
+  ErrorKind kind = ErrorKind::kValue;
+  int error_number = 0;
+};
+
+Calculation from_file(const std::string& name, const CalcSettings& settings, Outcome& outcome) {
+  errno = 0;
+  MoleculeFile file(name);
+  if (!file.error().empty()) throw Refusal{file.error(), ErrorKind::kFile, errno};
+  std::optional<MoleculeJob> job = file.next();
+  if (!job) throw Refusal{"'" + name + "' holds no molecule"};
+  if (file.next()) {
+    throw Refusal{"'" + name + "' holds more than one molecule: pass each one to calc"};
+  }
+  outcome.origin = origin_of(*job);
+  if (job->kind != InputKind::kClassic) outcome.structure = StructureText{job->kind, job->text};
+  try {
+    return calculate_job(*job, settings);
+  } catch (const StructureError& error) {
+    throw Refusal{name + ": " + error.what()};
+  }
+}
+
+Calculation from_molecule(const Source& source, const CalcSettings& settings, Outcome& outcome) {
+  // A copy of the caller's molecule: the pictures read it later, and the SMILES written for its
+  // title sets properties on the molecule it is written from.
+  auto copy = std::make_shared<RDKit::ROMol>(*source.molecule);
+  HuckelModel model = build_model(*copy, settings.params, settings.max_atoms);
+  const std::string name = structure_name(*copy);
+  model.title = name.empty() ? RDKit::MolToSmiles(*copy) : name;
+  if (model.title.size() > kNameLength) model.title.resize(kNameLength);
+  outcome.origin = {"rdkit", name.empty() ? model.title : name};
+  outcome.molecule = std::move(copy);
+  return calculate_model(std::move(model), settings.electrons);
+}
+
+Calculation from_matrix(const Source& source, const CalcSettings& settings, Outcome& outcome) {
+  const SquareMatrix& matrix = source.matrix;
+  if (matrix.order < 1) throw Refusal{"the matrix has no rows"};
+  if (matrix.order > settings.max_atoms) {
+    throw Refusal{too_many_atoms_message(matrix.order, settings.max_atoms)};
+  }
+  if (!settings.electrons) throw Refusal{"a matrix needs electrons=N, its pi-electron count"};
+  for (int i = 1; i <= matrix.order; ++i) {
+    for (int j = 1; j <= matrix.order; ++j) {
+      if (!std::isfinite(matrix(i, j))) {
+        throw Refusal{"the matrix entry (" + std::to_string(i) + ", " + std::to_string(j) +
+                      ") is not a finite number"};
+      }
+      if (matrix(i, j) != matrix(j, i)) {
+        throw Refusal{"the matrix is not symmetric at (" + std::to_string(i) + ", " +
+                      std::to_string(j) + ")"};
+      }
+    }
+  }
+  HuckelInput input;
+  input.NAtoms = matrix.order;
+  input.NPiel = *settings.electrons;
+  input.HuckelMatrix = matrix;
+  HuckelModel model = model_of_input(input);
+  outcome.origin = {"matrix", ""};
+  return calculate_model(std::move(model), settings.electrons);
+}
+
+Calculation calculation_of(const Source& source, const CalcSettings& settings, Outcome& outcome) {
+  switch (source.kind) {
+    case Source::Kind::kSmiles: {
+      const MoleculeJob job = smiles_job(source.text);
+      outcome.origin = origin_of(job);
+      outcome.structure = StructureText{InputKind::kSmiles, job.text};
+      return calculate_job(job, settings);
+    }
+    case Source::Kind::kFile:
+      return from_file(source.text, settings, outcome);
+    case Source::Kind::kMolecule:
+      return from_molecule(source, settings, outcome);
+    case Source::Kind::kMatrix:
+      return from_matrix(source, settings, outcome);
+    case Source::Kind::kRefused:
+      break;
+  }
+  throw Refusal{source.error, source.error_kind};
+}
+
+}  // namespace
+
+Outcome compute(const Source& source, const CalcSettings& settings) {
+  Outcome outcome;
+  try {
+    outcome.calculation = calculation_of(source, settings, outcome);
+    const HuckelResults& results = outcome.calculation->results;
+    for (int k = 1; k <= results.Eigenvectors.order; ++k)
+      outcome.occupations.push_back(results.Levels.entries[static_cast<std::size_t>(k)].Occupation);
+    return outcome;
+  } catch (const Refusal& refusal) {
+    outcome.error = refusal.message;
+    outcome.error_kind = refusal.kind;
+    outcome.error_number = refusal.error_number;
+  } catch (const std::bad_alloc&) {
+    outcome.error = "insufficient memory";
+    outcome.error_kind = ErrorKind::kValue;
+  } catch (const std::exception& error) {
+    outcome.error = error.what();
+    outcome.error_kind = ErrorKind::kValue;
+  }
+  outcome.calculation.reset();
+  outcome.structure.reset();
+  outcome.molecule.reset();
+  return outcome;
+}
+
+}  // namespace tavolen::python

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "outcome.h"
+
+namespace tavolen::python {
+
+/// A chunk of sources handed to the threads, with their outcomes in the same order.
+class Chunk {
+ public:
+  Chunk(std::vector<Source> sources) : sources_(std::move(sources)), outcomes_(sources_.size()) {}
+  /// Waits until every outcome is there (call without the GIL) and hands them over.
+  std::vector<Outcome> take();
+
+ private:
+  friend class Runner;
+  std::vector<Source> sources_;
+  std::vector<Outcome> outcomes_;
+  std::atomic<std::size_t> next_{0};
+  std::size_t done_ = 0;  ///< guarded by mutex_
+  std::mutex mutex_;
+  std::condition_variable finished_;
+};
+
+/// Threads that calculate the chunks given to them, each chunk's sources shared among them.
+class Runner {
+ public:
+  Runner(CalcSettings settings, unsigned threads);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  /// Queues a chunk; its outcomes are computed while the caller goes on.
+  void submit(const std::shared_ptr<Chunk>& chunk);
+
+ private:
+  void work();
+
+  CalcSettings settings_;
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::deque<std::shared_ptr<Chunk>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tavolen::python

@@ -1,0 +1,397 @@
+"""Simple Hückel molecular-orbital calculations for scripts and notebooks.
+
+``tavolen.calc`` calculates one molecule -- a SMILES string, an RDKit molecule, a structure or
+classic input file, or a Hückel matrix -- and returns a :class:`Result` with the orbital
+energies, coefficients and reactivity indices as NumPy arrays, the classic report, the JSON
+document of ``tavolen calc --json`` and SVG pictures. ``tavolen.calc_many`` calculates many
+molecules on every core.
+
+Energies are E = alpha + x beta: the x of a bonding orbital is positive (beta < 0).
+"""
+
+from __future__ import annotations
+
+import os
+import threading
+from typing import Iterable, Iterator, NamedTuple, Optional, Tuple
+
+try:
+    # RDKit's Python package points RDKit's loggers at standard error when it is first imported;
+    # imported first, it leaves the core's own capture of RDKit's messages in place.
+    from rdkit import rdBase  # noqa: F401
+except ImportError:
+    pass
+
+from . import _core
+
+__all__ = ["calc", "calc_many", "Result", "Level", "Frontier", "PiEnergy", "Atom", "Bond"]
+
+
+class Level(NamedTuple):
+    """One energy level: degenerate orbitals share it."""
+
+    x: float
+    """The orbitals' energy, E = alpha + x beta."""
+    degeneracy: int
+    """How many orbitals the level has."""
+    occupation: float
+    """Electrons in the whole level."""
+    orbitals: Tuple[int, ...]
+    """The level's orbitals, numbered from 1 in descending x."""
+
+
+class Frontier(NamedTuple):
+    """The HOMO or the LUMO."""
+
+    orbital: int
+    """Its number, from 1 in descending x."""
+    level: int
+    """The number of its level, from 1."""
+    x: float
+    """Its energy, E = alpha + x beta."""
+
+
+class PiEnergy(NamedTuple):
+    """The total pi energy, E_pi = alpha * alpha + beta * beta (in units of alpha and beta)."""
+
+    alpha: int
+    """The coefficient of alpha: the pi-electron count."""
+    beta: float
+    """The coefficient of beta."""
+
+
+class Atom(NamedTuple):
+    """One pi atom, in the order of the matrix rows."""
+
+    index: int
+    """Its matrix row, from 1."""
+    element: Optional[str]
+    """Its element; None for a classic input file or a matrix."""
+    type: Optional[str]
+    """Its type in the parameter set ("C", "N·", "O:", ...); None without a structure."""
+    h: float
+    """Its Coulomb parameter: alpha_X = alpha + h beta."""
+    electrons: Optional[int]
+    """The pi electrons it brings; None without a structure."""
+    structure_atom: Optional[int]
+    """Its number in the structure (from 1); None without a structure."""
+
+
+class Bond(NamedTuple):
+    """A pi bond between matrix rows a < b (from 1), beta_ab = k beta."""
+
+    a: int
+    b: int
+    k: float
+
+
+_DEFAULT_SET = "streitwieser"
+_named_sets: dict = {}
+_named_sets_lock = threading.Lock()
+
+
+def _parameters(params) -> "_core.Parameters":
+    """The loaded set of a params argument; shipped sets are read once."""
+    if params is None:
+        params = _DEFAULT_SET
+    if isinstance(params, os.PathLike):
+        return _core.Parameters(os.fspath(params))
+    if not isinstance(params, str):
+        raise TypeError("params is a set name or a parameter file, not "
+                        + type(params).__name__)
+    if "/" in params or "." in params:  # a file of one's own: read anew, it may have changed
+        return _core.Parameters(params)
+    with _named_sets_lock:
+        loaded = _named_sets.get(params)
+        if loaded is None:
+            loaded = _named_sets[params] = _core.Parameters(params)
+        return loaded
+
+
+def _electrons(electrons) -> Optional[int]:
+    if electrons is None:
+        return None
+    if isinstance(electrons, bool) or not hasattr(electrons, "__index__"):
+        raise TypeError("electrons is a whole number, not " + type(electrons).__name__)
+    return electrons.__index__()
+
+
+class Result:
+    """One molecule's simple Hückel calculation.
+
+    Orbitals are numbered from 1 in descending x (E = alpha + x beta, so the most bonding
+    orbital comes first); the arrays index them from 0. Array attributes are read-only NumPy
+    views of the calculation (``numpy.float64``); copy one to change it.
+
+    A result of :func:`calc_many` whose source was refused has the reason in ``error``, and
+    every other attribute raises ValueError; ``error`` is None on every good result.
+
+    Attributes
+    ----------
+    x : numpy.ndarray, shape (n,)
+        Orbital energies, E = alpha + x beta, descending.
+    occupations : numpy.ndarray, shape (n,)
+        Electrons in each orbital.
+    coefficients : numpy.ndarray, shape (n, n)
+        ``coefficients[i, k]`` is atom i's coefficient in orbital k + 1.
+    densities : numpy.ndarray, shape (n,)
+        Pi-electron density q of each atom.
+    bond_orders : numpy.ndarray, shape (n, n)
+        Pi bond orders p_ij (the diagonal holds the densities).
+    free_valences : numpy.ndarray, shape (n,)
+        Free valence of each atom.
+    self_polarizabilities : numpy.ndarray, shape (n,)
+        Self-polarizability pi_ii of each atom, in units of 1/beta.
+    atom_atom_polarizabilities : numpy.ndarray, shape (n, n)
+        Atom-atom polarizabilities pi_ij, in units of 1/beta.
+    matrix : numpy.ndarray, shape (n, n)
+        The Hückel matrix, in units of beta about alpha.
+    levels : list of Level
+        The energy levels, degenerate orbitals together.
+    homo, lumo : Frontier or None
+        The highest occupied and lowest unoccupied orbital.
+    homo_lumo_gap : float or None
+        x(HOMO) - x(LUMO), in units of beta.
+    pi_energy : PiEnergy
+        The total pi energy as alpha and beta coefficients.
+    delocalization_energy : float or None
+        E_pi less one Kekulé structure's isolated double bonds and lone pairs, in beta; None
+        where no such reference is defined (ions, radicals, a bare matrix).
+    atoms : list of Atom
+        The pi atoms, in matrix order.
+    bonds : list of Bond
+        The pi bonds.
+    warnings : list of str
+        Every assumption the model made.
+    title, source, name, params : str
+        The molecule's title, where it came from ("--smiles", the file's name, "rdkit" or
+        "matrix"), its name and the parameter set (None without a structure).
+    error : str or None
+        Why the source was refused (calc_many only), else None.
+    """
+
+    __slots__ = ("_outcome",)
+
+    def __init__(self, outcome: "_core.Outcome") -> None:
+        self._outcome = outcome
+
+    def __getattr__(self, name):
+        # The arrays and values the compiled core holds, under their own names.
+        if name in _PASSED_THROUGH:
+            return getattr(self._outcome, name)
+        raise AttributeError(f"'Result' object has no attribute '{name}'")
+
+    def __dir__(self):
+        return sorted(set(object.__dir__(self)) | _PASSED_THROUGH)
+
+    @property
+    def error(self) -> Optional[str]:
+        return self._outcome.error
+
+    @property
+    def levels(self):
+        return [Level(*level) for level in self._outcome.levels]
+
+    @property
+    def homo(self) -> Optional[Frontier]:
+        homo = self._outcome.homo
+        return None if homo is None else Frontier(*homo)
+
+    @property
+    def lumo(self) -> Optional[Frontier]:
+        lumo = self._outcome.lumo
+        return None if lumo is None else Frontier(*lumo)
+
+    @property
+    def homo_lumo_gap(self) -> Optional[float]:
+        homo, lumo = self._outcome.homo, self._outcome.lumo
+        return None if homo is None or lumo is None else homo[2] - lumo[2]
+
+    @property
+    def pi_energy(self) -> PiEnergy:
+        return PiEnergy(self._outcome.pi_electrons, self._outcome.pi_energy_beta)
+
+    @property
+    def atoms(self):
+        return [Atom(*atom) for atom in self._outcome.atoms]
+
+    @property
+    def bonds(self):
+        return [Bond(*bond) for bond in self._outcome.bonds]
+
+    def report(self) -> str:
+        """The classic results report, as ``tavolen --batch`` writes it.
+
+        Returns
+        -------
+        str
+            The report's text, lines ending in CR LF; ``.encode("cp1252")`` gives the bytes
+            of the report file.
+        """
+        return self._outcome.report()
+
+    def to_json(self) -> str:
+        """The JSON document of ``tavolen calc --json`` (one line, no line end).
+
+        Returns
+        -------
+        str
+            The document; its keys are described by docs/calc.schema.json.
+        """
+        return self._outcome.to_json()
+
+    def svg(self, kind: str = "levels", orbital: Optional[int] = None) -> str:
+        """A picture of the results as an SVG document.
+
+        Parameters
+        ----------
+        kind : str
+            "levels" the energy-level diagram, "orbital" one orbital drawn on the molecule,
+            "orbitals" every orbital on one sheet, "diagram" the molecular diagram (densities,
+            bond orders, free valences), "charges" the same with pi charges.
+        orbital : int, optional
+            The orbital of ``kind="orbital"``, from 1; the HOMO when not given.
+
+        Returns
+        -------
+        str
+            The SVG document. A structure is drawn with its file's 2D coordinates or laid out
+            by RDKit; a classic input file or a matrix on circles.
+        """
+        return self._outcome.svg(kind, orbital)
+
+    def _repr_svg_(self) -> Optional[str]:
+        return None if self.error else self.svg("levels")
+
+    def _repr_html_(self) -> Optional[str]:
+        return None if self.error else self.svg("levels")
+
+    def __repr__(self) -> str:
+        outcome = self._outcome
+        if outcome.error:
+            return f"<tavolen.Result {outcome.source!s} error: {outcome.error}>"
+        homo, lumo = outcome.homo, outcome.lumo
+        gap = "" if homo is None or lumo is None else f", gap {homo[2] - lumo[2]:.4f}β"
+        return (f"<tavolen.Result '{outcome.title}': {outcome.order} pi atoms, "
+                f"{outcome.pi_electrons} pi electrons, "
+                f"E = {outcome.pi_electrons}α + {outcome.pi_energy_beta:.4f}β{gap}>")
+
+
+_PASSED_THROUGH = frozenset({
+    "x", "occupations", "coefficients", "densities", "bond_orders", "free_valences",
+    "self_polarizabilities", "atom_atom_polarizabilities", "matrix", "delocalization_energy",
+    "warnings", "title", "source", "name", "params", "pi_electrons", "performance_index",
+})
+
+
+def calc(source, params=None, electrons=None) -> Result:
+    """Calculates one molecule by the simple Hückel method.
+
+    The calculation runs without the GIL, so that calls on several threads run side by side.
+
+    Parameters
+    ----------
+    source : str, os.PathLike, rdkit.Chem.Mol or array_like
+        What to calculate:
+
+        - a ``str`` naming an existing file, or a ``pathlib.Path``: the file, read by its
+          extension as ``tavolen calc`` reads it -- .mol (molfile V2000 or V3000), .sdf/.sd
+          (an SD file of one record), .smi/.smiles (one line), anything else a classic input
+          file;
+        - any other ``str``: a SMILES;
+        - an RDKit ``Mol``: the molecule as it is, taken without writing it out as text;
+        - a square NumPy matrix (or nested lists): the Hückel matrix in units of beta about
+          alpha, diagonal h_i, off-diagonal k_ij; ``electrons`` is then required.
+    params : str or os.PathLike, optional
+        The parameter set of the heteroatoms: "streitwieser" (the default), "van-catledge",
+        or the name of a parameter file of one's own. Ignored for a classic input file or a
+        matrix, which carry their own parameters.
+    electrons : int, optional
+        The pi-electron count, instead of the molecule's own (required for a matrix).
+
+    Returns
+    -------
+    Result
+        The orbitals, levels, energies and indices.
+
+    Raises
+    ------
+    ValueError
+        The source cannot be calculated: a SMILES or structure that cannot be read or
+        modelled, a matrix that is not square or symmetric, a parameter set that does not
+        exist; the message is the one ``tavolen calc`` gives.
+    OSError
+        A file (the source or the parameter file) cannot be read.
+    TypeError
+        The source is none of the above.
+
+    Examples
+    --------
+    >>> r = tavolen.calc("C=CC=C")
+    >>> r.x
+    array([ 1.61803399,  0.61803399, -0.61803399, -1.61803399])
+    """
+    return Result(_core.calc(source, _parameters(params), _electrons(electrons)))
+
+
+def calc_many(sources: Iterable, params=None, electrons=None,
+              processes: Optional[int] = None) -> Iterator[Result]:
+    """Calculates many molecules in parallel, yielding their results in input order.
+
+    The sources are calculated on threads of the compiled core, outside the GIL, a few
+    thousand ahead of what has been taken from the generator; a source that fails gives, in
+    its place, a result whose ``error`` holds the message instead of stopping the run.
+
+    Parameters
+    ----------
+    sources : iterable
+        Sources as :func:`calc` takes them (SMILES, files, RDKit molecules, matrices), read
+        from the iterable as the calculation goes on, so it may be a generator of any length.
+    params : str or os.PathLike, optional
+        The parameter set for every source, as in :func:`calc`.
+    electrons : int, optional
+        The pi-electron count for every source, as in :func:`calc`.
+    processes : int, optional
+        How many threads calculate; every core by default.
+
+    Yields
+    ------
+    Result
+        One result per source, in the sources' order.
+
+    Raises
+    ------
+    ValueError, OSError
+        Only for ``params`` or ``processes``; a bad source is reported in its result.
+    """
+    if processes is None:
+        processes = os.cpu_count() or 1
+    processes = _electrons(processes)
+    if processes < 1:
+        raise ValueError(f"bad value '{processes}' for processes")
+    batch = _core.Batch(_parameters(params), _electrons(electrons), processes)
+    return _results(batch, iter(sources), max(64, 32 * processes))
+
+
+def _results(batch, sources: Iterator, size: int) -> Iterator[Result]:
+    # Two chunks in flight: the threads calculate the next while the caller takes this one.
+    pending = []
+    done = False
+    while True:
+        while not done and len(pending) < 2:
+            chunk = []
+            for source in sources:
+                chunk.append(source)
+                if len(chunk) == size:
+                    break
+            if len(chunk) < size:
+                done = True
+            if chunk:
+                # The sources stay referenced until their chunk is taken: an RDKit molecule is
+                # read in place.
+                pending.append((batch.submit(chunk), chunk))
+        if not pending:
+            return
+        chunk, _ = pending.pop(0)
+        for outcome in _core.take(chunk):
+            yield Result(outcome)
