@@ -303,16 +303,8 @@ class Batch {
 };
 
 std::vector<Shared> take(Chunk& chunk) {
-  std::vector<Outcome> outcomes;
-  {
-    py::gil_scoped_release unlocked;
-    outcomes = chunk.take();
-  }
-  std::vector<Shared> shared;
-  shared.reserve(outcomes.size());
-  for (Outcome& outcome : outcomes)
-    shared.push_back(std::make_shared<Outcome>(std::move(outcome)));
-  return shared;
+  py::gil_scoped_release unlocked;
+  return chunk.take();
 }
 
 }  // namespace

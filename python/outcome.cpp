@@ -1,6 +1,8 @@
 #include "outcome.h"
 
+#include <GraphMol/MolOps.h>
 #include <GraphMol/ROMol.h>
+#include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 
 #include <cerrno>
@@ -37,13 +39,26 @@ Calculation from_file(const std::string& name, const CalcSettings& settings, Out
   }
 }
 
+// The caller's molecule is copied once, into the Kekulé structure the model reads: the pictures
+// draw the copy later, and writing a SMILES for the title sets properties on its molecule.
+std::shared_ptr<RDKit::RWMol> kekule_copy(const RDKit::ROMol& molecule) {
+  auto copy = std::make_shared<RDKit::RWMol>(molecule);
+  try {
+    RDKit::MolOps::Kekulize(*copy, true);
+  } catch (const std::exception&) {
+    return nullptr;  // the model says why, from the molecule as it is
+  }
+  return copy;
+}
+
 Calculation from_molecule(const Source& source, const CalcSettings& settings, Outcome& outcome) {
-  // A copy of the caller's molecule: the pictures read it later, and the SMILES written for its
-  // title sets properties on the molecule it is written from.
-  auto copy = std::make_shared<RDKit::ROMol>(*source.molecule);
-  HuckelModel model = build_model(*copy, settings.params, settings.max_atoms);
+  std::shared_ptr<RDKit::RWMol> copy = kekule_copy(*source.molecule);
+  HuckelModel model = build_model(copy ? *copy : *source.molecule, settings.params,
+                                  settings.max_atoms);
   const std::string name = structure_name(*copy);
-  model.title = name.empty() ? RDKit::MolToSmiles(*copy) : name;
+  // Unnamed, the molecule is titled by its SMILES in its own atom order: canonical ranking
+  // would cost more than the calculation.
+  model.title = name.empty() ? RDKit::MolToSmiles(*copy, true, false, -1, false) : name;
   if (model.title.size() > kNameLength) model.title.resize(kNameLength);
   outcome.origin = {"rdkit", name.empty() ? model.title : name};
   outcome.molecule = std::move(copy);

@@ -12,17 +12,33 @@
 
 namespace tavolen::python {
 
+/// The outcomes a thread made that Python no longer holds: the thread frees them itself, so that
+/// the thread taking the results spends no time on freeing memory across the allocator's arenas.
+struct Graveyard {
+  std::mutex mutex;
+  bool open = true;  ///< false once the thread has ended: outcomes are then freed where dropped
+  std::vector<Outcome*> outcomes;
+};
+
+/// An outcome as Python holds it; freed on the thread that made it while that thread runs.
+using SharedOutcome = std::shared_ptr<Outcome>;
+
 /// A chunk of sources handed to the threads, with their outcomes in the same order.
 class Chunk {
  public:
-  Chunk(std::vector<Source> sources) : sources_(std::move(sources)), outcomes_(sources_.size()) {}
+  explicit Chunk(std::vector<Source> sources)
+      : sources_(std::move(sources)), outcomes_(sources_.size()) {}
   /// Waits until every outcome is there (call without the GIL) and hands them over.
-  std::vector<Outcome> take();
+  std::vector<SharedOutcome> take();
 
  private:
   friend class Runner;
+  struct Made {
+    Outcome* outcome = nullptr;
+    std::shared_ptr<Graveyard> graveyard;
+  };
   std::vector<Source> sources_;
-  std::vector<Outcome> outcomes_;
+  std::vector<Made> outcomes_;
   std::atomic<std::size_t> next_{0};
   std::size_t done_ = 0;  ///< guarded by mutex_
   std::mutex mutex_;
@@ -41,7 +57,7 @@ class Runner {
   void submit(const std::shared_ptr<Chunk>& chunk);
 
  private:
-  void work();
+  void work(const std::shared_ptr<Graveyard>& graveyard);
 
   CalcSettings settings_;
   std::mutex mutex_;

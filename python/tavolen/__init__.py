@@ -85,6 +85,7 @@ class Bond(NamedTuple):
     k: float
 
 
+_IN_FLIGHT = 8
 _DEFAULT_SET = "streitwieser"
 _named_sets: dict = {}
 _named_sets_lock = threading.Lock()
@@ -378,7 +379,7 @@ def _results(batch, sources: Iterator, size: int) -> Iterator[Result]:
     pending = []
     done = False
     while True:
-        while not done and len(pending) < 2:
+        while not done and len(pending) < _IN_FLIGHT:
             chunk = []
             for source in sources:
                 chunk.append(source)

@@ -1,0 +1,91 @@
+"""Type stubs of the tavolen module: simple Hückel calculations with NumPy arrays."""
+
+import os
+from typing import Iterable, Iterator, List, NamedTuple, Optional, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+_Params = Union[str, os.PathLike[str], None]
+Source = Union[str, os.PathLike[str], "rdkit.Chem.Mol", npt.ArrayLike]  # noqa: F821
+
+class Level(NamedTuple):
+    x: float
+    degeneracy: int
+    occupation: float
+    orbitals: Tuple[int, ...]
+
+class Frontier(NamedTuple):
+    orbital: int
+    level: int
+    x: float
+
+class PiEnergy(NamedTuple):
+    alpha: int
+    beta: float
+
+class Atom(NamedTuple):
+    index: int
+    element: Optional[str]
+    type: Optional[str]
+    h: float
+    electrons: Optional[int]
+    structure_atom: Optional[int]
+
+class Bond(NamedTuple):
+    a: int
+    b: int
+    k: float
+
+class Result:
+    """One molecule's simple Hückel calculation; see help(tavolen.Result)."""
+
+    @property
+    def error(self) -> Optional[str]: ...
+    x: npt.NDArray[np.float64]
+    occupations: npt.NDArray[np.float64]
+    coefficients: npt.NDArray[np.float64]
+    densities: npt.NDArray[np.float64]
+    bond_orders: npt.NDArray[np.float64]
+    free_valences: npt.NDArray[np.float64]
+    self_polarizabilities: npt.NDArray[np.float64]
+    atom_atom_polarizabilities: npt.NDArray[np.float64]
+    matrix: npt.NDArray[np.float64]
+    delocalization_energy: Optional[float]
+    performance_index: float
+    warnings: List[str]
+    title: str
+    source: str
+    name: str
+    params: Optional[str]
+    pi_electrons: int
+    @property
+    def levels(self) -> List[Level]: ...
+    @property
+    def homo(self) -> Optional[Frontier]: ...
+    @property
+    def lumo(self) -> Optional[Frontier]: ...
+    @property
+    def homo_lumo_gap(self) -> Optional[float]: ...
+    @property
+    def pi_energy(self) -> PiEnergy: ...
+    @property
+    def atoms(self) -> List[Atom]: ...
+    @property
+    def bonds(self) -> List[Bond]: ...
+    def report(self) -> str:
+        """The classic results report, lines ending in CR LF."""
+    def to_json(self) -> str:
+        """The JSON document of `tavolen calc --json`."""
+    def svg(self, kind: str = "levels", orbital: Optional[int] = None) -> str:
+        """A picture: "levels", "orbital", "orbitals", "diagram" or "charges"."""
+    def _repr_svg_(self) -> Optional[str]: ...
+    def _repr_html_(self) -> Optional[str]: ...
+
+def calc(source: Source, params: _Params = None, electrons: Optional[int] = None) -> Result:
+    """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons)."""
+
+def calc_many(sources: Iterable[Source], params: _Params = None,
+              electrons: Optional[int] = None,
+              processes: Optional[int] = None) -> Iterator[Result]:
+    """Calculates many molecules on threads, yielding results in input order."""
