@@ -25,6 +25,7 @@
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -34,7 +35,7 @@ constexpr int kFailure = 1;
 constexpr int kRefused = 2;
 constexpr int kUsage = 64;
 
-constexpr const char* kCalcUsage =
+constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
     "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
     "                    [--max-atoms N]\n"
@@ -53,10 +54,11 @@ constexpr const char* kCalcUsage =
     "  -j N             threads (default: the number of cores)\n"
     "  --max-atoms N    largest pi system calculated (default 10000)\n"
     "  -o INPUT.dat     (build) the classic input file to write\n"
+    "  -h, --help       show this help and exit\n"
     "\n"
     "Without --json, --jsonl or --report a readable summary goes to standard output.\n"
     "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule was\n"
-    "refused (the others are still computed), 64 a command-line error.\n";
+    "refused (the others are still computed), 64 a command-line error.\n");
 
 struct CalcOptions {
   std::vector<MoleculeJob> smiles;  ///< --smiles, in the order given among the files
@@ -76,7 +78,7 @@ struct UsageError {
 };
 
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "tavolen: %s\nTry 'tavolen calc --help' for more information.\n",
+  std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
                message.c_str());
   return kUsage;
 }
@@ -127,10 +129,10 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       options.files.emplace_back(position++, arg);
     }
   }
-  if (options.files.empty()) throw UsageError{"no molecule given: name a FILE or --smiles"};
-  if (options.json && options.jsonl) throw UsageError{"--json and --jsonl exclude each other"};
+  if (options.files.empty()) throw UsageError{tr("no molecule given: name a FILE or --smiles")};
+  if (options.json && options.jsonl) throw UsageError{tr("--json and --jsonl exclude each other")};
   if (options.report && options.jsonl) {
-    throw UsageError{"--report takes one molecule; it does not go with --jsonl"};
+    throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
@@ -399,7 +401,7 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   if (queue.unreadable()) return kFailure;
   if (!job || second) {
     return usage_error(std::string(options.json ? "--json" : "--report") +
-                       " takes exactly one molecule; use --jsonl for several");
+                       tr(" takes exactly one molecule; use --jsonl for several"));
   }
   Calculation calculation;
   const MoleculeOrigin origin = origin_of(*job);
@@ -456,7 +458,7 @@ bool wants_help(std::span<const std::string> args) {
 
 int run_calc_command(std::span<const std::string> args) {
   if (wants_help(args)) {
-    std::fputs(kCalcUsage, stdout);
+    std::fputs(tr(kCalcUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;
@@ -491,14 +493,14 @@ namespace tavolen {
 
 int run_build_command(std::span<const std::string> args) {
   if (wants_help(args)) {
-    std::fputs(kCalcUsage, stdout);
+    std::fputs(tr(kCalcUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;
   try {
     options = parse_options(args, true);
-    if (!options.output) throw UsageError{"build needs -o INPUT.dat"};
-    if (options.files.size() != 1) throw UsageError{"build takes one molecule"};
+    if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
+    if (options.files.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
@@ -509,7 +511,7 @@ int run_build_command(std::span<const std::string> args) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
-  if (!job || second) return usage_error("build takes exactly one molecule");
+  if (!job || second) return usage_error(tr("build takes exactly one molecule"));
   std::string text;
   try {
     text = classic_input_text(calculate_job(*job, *settings).model);

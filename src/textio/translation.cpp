@@ -1,0 +1,78 @@
+#include "textio/translation.h"
+
+#include <libintl.h>
+#include <unistd.h>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace tavolen {
+namespace {
+
+constexpr const char* kDomain = "tavolen";
+
+std::string& folder() {
+  static std::string chosen;
+  return chosen;
+}
+
+std::string program_folder_of_process() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  const std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.rfind('/'));
+}
+
+// An installed program's catalogues are in ../share/locale; a program of the build tree's are
+// compiled into its locale folder.
+std::string find_catalogues() {
+  const std::string program = program_folder_of_process();
+  for (const std::string& candidate : {program + "/../share/locale", program + "/locale"}) {
+    std::error_code code;
+    if (std::filesystem::exists(candidate + "/es/LC_MESSAGES/tavolen.mo", code)) {
+      return std::filesystem::weakly_canonical(candidate, code).string();
+    }
+  }
+  return program + "/../share/locale";
+}
+
+const char* first_set(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void use_user_language() {
+  // A fresh system has no generated locale but C.UTF-8, so es_ES.UTF-8 cannot be set: the
+  // messages are then chosen through LANGUAGE, which gettext honours in any locale but C.
+  const char* chosen = std::setlocale(LC_MESSAGES, "");
+  if (chosen == nullptr) {
+    const char* wanted = first_set({"LC_ALL", "LC_MESSAGES", "LANG"});
+    if (wanted != nullptr && first_set({"LANGUAGE"}) == nullptr) ::setenv("LANGUAGE", wanted, 1);
+    chosen = "C";
+  }
+  const std::string name = chosen;
+  if ((name == "C" || name == "POSIX") && first_set({"LANGUAGE"}) != nullptr) {
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+  }
+  folder() = find_catalogues();
+  ::bindtextdomain(kDomain, folder().c_str());
+  // The texts go out as UTF-8 whatever the locale's character set, as do the summaries' α and β.
+  ::bind_textdomain_codeset(kDomain, "UTF-8");
+}
+
+const char* tr(const char* english) {
+  return ::dgettext(kDomain, english);
+}
+
+const std::string& catalogue_folder() {
+  return folder();
+}
+
+}  // namespace tavolen
