@@ -26,10 +26,11 @@ std::string program_folder_of_process() {
 }
 
 // An installed program's catalogues are in ../share/locale; a program of the build tree's are
-// compiled into its locale folder.
+// compiled into the build folder's locale folder.
 std::string find_catalogues() {
   const std::string program = program_folder_of_process();
-  for (const std::string& candidate : {program + "/../share/locale", program + "/locale"}) {
+  for (const std::string& candidate :
+       {program + "/../share/locale", program + "/locale", std::string(TAVOLEN_BUILD_LOCALE)}) {
     std::error_code code;
     if (std::filesystem::exists(candidate + "/es/LC_MESSAGES/tavolen.mo", code)) {
       return std::filesystem::weakly_canonical(candidate, code).string();

@@ -20,10 +20,9 @@ using testing::TempDir;
 // locale with no language variables of its own.
 std::string output_in(const TempDir& dir, const std::string& environment,
                       const std::string& arguments) {
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
-                              environment + " '" TAVOLEN_BINARY "' " + arguments +
-                              " </dev/null >out.txt 2>&1";
+  const std::string command =
+      "cd '" + dir.path().string() + "' && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+      environment + " '" TAVOLEN_BINARY "' " + arguments + " </dev/null >out.txt 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status)) << command;
   return read_bytes(dir.file("out.txt"));

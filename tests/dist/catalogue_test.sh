@@ -13,7 +13,7 @@ xgettext --language=C++ --from-code=UTF-8 --keyword=tr --keyword=translatable --
   -o "$scratch/tavolen.pot" "${sources[@]}" || exit 1
 status=0
 for language in "$@"; do
-  msgcmp --use-untranslated=no po/"$language".po "$scratch/tavolen.pot" 2>&1 ||
+  msgcmp po/"$language".po "$scratch/tavolen.pot" 2>&1 ||
     { echo "po/$language.po lacks translations of marked texts"; status=1; }
   msgfmt --check -o /dev/null po/"$language".po || status=1
 done
