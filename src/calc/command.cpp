@@ -88,7 +88,7 @@ Number number_option(const std::string& option, const std::string& text, Number 
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < low) {
-    throw UsageError{"bad value '" + text + "' for " + option};
+    throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option.c_str())};
   }
   return value;
 }
@@ -99,7 +99,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+      if (i + 1 >= args.size()) throw UsageError{tr_format("%s needs a value", arg.c_str())};
       return args[++i];
     };
     if (arg == "--smiles") {
@@ -124,7 +124,8 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
-      throw UsageError{"unknown option '" + arg + "' for " + (build ? "build" : "calc")};
+      throw UsageError{
+          tr_format("unknown option '%s' for %s", arg.c_str(), build ? "build" : "calc")};
     } else {
       options.files.emplace_back(position++, arg);
     }
@@ -204,7 +205,7 @@ class Sink {
     if (name == "-") {
       file_ = stdout;
     } else if ((file_ = std::fopen(name.c_str(), "wb")) == nullptr) {
-      error_ = "cannot write '" + name + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name.c_str(), std::strerror(errno));
     }
   }
   ~Sink() {
@@ -216,16 +217,16 @@ class Sink {
   void write(const std::string& text) {
     if (file_ == nullptr || !error_.empty()) return;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
     }
   }
   /// Flushes and closes; the error when any write failed.
   std::string finish() {
     if (file_ != nullptr && error_.empty() && std::fflush(file_) != 0) {
-      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
     }
     if (file_ != nullptr && file_ != stdout && std::fclose(file_) != 0 && error_.empty()) {
-      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
     }
     if (file_ != stdout) file_ = nullptr;
     return error_;

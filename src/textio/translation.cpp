@@ -3,6 +3,8 @@
 #include <libintl.h>
 #include <unistd.h>
 #include <clocale>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -70,6 +72,20 @@ void use_user_language() {
 
 const char* tr(const char* english) {
   return ::dgettext(kDomain, english);
+}
+
+std::string tr_format(const char* english, ...) {
+  const char* format = tr(english);
+  va_list arguments;
+  va_start(arguments, english);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
 }
 
 const std::string& catalogue_folder() {

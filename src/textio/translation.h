@@ -16,6 +16,9 @@ void use_user_language();
 /// The text `english` in the chosen language; `english` itself when there is no translation.
 const char* tr(const char* english) __attribute__((format_arg(1)));
 
+/// The printf format `english` in the chosen language, filled in with the arguments.
+std::string tr_format(const char* english, ...) __attribute__((format(printf, 1, 2)));
+
 /// Marks a text for the catalogue where it is defined; it is translated by tr() where used.
 constexpr const char* translatable(const char* english) {
   return english;

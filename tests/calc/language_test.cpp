@@ -44,6 +44,7 @@ TEST(CalcLanguage, LocaleChoosesTheTexts) {
       {"LANG=C LC_MESSAGES=es_ES", "calc --smiles c1ccccc1", "separación HOMO-LUMO: 2.000"},
       {"LANGUAGE=es", "build --help", "  -h, --help       muestra esta ayuda y termina\n"},
       {"LANGUAGE=es", "calc", "no se ha dado ninguna molécula"},
+      {"LANGUAGE=es", "calc -j x --smiles C", "tavolen: valor 'x' no válido para -j\n"},
       {"LANG=de_DE.UTF-8", "calc --smiles C=C", "  HOMO-LUMO gap: 2.000\xCE\xB2\n"},
   };
   TempDir dir;
