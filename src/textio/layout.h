@@ -51,6 +51,15 @@ void FORMATWRITE(Destination& destination, std::string_view format_text,
 void FORMATWRITE(Destination& destination, std::string_view format_text,
                  std::initializer_list<Value> values, int count = 0);
 
+struct CompiledFormat;
+
+/// FORMATWRITE under a format text compiled beforehand (compile_format), such as a literal
+/// compiled once for all the writes that use it.
+void FORMATWRITE(Destination& destination, const CompiledFormat& format,
+                 std::span<const Value> values, int count = 0);
+void FORMATWRITE(Destination& destination, const CompiledFormat& format,
+                 std::initializer_list<Value> values, int count = 0);
+
 /// Writes `values` (texts and 32-bit integers) in the free-form layout; no values writes one
 /// empty record.
 void FREEWRITE(Destination& destination, std::span<const Value> values);

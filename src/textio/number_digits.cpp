@@ -276,6 +276,53 @@ inline bool write_direct_fixed(char* out, double value, int digit_limit, int wid
   return true;
 }
 
+// The field of most numbers a report shows, at most three decimals of a value below 2^52 and
+// above 2^-11: write_direct_fixed's rounding in 64-bit arithmetic (a mantissa times 10^3 stays
+// below 2^63), the digits written right to left in place; false when the value is not such a
+// case.
+inline bool write_short_fixed(char* out, double value, int digit_limit, int width, int decimals) {
+  constexpr int kMaxShortDecimals = 3;
+  constexpr int kMaxShortShift = 63;
+  if (decimals > kMaxShortDecimals) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> kFractionBits) & 0x7FF);
+  const int shift = kExponentOffset - biased;
+  if (biased == 0 || shift <= 0 || shift > kMaxShortShift) return false;
+  const std::uint64_t mantissa = (bits & (kHiddenBit - 1)) | kHiddenBit;
+  const std::uint64_t scaled = mantissa * kWordPowersOfTen[static_cast<std::size_t>(decimals)];
+  const std::uint64_t one = std::uint64_t{1} << shift;
+  const std::uint64_t whole = scaled >> shift;
+  const int limit = std::min(digit_limit, kDoubleDigitLimit);
+  if (whole >= kWordPowersOfTen[static_cast<std::size_t>(limit - 1)]) return false;
+  const std::uint64_t twice_fraction = (scaled & (one - 1)) << 1;
+  const int wanted = whole == 0 ? 0 : decimal_length(whole);
+  const bool up =
+      twice_fraction >= one || Uint128{one - twice_fraction} * ten_to(17 - wanted) <= Uint128{one};
+  std::uint64_t kept = whole + (up ? 1 : 0);
+  if (kept == 0) {
+    write_zero_fixed(out, width, decimals);
+    return true;
+  }
+  const bool negative = value < 0;
+  const int before_point = std::max(decimal_length(kept) - decimals, 0);
+  const int length = (negative ? 1 : 0) + before_point + 1 + decimals;
+  if (length > width) {
+    write_asterisks(out, width);
+    return true;
+  }
+  repeat(out, width - length, ' ');
+  char* text = out + width;
+  for (int i = 0; i < decimals; ++i) {
+    *--text = static_cast<char>('0' + kept % 10);
+    kept /= 10;
+  }
+  *--text = '.';
+  for (; kept != 0; kept /= 10)
+    *--text = static_cast<char>('0' + kept % 10);
+  if (negative) *--text = '-';
+  return true;
+}
+
 // Below 1e-15 the fast digit path gives up; with few decimals such a value is zero anyway, and
 // the zero field is written without asking for its digits.
 bool certainly_rounds_to_zero(double magnitude, int decimals) {
@@ -406,7 +453,10 @@ void write_fixed_field(char* out, double value, int digit_limit, int width, int 
   if (magnitude == 0 || certainly_rounds_to_zero(magnitude, decimals)) {
     return write_zero_fixed(out, width, decimals);
   }
-  if (write_direct_fixed(out, value, digit_limit, width, decimals)) return;
+  if (write_short_fixed(out, value, digit_limit, width, decimals) ||
+      write_direct_fixed(out, value, digit_limit, width, decimals)) {
+    return;
+  }
   const Decimal17 exact = decimal17(magnitude);
   if (exact.exponent < -decimals) return write_zero_fixed(out, width, decimals);
   const bool negative = value < 0;
