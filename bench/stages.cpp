@@ -37,7 +37,7 @@ BenchInput input_of(Molecule molecule, int n) {
 
 // The reads of a run; false when the input is refused.
 bool read_run(InputFile& input, HuckelRun& run) {
-  return read_huckel_input(input, run, MaxAtoms).stop == InputStop::kNone && run.NAtoms >= 1;
+  return read_huckel_input(input, run, kMaxAtoms).stop == InputStop::kNone && run.NAtoms >= 1;
 }
 
 void build_levels(HuckelRun& run) {

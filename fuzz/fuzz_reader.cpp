@@ -51,7 +51,7 @@ void read_like_a_run(InputFile& input) {
   if (!read(input, std::vector<ReadItem>{std::span<char>(run.Title)})) return;
   if (!read(input, std::vector<ReadItem>{&run.NAtoms})) return;
   if (!read(input, std::vector<ReadItem>{&run.NPiel})) return;
-  if (run.NAtoms > MaxAtoms) return;  // refused before the matrix exists
+  if (run.NAtoms > kMaxAtoms) return;  // refused before the matrix exists
   const std::int32_t n = run.NAtoms;
   run.HuckelMatrix = SquareMatrix(n);
   std::vector<ReadItem> entries;

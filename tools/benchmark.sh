@@ -9,7 +9,7 @@
 # benchmarks are pinned to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh bench
 
 build_dir=${BUILD_DIR:-build-bench}
 rounds=${ROUNDS:-400}

@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages of the named groups, when any is missing:
+#   build       what building and running the program need (the default)
+#   test        build, plus what the test suite needs
+#   ci          test, plus the sanitizer and fuzzing tool chain
+#   bench       build, plus what tools/benchmark.sh needs
+#   screenshot  build, plus the virtual display of tools/screenshot.sh
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgfortran-12-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang clang-format libclang-rt-14-dev
-          qt6-base-dev xvfb xauth python3 python3-numpy hyperfine time libxml2-dev
-          dpkg-dev file lintian appstream desktop-file-utils librsvg2-bin man-db groff-base)
+build=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgfortran-12-dev
+       qt6-base-dev)
+test=(libgtest-dev libgmock-dev clang-format libxml2-dev librsvg2-bin dpkg-dev file lintian appstream
+      desktop-file-utils man-db groff-base)
+ci=(clang libclang-rt-14-dev)
+bench=(libbenchmark-dev python3 python3-numpy hyperfine time)
+screenshot=(xvfb xauth)
+
+packages=("${build[@]}")
+for group in "${@:-build}"; do
+  case $group in
+    build) ;;
+    test) packages+=("${test[@]}") ;;
+    ci) packages+=("${test[@]}" "${ci[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    screenshot) packages+=("${screenshot[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, test, ci, bench, screenshot)" >&2
+       exit 64 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -15,6 +36,7 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# Root installs directly; anyone else through sudo.
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive

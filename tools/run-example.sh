@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 molecule=${1:-benzene}
 tools/install-deps.sh
-tools/build.sh
+tools/build.sh -DTAVOLEN_TESTS=OFF
 build/tavolen --batch "examples/$molecule.dat" "$molecule.out"
 echo "--- report written to $molecule.out ---"
 tr -d '\r' < "$molecule.out"

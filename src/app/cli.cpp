@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/batch/batch_frontend.h"
+#include "app/display.h"
+#include "app/resources.h"
 #include "app/run_driver.h"
 #include "app/terminal/terminal_frontend.h"
 #include "huckel/eigen.h"
@@ -95,14 +97,6 @@ int run_batch(std::span<const std::string> names, TextChannel out, TextChannel e
                       true);
 }
 
-std::string program_folder() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  const std::string program(path, static_cast<std::size_t>(length));
-  return program.substr(0, program.rfind('/'));
-}
-
 bool display_available() {
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(variable);
@@ -134,10 +128,11 @@ void exec_gui(const std::string& path, std::span<const std::string> files, std::
 }
 
 int run_console(std::span<const std::string> files, std::istream& in, std::ostream& out,
-                std::ostream& err, bool typed) {
+                std::ostream& err, bool typed, bool shown_on_terminal) {
   // Answers that do not come from a terminal are not shown by it: repeating them keeps the
   // transcript of a scripted session readable.
-  TerminalPlatform platform(in, out, std::vector<std::string>(files.begin(), files.end()), !typed);
+  TerminalPlatform platform(in, out, std::vector<std::string>(files.begin(), files.end()), !typed,
+                            shown_on_terminal);
   platform.set_error_stream(err);
   HuckelRun run;
   return exit_code_of(run_program(platform, run, {}), false);
@@ -150,6 +145,12 @@ int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream&
         << "tavolen; use 'tavolen --console' for the terminal\n";
     return static_cast<int>(ExitCode::kFailure);
   }
+  // A platform chosen for Qt (offscreen, say) needs no display server.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && !display_reachable()) {
+    err << "tavolen: no display for the desktop program: " << display_problem()
+        << "; use 'tavolen --console' for the terminal\n";
+    return static_cast<int>(ExitCode::kFailure);
+  }
   exec_gui(path, files, out, err);
   err << "tavolen: cannot start " << path << ": " << std::strerror(errno) << '\n';
   return static_cast<int>(ExitCode::kFailure);
@@ -157,15 +158,18 @@ int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream&
 
 // The desktop program where a display can show it, else the terminal.
 int run_chosen(std::span<const std::string> files, std::istream& in, std::ostream& out,
-               std::ostream& err, bool typed) {
+               std::ostream& err, bool typed, bool shown_on_terminal) {
   if (display_available()) {
-    if (const std::string path = gui_program(); !path.empty()) {
+    if (const std::string path = gui_program(); path.empty()) {
+    } else if (!display_reachable()) {
+      err << "tavolen: " << display_problem() << "; running in the terminal\n";
+    } else {
       exec_gui(path, files, out, err);
       err << "tavolen: cannot start " << path << ": " << std::strerror(errno)
           << "; running in the terminal\n";
     }
   }
-  return run_console(files, in, out, err, typed);
+  return run_console(files, in, out, err, typed, shown_on_terminal);
 }
 
 bool is_batch(std::span<const std::string> args) {
@@ -175,9 +179,9 @@ bool is_batch(std::span<const std::string> args) {
 }  // namespace
 
 int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-            std::ostream& err, bool input_is_terminal) {
+            std::ostream& err, bool input_is_terminal, bool output_is_terminal) {
   if (args.empty() || !args[0].starts_with('-')) {
-    return run_chosen(args, in, out, err, input_is_terminal);
+    return run_chosen(args, in, out, err, input_is_terminal, output_is_terminal);
   }
   const std::string& first = args[0];
   if (first == "-h" || first == "--help") {
@@ -189,7 +193,9 @@ int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& o
     return static_cast<int>(ExitCode::kSuccess);
   }
   if (is_batch(args)) return run_batch(args.subspan(1), TextChannel(out), TextChannel(err));
-  if (first == "--console") return run_console(args.subspan(1), in, out, err, input_is_terminal);
+  if (first == "--console") {
+    return run_console(args.subspan(1), in, out, err, input_is_terminal, output_is_terminal);
+  }
   if (first == "--gui") return run_gui(args.subspan(1), out, err);
   return usage_error(TextChannel(err), "unknown option '" + first + "'");
 }
@@ -206,7 +212,7 @@ int run_cli_on_standard_streams(std::span<const std::string> args) {
   std::istream in(&in_buffer);
   std::ostream out(&out_buffer);
   std::ostream err(&err_buffer);
-  return run_cli(args, in, out, err, ::isatty(STDIN_FILENO) == 1);
+  return run_cli(args, in, out, err, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1);
 }
 
 }  // namespace tavolen

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace tavolen {
 namespace {
@@ -69,12 +70,13 @@ class InterruptsIgnored {
   struct sigaction saved_quit_ {};
 };
 
-int wait_for(pid_t pid) {
+CommandEnd wait_for(pid_t pid, const std::string& program) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return {-1, "cannot wait for '" + program + "': " + std::strerror(errno)};
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFEXITED(status)) return {WEXITSTATUS(status), {}};
+  return {-1, "'" + program + "' ended by signal " + std::to_string(WTERMSIG(status))};
 }
 
 }  // namespace
@@ -114,8 +116,8 @@ std::vector<std::string> resolve_command(const std::vector<std::string>& argumen
   return argv;
 }
 
-int run_and_wait(const std::vector<std::string>& argv) {
-  if (argv.empty()) return -1;
+CommandEnd run_and_wait(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {-1, "no command to start"};
   std::vector<char*> pointers;
   for (const std::string& word : argv)
     pointers.push_back(const_cast<char*>(word.c_str()));
@@ -135,7 +137,8 @@ int run_and_wait(const std::vector<std::string>& argv) {
   const int started =
       ::posix_spawnp(&pid, pointers[0], nullptr, &attributes, pointers.data(), environ);
   ::posix_spawnattr_destroy(&attributes);
-  return started == 0 ? wait_for(pid) : -1;
+  if (started != 0) return {-1, "cannot start '" + argv[0] + "': " + std::strerror(started)};
+  return wait_for(pid, argv[0]);
 }
 
 }  // namespace tavolen

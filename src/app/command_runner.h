@@ -19,8 +19,13 @@ std::vector<std::string> editor_command();
 /// and each file name after it is passed so that it cannot be read as an option.
 std::vector<std::string> resolve_command(const std::vector<std::string>& arguments);
 
-/// Starts the program directly, without a shell, and waits for its end; its exit status, or -1
-/// when it could not be started or did not exit normally.
-int run_and_wait(const std::vector<std::string>& argv);
+/// How a command run by run_and_wait ended.
+struct CommandEnd {
+  int status = -1;      ///< its exit status; -1 when it did not start or did not exit normally
+  std::string problem;  ///< why it did not start or did not exit normally; empty when it did
+};
+
+/// Starts the program directly, without a shell, and waits for its end.
+CommandEnd run_and_wait(const std::vector<std::string>& argv);
 
 }  // namespace tavolen

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "textio/blanks.h"
+
 namespace tavolen {
 namespace {
 
@@ -143,8 +145,8 @@ bool Dialog::has_control(int control_id) const {
 void Dialog::set_text(int control_id, std::string_view text) {
   ControlState* state = find(control_id);
   if (state == nullptr) return;
-  const std::size_t last = text.find_last_not_of(' ');
-  text = last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  text = trimmed(text, Ends::kRight);
+  if (state->limit != 0 && text.size() > state->limit) return;  // refused, never cut
   state->text.assign(text.substr(0, std::min(text.size(), kMaxControlText)));
 }
 
@@ -166,6 +168,19 @@ bool Dialog::enabled(int control_id) const {
 
 void Dialog::set_enabled(int control_id, bool enabled) {
   if (ControlState* state = find(control_id)) state->enabled = enabled;
+}
+
+void Dialog::set_text_limit(int control_id, std::size_t bytes) {
+  if (ControlState* state = find(control_id)) state->limit = bytes;
+}
+
+std::size_t Dialog::text_limit(int control_id) const {
+  const ControlState* state = find(control_id);
+  return state == nullptr || state->limit == 0 ? kMaxControlText : state->limit;
+}
+
+bool Dialog::fits(int control_id, std::string_view text) const {
+  return trimmed(text, Ends::kRight).size() <= text_limit(control_id);
 }
 
 void Dialog::on_click(int control_id, ClickHandler handler) {

@@ -45,14 +45,23 @@ class Dialog {
   explicit Dialog(DialogTemplate dialog_template);
 
   const DialogTemplate& layout() const { return template_; }
-  /// Sets a control's text; edit boxes keep it without trailing blanks.
+  /// Sets a control's text; edit boxes keep it without trailing blanks. A text longer than the
+  /// control's limit is refused: the control keeps the text it had.
   void set_text(int control_id, std::string_view text);
   /// The control's text as it stands (at most 255 characters).
   std::string text(int control_id) const;
   /// The text cut or blank padded to `length` characters.
   std::string text(int control_id, std::size_t length) const;
+  /// Whether the control takes clicks and edits.
   bool enabled(int control_id) const;
   void set_enabled(int control_id, bool enabled);
+  /// Limits the text an edit box takes to `bytes` bytes, trailing blanks not counted; a front
+  /// end refuses a longer text rather than cut it.
+  void set_text_limit(int control_id, std::size_t bytes);
+  /// The control's text limit in bytes; the longest text a control hands back when none is set.
+  std::size_t text_limit(int control_id) const;
+  /// Whether `text` fits the control's limit.
+  bool fits(int control_id, std::string_view text) const;
   /// Attaches a click handler to a push button.
   void on_click(int control_id, ClickHandler handler);
   /// A click on a button: runs its handler and returns true, or returns false when the button
@@ -65,6 +74,7 @@ class Dialog {
   struct ControlState {
     std::string text;
     bool enabled = true;
+    std::size_t limit = 0;  // none when zero
     ClickHandler handler;
   };
   ControlState* find(int control_id);

@@ -3,19 +3,13 @@
 #include <sys/stat.h>
 #include <string>
 
+#include "textio/blanks.h"
 #include "textio/layout.h"
 
 namespace tavolen {
 namespace {
 
 constexpr std::string_view kAttentionCaption = "Atenci\xF3n";
-
-std::string without_surrounding_blanks(const FixedText& name) {
-  std::string_view text(name.data(), name.size());
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 bool file_exists(const std::string& name) {
   struct stat info {};
@@ -33,6 +27,10 @@ bool show_dialog(Platform& platform, FixedText& input, FixedText& output) {
   Dialog dialog(std::move(*layout));
   dialog.set_text(kLockButton, kLockCaption);
   dialog.on_click(kLockButton, FILETOGGLE);
+  // A name the run would have to cut is refused by the dialog itself: the report must not go to
+  // another file whose name is the first 72 bytes.
+  dialog.set_text_limit(kInputEdit, kNameLength);
+  dialog.set_text_limit(kOutputEdit, kNameLength);
   dialog.set_text(kInputEdit, std::string_view(input.data(), input.size()));
   dialog.set_text(kOutputEdit, std::string_view(output.data(), output.size()));
   platform.run_dialog(dialog);  // OK, Cancel, Escape and the close box all keep the names
@@ -52,7 +50,7 @@ void FILETOGGLE(Dialog& dialog, int /*control_id*/, int /*event*/) {
 }
 
 bool CHECKINPUT(Platform& platform, const FixedText& InputFileName) {
-  const std::string name = without_surrounding_blanks(InputFileName);
+  const std::string name(trimmed(std::string_view(InputFileName.data(), InputFileName.size())));
   if (file_exists(name)) return true;
   platform.message_box("El fichero " + name + " no existe ", kAttentionCaption, kBoxIconError);
   const int answer = platform.message_box(
@@ -69,13 +67,24 @@ bool CHECKINPUT(Platform& platform, const FixedText& InputFileName) {
 }
 
 void FILEDIALOG(Platform& platform, FixedText& InputFileName, FixedText& OutputFileName) {
+  // Equal names (all 72 characters, case significant) would write the report over the input, so
+  // the dialog is shown again at once. The classic program did that by a nested run of this
+  // routine, and every run it nested in still made its own existence test once the inner one had
+  // returned: `owed_tests` counts those runs, so that the loop asks what the nesting asked,
+  // without a stack that grows with each Enter.
+  std::size_t owed_tests = 0;
   for (;;) {
-    if (!show_dialog(platform, InputFileName, OutputFileName)) return;
-    // Equal names (all 72 characters, case significant) would write the report over the input:
-    // a run of its own shows the dialog again at once. Whatever ended that run, the existence
-    // test below is still made.
-    if (InputFileName == OutputFileName) FILEDIALOG(platform, InputFileName, OutputFileName);
-    if (CHECKINPUT(platform, InputFileName)) return;
+    if (!show_dialog(platform, InputFileName, OutputFileName)) {
+      if (owed_tests == 0) return;
+      --owed_tests;
+    } else if (InputFileName == OutputFileName) {
+      ++owed_tests;
+      continue;
+    }
+    while (CHECKINPUT(platform, InputFileName)) {
+      if (owed_tests == 0) return;
+      --owed_tests;
+    }
   }
 }
 

@@ -6,6 +6,9 @@
 
 namespace tavolen {
 
+// FILEDIALOG, FILETOGGLE and CHECKINPUT are the program's historical routine names, kept as they
+// were, as are the historical variable names among their parameters.
+
 /// Id of the dialog template that asks for the two file names, and of its controls.
 inline constexpr int kFileDialogId = 101;
 inline constexpr int kLockButton = 1000;

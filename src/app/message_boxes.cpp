@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "textio/blanks.h"
 #include "textio/layout.h"
 
 namespace tavolen {
@@ -29,9 +30,7 @@ constexpr std::string_view kSymmetryCaption =
 std::string field_text(std::string_view format, const Value& value, std::size_t length) {
   TextVariable variable(length);
   FORMATWRITE(variable, format, {value});
-  std::string text = variable.text();
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return std::string(trimmed(variable.text(), Ends::kRight));
 }
 
 std::string_view kind_text(ReadKind kind) {
@@ -109,8 +108,7 @@ std::string read_error_place(std::string_view file_name, int status, const ReadP
 }
 
 std::string integer_text(std::int32_t value) {
-  std::string text = field_text("(I11)", value, 11);
-  return text.substr(text.find_first_not_of(' '));
+  return std::string(trimmed(field_text("(I11)", value, 11), Ends::kLeft));
 }
 
 void ABOUT(Platform& platform) {

@@ -10,6 +10,9 @@
 
 namespace tavolen {
 
+// ABOUT, TESTMESSAGE, RIOERR and MHERR are the program's historical routine names, kept as they
+// were, as are the historical variable names among their parameters.
+
 /// Caption of the boxes that refuse an input the program cannot compute.
 inline constexpr std::string_view kInputErrorCaption = "Error: datos de entrada";
 

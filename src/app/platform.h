@@ -29,6 +29,16 @@ enum BoxFlags : int {
 inline constexpr int kEndPromptFlags = kBoxIconWarning | kBoxYesNo | kBoxDefaultSecond;
 /// Text of the stop line.
 inline constexpr std::string_view kStopLine = "Stop - Program terminated.";
+/// Caption of the end prompt: the program's name, as the frame window shows it.
+inline constexpr std::string_view kProgramCaption = "TAVOLEN";
+/// The box that asks, when no file was chosen for a blank name, whether to end the run.
+inline constexpr std::string_view kNoFileText = "A File Must be Selected\r\rTerminate Program?";
+inline constexpr std::string_view kNoFileCaption = "File Open Error";
+
+/// Text of the end prompt for the run's exit code.
+inline std::string end_prompt_text(int exit_code) {
+  return "Program Terminated with exit code " + std::to_string(exit_code) + "\rExit Window?";
+}
 
 /// The windowing services a run relies on. The run driver and everything it calls reach the user
 /// only through this interface; batch, terminal and desktop front ends implement it.

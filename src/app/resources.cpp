@@ -8,7 +8,6 @@
 #include <string_view>
 
 namespace tavolen {
-namespace {
 
 std::string program_folder() {
   char path[4096];
@@ -17,6 +16,8 @@ std::string program_folder() {
   std::string folder(path, static_cast<std::size_t>(length));
   return folder.substr(0, folder.rfind('/'));
 }
+
+namespace {
 
 // A program of the build tree (the tests' programs are in its subfolders) reads the source
 // tree's resources; an installed one never does, so that a package missing a resource shows it

@@ -8,6 +8,9 @@
 
 namespace tavolen {
 
+/// The folder that holds the running program; empty when it cannot be found.
+std::string program_folder();
+
 /// Folders searched for resource files, in order: $TAVOLEN_RESOURCES alone when it is set, else
 /// the data folder of the tree the program is installed in (../share/tavolen from its folder),
 /// then, for a program of the build tree, the source tree's resources.

@@ -16,14 +16,13 @@
 #include "report/library_message.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
+#include "textio/blanks.h"
 
 namespace tavolen {
 namespace {
 
 void left_justify(FixedText& name) {
-  const std::string_view text(name.data(), name.size());
-  const std::size_t first = text.find_first_not_of(' ');
-  name = make_fixed_text(first == std::string_view::npos ? std::string_view() : text.substr(first));
+  name = make_fixed_text(trimmed(std::string_view(name.data(), name.size()), Ends::kLeft));
 }
 
 std::string open_name(Platform& platform, const FixedText& name, int unit) {
@@ -37,7 +36,7 @@ std::string open_name(Platform& platform, const FixedText& name, int unit) {
 // Turns what the reading stopped on into its box; the run stops there.
 void read_input(Platform& platform, HuckelRun& run, InputFile& input,
                 const std::string& input_name) {
-  const InputReading reading = read_huckel_input(input, run, MaxAtoms);
+  const InputReading reading = read_huckel_input(input, run, kMaxAtoms);
   switch (reading.stop) {
     case InputStop::kNone:
       return;
@@ -46,7 +45,7 @@ void read_input(Platform& platform, HuckelRun& run, InputFile& input,
              read_error_place(input_name, reading.status, reading.place, reading.item));
     case InputStop::kTooManyAtoms:
       refuse_input(platform, "El n\xFAmero de \xE1tomos (" + integer_text(run.NAtoms) +
-                                 ") supera el m\xE1ximo de " + integer_text(MaxAtoms));
+                                 ") supera el m\xE1ximo de " + integer_text(kMaxAtoms));
     case InputStop::kAsymmetric:
       MHERR(platform);
   }

@@ -3,19 +3,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QStatusBar>
+#include <cstdlib>
 
 #include "app/command_runner.h"
 #include "app/resources.h"
 #include "app/run_driver.h"
 #include "desktop/dialog_window.h"
 #include "desktop/message_box.h"
+#include "desktop/text_editor.h"
 #include "textio/encoding.h"
 
 namespace tavolen {
 namespace {
 
-constexpr std::string_view kNoFileText = "A File Must be Selected\r\rTerminate Program?";
-constexpr std::string_view kNoFileCaption = "File Open Error";
 constexpr std::string_view kRunTimeErrorCaption = "run-time error ";
 
 }  // namespace
@@ -73,7 +73,22 @@ int DesktopPlatform::run_dialog(Dialog& dialog) {
 }
 
 void DesktopPlatform::run_command(const std::vector<std::string>& arguments) {
-  run_and_wait(resolve_command(arguments));
+  // A terminal editor started from the desktop has no terminal and quits at once: without a
+  // graphical editor of the user's ($VISUAL) the program's own window edits the file.
+  const char* visual = std::getenv("VISUAL");
+  if (arguments.size() == 2 && arguments[0] == kEditCommand &&
+      (visual == nullptr || *visual == 0)) {
+    on_gui_thread([&] {
+      TextEditorWindow editor(QFile::decodeName(QByteArray::fromStdString(arguments[1])), &frame_);
+      return editor.exec();
+    });
+    return;
+  }
+  const CommandEnd end = run_and_wait(resolve_command(arguments));
+  if (!end.problem.empty()) {
+    // Its exit status is not looked at: what counts is whether the file exists afterwards.
+    message_box(cp1252_from_utf8(end.problem), kProgramCaption, kBoxIconWarning);
+  }
 }
 
 std::optional<std::string> DesktopPlatform::name_for_blank_unit(int unit) {
@@ -99,9 +114,8 @@ std::optional<std::string> DesktopPlatform::choose_file(int unit) {
 
 void DesktopPlatform::end_prompt(int code) {
   exit_code_ = code;
-  const std::string text =
-      "Program Terminated with exit code " + std::to_string(code) + "\rExit Window?";
-  if (show_message_box(text, kProgramName, kEndPromptFlags, &frame_) == kButtonYes) {
+  if (show_message_box(end_prompt_text(code), kProgramCaption, kEndPromptFlags, &frame_) ==
+      kButtonYes) {
     frame_.hide();
     emit exit_requested(code);
   }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 #include <algorithm>
 #include <functional>
 
@@ -36,6 +37,21 @@ QString edit_text(const std::string& name) {
 std::string edit_name(const QString& text) {
   return QFile::encodeName(text).toStdString();
 }
+
+// Holds an edit box to its limit in the file system's bytes (an accented letter is two), so that
+// the box stops taking characters where the name would have to be cut.
+class LimitValidator final : public QValidator {
+ public:
+  LimitValidator(const Dialog& model, int control_id, QObject* parent)
+      : QValidator(parent), model_(model), control_id_(control_id) {}
+  State validate(QString& input, int& /*position*/) const override {
+    return model_.fits(control_id_, edit_name(input)) ? Acceptable : Invalid;
+  }
+
+ private:
+  const Dialog& model_;
+  int control_id_;
+};
 
 // A group box whose mnemonic moves the focus to the control after it, as template dialogs do,
 // rather than to a child: the controls drawn inside it are its siblings.
@@ -100,6 +116,7 @@ void DialogWindow::build() {
       case ControlKind::kEditBox: {
         auto* edit = new QLineEdit(this);
         edit->setFrame(has_style(control, "border"));
+        edit->setValidator(new LimitValidator(model_, control.id, edit));
         widget = edit;
         break;
       }

@@ -4,10 +4,12 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+#include "app/platform.h"
+
 namespace tavolen {
 
-/// The program's name, the frame's title and the end prompt's caption.
-inline constexpr char kProgramName[] = "TAVOLEN";
+/// The program's name, the frame's title and the end prompt's caption, as a C string for Qt.
+inline constexpr const char* kProgramName = kProgramCaption.data();
 
 /// The frame window: one read-only scrolling text window for the standard output and a status
 /// line.

@@ -230,7 +230,7 @@ double DEPISF(std::int32_t n, std::int32_t neval, const double* a, std::int32_t 
                "Eigenvector number " + std::to_string(j + 1) + " is zero.");
         return kLargest;
       }
-      const double scale = static_cast<double>(n) * length * MachineEpsilon * norm;
+      const double scale = static_cast<double>(n) * length * kMachineEpsilon * norm;
       const double rho = residual / scale * 0.1;
       if (rho > index) index = rho;
     }

@@ -7,8 +7,11 @@
 
 namespace tavolen {
 
+// DEVCSF, DEPISF and SORTEIGEN are the program's historical routine names, kept as they were, as
+// are the historical variable names among their parameters.
+
 /// Largest relative spacing of 64-bit floats, 2^-52.
-inline constexpr double MachineEpsilon = 2.220446049250313e-16;
+inline constexpr double kMachineEpsilon = 2.220446049250313e-16;
 
 /// Eigenvalues and orthonormal eigenvectors of the symmetric matrix `a` (n x n, leading dimension
 /// lda, read only). Each column's first component of largest magnitude is made non-negative;

@@ -64,7 +64,7 @@ void free_valences_over_bonds(const BondList& bonds, const SquareMatrix& bond_or
   const std::int32_t n = bond_order.order;
   free_valence.assign(static_cast<std::size_t>(n), 0.0);
   for (std::int32_t i = 1; i <= n; ++i) {
-    double f = FreeValenceMax;
+    double f = kFreeValenceMax;
     for (auto b = bonds.first[static_cast<std::size_t>(i - 1)];
          b < bonds.first[static_cast<std::size_t>(i)]; ++b)
       f = f - bond_order(i, bonds.neighbours[static_cast<std::size_t>(b)]);

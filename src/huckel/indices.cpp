@@ -33,7 +33,7 @@ void BONDORDERS(const LevelTable& table, const SquareMatrix& Eigenvectors, std::
 void FREEVALENCES(const SquareMatrix& HuckelMatrix, const SquareMatrix& BondOrder, std::int32_t n,
                   std::vector<double>& FreeValence) {
   for (std::int32_t i = 1; i <= n; ++i) {
-    double f = FreeValenceMax;
+    double f = kFreeValenceMax;
     for (std::int32_t j = 1; j <= n; ++j) {
       if (j == i) continue;
       if (HuckelMatrix(i, j) > 0.0 || HuckelMatrix(j, i) > 0.0) f = f - BondOrder(i, j);

@@ -8,8 +8,11 @@
 
 namespace tavolen {
 
+// BONDORDERS, FREEVALENCES and SELFPOLAR are the program's historical routine names, kept as they
+// were, as are the historical variable names among their parameters.
+
 /// Square root of 3: the free valence of an atom with no pi bonds.
-inline constexpr double FreeValenceMax = 1.7320508075688772;
+inline constexpr double kFreeValenceMax = 1.7320508075688772;
 
 /// Pi bond orders of every pair (i, j) and pi-electron densities on the diagonal; a negative sum
 /// (an antibonding pair) is stored as 0.

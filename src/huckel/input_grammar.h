@@ -11,6 +11,9 @@
 
 namespace tavolen {
 
+// CHECKSYMMETRY is the program's historical routine name, kept as it was, as are the historical
+// variable names among its parameters.
+
 /// Where reading the classic input file stopped.
 enum class InputStop {
   kNone,          ///< every group was read

@@ -154,7 +154,7 @@ double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routin
         residual += std::fabs(products[at(i, b, n)] - x * v);
         length += std::fabs(v);
       }
-      const double scale = static_cast<double>(n) * length * MachineEpsilon * norm;
+      const double scale = static_cast<double>(n) * length * kMachineEpsilon * norm;
       index = std::max(index, residual / scale * 0.1);
     }
   }

@@ -21,7 +21,7 @@ void BUILDLEVELS(const std::vector<double>& Eigenvalues, std::int32_t n, LevelTa
   auto& e = table.entries;
   for (std::int32_t j = 2; j <= n; ++j) {
     const double d = std::fabs(e[first].Energy - e[j].Energy);
-    if (d <= DegeneracyTolerance) {
+    if (d <= kDegeneracyTolerance) {
       e[j].LevelNumber = e[first].LevelNumber;
       ++e[first].Degeneracy;
       table.LevelDegeneracy[level] = e[first].Degeneracy;
@@ -57,7 +57,7 @@ void FILLLEVELS(std::int32_t NPiel, std::int32_t n, LevelTable& table) {
 void FINDFRONTIER(const LevelTable& table, std::int32_t n, std::int32_t& Homo, std::int32_t& Lumo) {
   Lumo = n + 1;
   for (std::int32_t k = 1; k <= n; ++k) {
-    if (table.entries[k].Occupation < EmptyThreshold) {
+    if (table.entries[k].Occupation < kEmptyThreshold) {
       Lumo = k;
       break;
     }

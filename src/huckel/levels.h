@@ -8,10 +8,13 @@
 
 namespace tavolen {
 
+// BUILDLEVELS, FILLLEVELS, FINDFRONTIER and PIENERGY are the program's historical routine names,
+// kept as they were, as are the historical variable names among their parameters.
+
 /// Largest energy difference that still counts as degenerate (single precision 1.0E-6).
-inline constexpr double DegeneracyTolerance = static_cast<double>(1.0e-6f);
+inline constexpr double kDegeneracyTolerance = static_cast<double>(1.0e-6f);
 /// Occupations below this count as empty (single precision 1.0E-6).
-inline constexpr double EmptyThreshold = static_cast<double>(1.0e-6f);
+inline constexpr double kEmptyThreshold = static_cast<double>(1.0e-6f);
 
 /// Fills the energies of orbitals 1..n and groups them into levels, each orbital compared with
 /// the first orbital of the current level.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "textio/blanks.h"
+
 namespace tavolen {
 
 FixedText make_fixed_text(std::string_view text) {
@@ -12,10 +14,7 @@ FixedText make_fixed_text(std::string_view text) {
 }
 
 std::string_view trimmed_right(const FixedText& text) {
-  std::size_t length = text.size();
-  while (length > 0 && text[length - 1] == ' ')
-    --length;
-  return std::string_view(text.data(), length);
+  return trimmed(std::string_view(text.data(), text.size()), Ends::kRight);
 }
 
 }  // namespace tavolen

@@ -12,7 +12,7 @@
 namespace tavolen {
 
 /// Capacity of the level table: the largest molecule a run can take.
-inline constexpr int MaxAtoms = 50;
+inline constexpr int kMaxAtoms = 50;
 /// Length of the title and of the file names, blank padded.
 inline constexpr std::size_t kNameLength = 72;
 

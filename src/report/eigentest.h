@@ -8,6 +8,9 @@
 
 namespace tavolen {
 
+// EIGENTEST is the program's historical routine name, kept as it was, as are the historical
+// variable names among its parameters.
+
 /// Components at or below this magnitude (1.0E-12 in single precision) count as zero.
 inline constexpr double kNonZeroThreshold = static_cast<double>(1.0e-12f);
 /// Stands in for the ratio of a zero component; too wide for its field, so it prints asterisks.

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "textio/blanks.h"
+
 namespace tavolen {
 namespace {
 
@@ -31,8 +33,7 @@ std::size_t last_blank_in(std::string_view text, std::size_t from, std::size_t l
 std::string library_real_text(double value) {
   TextVariable field(24);
   FORMATWRITE(field, "(1PD24.15)", {value});
-  const std::string& text = field.text();
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  return std::string(trimmed(field.text(), Ends::kLeft));
 }
 
 std::string library_message_text(const LibraryMessage& message) {

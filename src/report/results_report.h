@@ -5,6 +5,9 @@
 
 namespace tavolen {
 
+// ESCRIBE is the program's historical routine name, kept as it was, as are the historical variable
+// names among its parameters.
+
 /// First stretch of the report: title, counts, matrix, performance index, eigenvalues and
 /// eigenvectors, the levels with their coefficients, HOMO, LUMO and the total pi energy.
 void ESCRIBE(Destination& report, const HuckelRun& run);

@@ -31,23 +31,48 @@ std::uint32_t code_of(unsigned char byte) {
   return code == 0 ? 0xFFFD : code;
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Malformed bytes decode as U+FFFD.
-std::uint32_t next_code(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0 || i + static_cast<std::size_t>(extra) > text.size()) return 0xFFFD;
-  std::uint32_t code = lead & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (byte & 0x3F);
-    ++i;
-  }
+// The code point of the well-formed sequence of `length` bytes at text[i].
+std::uint32_t code_at(std::string_view text, std::size_t i, std::size_t length) {
+  std::uint32_t code = static_cast<unsigned char>(text[i]) & (0x7Fu >> length);
+  for (std::size_t k = 1; k < length; ++k)
+    code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
   return code;
 }
 
+void append_escape(std::string& out, unsigned char byte) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
+
 }  // namespace
+
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || i + length > text.size()) return 0;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if (second < low || second > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
 
 std::string utf8_from_cp1252(std::string_view text) {
   std::string out;
@@ -61,16 +86,47 @@ std::string cp1252_from_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::uint32_t code = next_code(text, i);
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-      out += static_cast<char>(code);
+    const std::size_t length = utf8_sequence_length(text, i);
+    if (length == 0) {
+      // ASCII stays; a byte that starts no well-formed sequence is a character it cannot hold.
+      const auto byte = static_cast<unsigned char>(text[i++]);
+      out += byte < 0x80 ? static_cast<char>(byte) : '?';
       continue;
     }
+    const std::uint32_t code = code_at(text, i, length);
+    i += length;
     char byte = '?';
+    if (code >= 0xA0 && code <= 0xFF) byte = static_cast<char>(code);
     for (std::size_t k = 0; k < kHighControls.size(); ++k) {
       if (kHighControls[k] == code) byte = static_cast<char>(0x80 + k);
     }
     out += byte;
+  }
+  return out;
+}
+
+std::string visible_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = utf8_sequence_length(text, i); length > 0) {
+      const std::uint32_t code = code_at(text, i, length);
+      if (code <= 0x9F) {
+        append_escape(out, static_cast<unsigned char>(code));  // C1, as U+0080 to U+009F
+      } else {
+        out.append(text.substr(i, length));
+      }
+      i += length;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[i++]);
+    if (byte == 0x1B) {
+      out += "\\e";
+    } else if ((byte < 0x20 && byte != '\t') || (byte >= 0x7F && byte <= 0x9F)) {
+      append_escape(out, byte);
+    } else {
+      out += static_cast<char>(byte);
+    }
   }
   return out;
 }

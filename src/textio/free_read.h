@@ -10,6 +10,9 @@
 
 namespace tavolen {
 
+// FREEREAD is the program's historical routine name, kept as it was, as are the historical variable
+// names among its parameters.
+
 /// Status codes of a free-form read.
 enum ReadStatus : int {
   kReadOk = 0,

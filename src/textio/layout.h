@@ -9,6 +9,9 @@
 
 namespace tavolen {
 
+// FORMATWRITE and FREEWRITE are the program's historical routine names, kept as they were, as are
+// the historical variable names among their parameters.
+
 /// One value handed to a write: a 32-bit integer, a 32-bit or 64-bit float, or a text of fixed
 /// length (its trailing blanks are part of it).
 using Value = std::variant<std::int32_t, float, double, std::string_view>;

@@ -134,7 +134,7 @@ constexpr auto kWordPowersOfTen = powers<std::uint64_t, 19>(10);
 // The number of decimal digits of `value`, 1 for zero: bit width × log10(2), 1233 / 2^12, is
 // the count or one less.
 int decimal_length(std::uint64_t value) {
-  const int guess = (std::bit_width(value | 1) * 1233) >> 12;
+  const int guess = (static_cast<int>(std::bit_width(value | 1)) * 1233) >> 12;
   const int length = guess + (value >= kWordPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
   return std::max(length, 1);
 }
@@ -381,7 +381,7 @@ Decimal17 decimal17(double magnitude) {
   const std::uint64_t fraction = bits & (kHiddenBit - 1);
   const std::uint64_t mantissa = biased == 0 ? fraction : fraction | kHiddenBit;
   const int binary_exponent = (biased == 0 ? 1 : biased) - kExponentOffset;
-  const int log2 = std::bit_width(mantissa) - 1 + binary_exponent;
+  const int log2 = static_cast<int>(std::bit_width(mantissa)) - 1 + binary_exponent;
   // 78913 / 2^18 is log10(2) closely enough that k = floor(log2 × log10(2)) for every double,
   // so log10(magnitude) lies in [k, k + 1) or [k + 1, k + 2) and the scaled value has 18 or 19
   // digits; should it not, the range check below sends the value to the slow path.

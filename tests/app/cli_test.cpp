@@ -1,12 +1,19 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -110,27 +117,76 @@ struct LaunchCase {
   std::string shown;          // on standard output or standard error
 };
 
+// A display server that accepts connections and does nothing else: an X server's socket in the
+// abstract namespace, and a Wayland compositor's in a runtime folder of its own.
+struct FakeDisplays {
+  TempDir runtime;
+  int x_number = 4000 + static_cast<int>(::getpid() % 4000);
+  int x_socket = listening(true, "/tmp/.X11-unix/X" + std::to_string(x_number));
+  int wayland_socket = listening(false, runtime.file("wayland-0"));
+  ~FakeDisplays() {
+    ::close(x_socket);
+    ::close(wayland_socket);
+  }
+  static int listening(bool abstract, const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), length), 0) << path;
+    EXPECT_EQ(::listen(fd, 8), 0);
+    return fd;
+  }
+  // The environment with "{X}" and "{RUNTIME}" replaced by the fake servers' names.
+  std::string expand(std::string text) const {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"{X}", std::to_string(x_number)},
+          {"{RUNTIME}", runtime.path().string()}}) {
+      for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+        text.replace(at, from.size(), to);
+    }
+    return text;
+  }
+};
+
 TEST(Cli, ChoosesTheDesktopProgramWhenADisplayCanShowIt) {
-  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY";
+  const FakeDisplays displays;
+  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+  const std::string stale = "DISPLAY=:{X}9";  // a number no server listens on
   const std::vector<LaunchCase> cases = {
-      {"display and desktop program", true, no_display + " DISPLAY=:9", "a.dat 'b c.dat'", 7,
+      {"display and desktop program", true, no_display + " DISPLAY=:{X}", "a.dat 'b c.dat'", 7,
        "2 a.dat b c.dat\n", ""},
-      {"Wayland alone", true, no_display + " WAYLAND_DISPLAY=wayland-0", "", 7, "0 \n", ""},
+      {"display with a screen number", true, no_display + " DISPLAY=unix:{X}.0", "", 7, "0 \n", ""},
+      {"Wayland alone", true, no_display + " XDG_RUNTIME_DIR={RUNTIME} WAYLAND_DISPLAY=wayland-0",
+       "", 7, "0 \n", ""},
       {"no display", true, no_display, "", 0, "", "== About =="},
       {"empty display", true, no_display + " DISPLAY=", "", 0, "", "== About =="},
-      {"no desktop program", false, no_display + " DISPLAY=:9", "", 0, "", "== About =="},
-      {"console forced", true, no_display + " DISPLAY=:9", "--console", 0, "", "== About =="},
-      {"desktop forced", true, no_display, "--gui x.dat", 7, "1 x.dat\n", ""},
-      {"desktop forced but absent", false, no_display + " DISPLAY=:9", "--gui", 1, "",
+      {"display gone", true, no_display + " " + stale, "", 0, "",
+       "tavolen: $DISPLAY ':{X}9' cannot be reached; running in the terminal\n"},
+      {"Wayland gone", true, no_display + " XDG_RUNTIME_DIR={RUNTIME} WAYLAND_DISPLAY=gone", "", 0,
+       "", "== About =="},
+      {"no desktop program", false, no_display + " DISPLAY=:{X}", "", 0, "", "== About =="},
+      {"console forced", true, no_display + " DISPLAY=:{X}", "--console", 0, "", "== About =="},
+      {"desktop forced", true, no_display + " DISPLAY=:{X}", "--gui x.dat", 7, "1 x.dat\n", ""},
+      {"desktop forced on a Qt platform", true, no_display + " QT_QPA_PLATFORM=offscreen", "--gui",
+       7, "0 \n", ""},
+      {"desktop forced, display gone", true, no_display + " " + stale, "--gui", 1, "",
+       "tavolen: no display for the desktop program: $DISPLAY ':{X}9' cannot be reached; use "
+       "'tavolen --console' for the terminal\n"},
+      {"desktop forced, no display", true, no_display, "--gui", 1, "",
+       "neither DISPLAY nor WAYLAND_DISPLAY names a display"},
+      {"desktop forced but absent", false, no_display + " DISPLAY=:{X}", "--gui", 1, "",
        "tavolen-gui is not installed"},
   };
   for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.name);
     Installed installed(c.with_gui);
-    const Program run = run_in(installed.dir, installed.program, c.arguments, "", c.environment);
+    const Program run =
+        run_in(installed.dir, installed.program, c.arguments, "", displays.expand(c.environment));
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_EQ(read_bytes(installed.dir.file("gui.args")), c.gui_arguments);
-    EXPECT_TRUE(contains(run.out + run.err, c.shown)) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out + run.err, displays.expand(c.shown))) << run.out << run.err;
   }
 }
 
@@ -162,6 +218,44 @@ TEST(Cli, InstalledProgramReadsTheDataOfItsOwnTree) {
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, c.shown)) << run.out;
   }
+}
+
+// Runs `tavolen ARGUMENTS` in `dir` with standard output and error on a terminal of its own, and
+// returns what the terminal received.
+std::string run_on_terminal(const TempDir& dir, const std::vector<std::string>& arguments) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>(TAVOLEN_BINARY)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (::chdir(dir.path().c_str()) == 0) ::execv(TAVOLEN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
+  ::close(master);
+  ::waitpid(child, nullptr, 0);
+  return shown;
+}
+
+// A file name must not be able to retitle or clear the terminal it is echoed to; into a file or
+// a pipe the same bytes go through exactly.
+TEST(Cli, BatchShowsControlCharactersOfNamesVisiblyOnATerminal) {
+  TempDir dir;
+  const std::string titled = "in\x1b]0;owned\x07.dat";
+  dir.write(titled, std::string(kEthylene));
+  const std::string window = run_on_terminal(dir, {"--batch", titled, "out.dat"});
+  EXPECT_TRUE(contains(window, "in\\e]0;owned\\x07.dat ")) << window;
+  const std::string error = run_on_terminal(dir, {"--batch", "gone\x1b[2J", "out.dat"});
+  EXPECT_TRUE(contains(error, "'gone\\e[2J'")) << error;
+  EXPECT_FALSE(contains(window + error, "\x1b")) << window << error;
+  const Program piped =
+      run_in(dir, TAVOLEN_BINARY, "--batch \"$(printf 'in\\033]0;owned\\007.dat')\" out.dat", "");
+  EXPECT_TRUE(contains(piped.out, titled + " ")) << piped.out;
 }
 
 struct UsageCase {

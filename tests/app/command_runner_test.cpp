@@ -41,8 +41,10 @@ TEST(CommandRunner, EditorSettingsAndFileNames) {
   EXPECT_EQ(resolve_command({"EDIT", "a.dat", "-x.dat"}),
             (std::vector<std::string>{"code", "-w", "a.dat", "./-x.dat"}));
   EXPECT_EQ(resolve_command({"ls", "-l"}), (std::vector<std::string>{"ls", "-l"}));
-  EXPECT_EQ(run_and_wait({"/bin/sh", "-c", "exit 3"}), 3);
-  EXPECT_EQ(run_and_wait({"/absent/program"}), -1);
+  EXPECT_EQ(run_and_wait({"/bin/sh", "-c", "exit 3"}).status, 3);
+  const CommandEnd absent = run_and_wait({"/absent/program"});
+  EXPECT_EQ(absent.status, -1);
+  EXPECT_NE(absent.problem.find("No such file or directory"), std::string::npos) << absent.problem;
 }
 
 }  // namespace

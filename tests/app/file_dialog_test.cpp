@@ -1,6 +1,7 @@
 #include "app/file_dialog.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <memory>
@@ -86,15 +87,63 @@ TEST(FileDialog, OnlyIdenticalNamesShowTheDialogAgain) {
   }
 }
 
-TEST(FileDialog, LongerTextIsCutToTheNameLength) {
+// A name the run would have to cut never reaches it: the field keeps the name it had. Bytes are
+// counted, so 36 accented letters fit and 37 do not.
+TEST(FileDialog, NamesLongerThanTheNameLengthAreRefusedNotCut) {
+  const std::string accented = "\xC3\xA9";
+  std::string fits;
+  for (int i = 0; i < 36; ++i)
+    fits += accented;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string(72, 'o'), std::string(72, 'o')},
+      {std::string(73, 'o'), "OUTPUT.DAT"},
+      {fits + "   ", fits},
+      {fits + accented, "OUTPUT.DAT"},
+  };
+  for (const auto& [typed, kept] : cases) {
+    SCOPED_TRACE(typed);
+    TempDir dir;
+    const std::string input = dir.write("in", "x");
+    RecordingPlatform platform;
+    platform.dialog_script = typing({{input, typed}});
+    Names names;
+    FILEDIALOG(platform, names.input, names.output);
+    EXPECT_EQ(trimmed_right(names.output), kept);
+  }
+}
+
+// Enter pressed again and again on equal names: the dialog comes back each time on a stack that
+// does not grow, so a small one is enough for many repeats.
+TEST(FileDialog, EqualNamesRepeatedManyTimesNeedNoDeeperStack) {
+  constexpr std::size_t kRepeats = 400000;
   TempDir dir;
   const std::string input = dir.write("in", "x");
-  const std::string output(80, 'o');
-  RecordingPlatform platform;
-  platform.dialog_script = typing({{input, output}});
-  Names names;
-  FILEDIALOG(platform, names.input, names.output);
-  EXPECT_EQ(std::string(names.output.data(), names.output.size()), output.substr(0, 72));
+  struct Job {
+    RecordingPlatform platform;
+    Names names;
+    std::size_t showings = 0;
+  } job;
+  job.platform.dialog_script = [&](Dialog& dialog) {
+    const bool last = ++job.showings > kRepeats;
+    dialog.set_text(kInputEdit, input);
+    dialog.set_text(kOutputEdit, last ? dir.file("out") : input);
+    return kButtonOk;
+  };
+  job.platform.dialog_template = job.platform.load_dialog_template(kFileDialogId);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto run = [](void* job_pointer) -> void* {
+    Job& j = *static_cast<Job*>(job_pointer);
+    FILEDIALOG(j.platform, j.names.input, j.names.output);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(job.showings, kRepeats + 1);
+  EXPECT_TRUE(job.platform.boxes.empty());
 }
 
 struct MissingCase {

@@ -1,11 +1,13 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -23,6 +25,7 @@
 #include "app/run_driver.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/frame_window.h"
+#include "desktop/text_editor.h"
 #include "gui_support.h"
 #include "huckel/run_data.h"
 
@@ -140,6 +143,8 @@ class DesktopRunTest : public QObject {
   void blank_names_come_from_the_arguments_then_the_chooser();
   void chooser_cancelled_asks_whether_to_terminate_data();
   void chooser_cancelled_asks_whether_to_terminate();
+  void missing_input_opens_the_program_s_own_editor_without_visual();
+  void editor_that_cannot_start_says_why();
 };
 
 void DesktopRunTest::ethylene_run_writes_the_batch_report() {
@@ -393,6 +398,51 @@ void DesktopRunTest::chooser_cancelled_asks_whether_to_terminate() {
   QCOMPARE(error_text, QStringLiteral("A File Must be Selected\n\nTerminate Program?"));
   QCOMPARE(name.has_value(), named);
   if (named) QVERIFY(name->ends_with("/new.out"));
+}
+
+// With no $VISUAL a terminal editor would start without a terminal and quit at once; the
+// program's own window edits the new file instead, starting from the commented example.
+void DesktopRunTest::missing_input_opens_the_program_s_own_editor_without_visual() {
+  Desktop desktop;
+  qunsetenv("VISUAL");
+  qputenv("EDITOR", "/bin/true");
+  QString shown;
+  ModalScript script(
+      {answer(QMessageBox::Ok), answer(QMessageBox::Yes), [&](QWidget* modal) {
+         auto* editor = qobject_cast<TextEditorWindow*>(modal);
+         if (editor == nullptr) {
+           modal->close();
+           return;
+         }
+         shown = editor->text_area()->toPlainText();
+         editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+       }});
+  bool exists = false;
+  JobGuard guard(desktop.platform);
+  desktop.platform.start(
+      [&](Platform& platform) { exists = CHECKINPUT(platform, make_fixed_text("new.dat")); });
+  QVERIFY(desktop.job_ends());
+  qunsetenv("EDITOR");
+  QCOMPARE(script.titles().size(), 3);
+  QCOMPARE(shown.toStdString(), std::string(kInputExample));
+  QVERIFY(exists);
+  QCOMPARE(file_bytes(QStringLiteral("new.dat")).toStdString(), std::string(kInputExample));
+}
+
+void DesktopRunTest::editor_that_cannot_start_says_why() {
+  Desktop desktop;
+  qputenv("VISUAL", "/nonexistent/editor");
+  QString why;
+  ModalScript script(
+      {answer(QMessageBox::Ok), answer(QMessageBox::Yes), answer(QMessageBox::Ok, &why)});
+  bool exists = true;
+  JobGuard guard(desktop.platform);
+  desktop.platform.start(
+      [&](Platform& platform) { exists = CHECKINPUT(platform, make_fixed_text("new.dat")); });
+  QVERIFY(desktop.job_ends());
+  qunsetenv("VISUAL");
+  QCOMPARE(why, QStringLiteral("cannot start '/nonexistent/editor': No such file or directory"));
+  QVERIFY(!exists);
 }
 
 }  // namespace tavolen::testing

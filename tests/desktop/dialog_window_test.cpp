@@ -105,6 +105,8 @@ class DialogWindowTest : public QObject {
   void file_selection_keeps_the_names_however_closed();
   void file_selection_shows_identical_names_again_data();
   void file_selection_shows_identical_names_again();
+  void name_boxes_stop_at_the_name_length_in_bytes_data();
+  void name_boxes_stop_at_the_name_length_in_bytes();
 };
 
 void DialogWindowTest::controls_are_the_template_s_data() {
@@ -390,6 +392,29 @@ void DialogWindowTest::file_selection_shows_identical_names_again() {
   QCOMPARE(selection.input, make_fixed_text(input.toStdString()));
   QCOMPARE(selection.output,
            make_fixed_text(showings == 2 ? std::string("report.out") : output.toStdString()));
+}
+
+// The box takes no character past the 72 bytes of a name, so that no name is cut on the way to
+// the run; an accented letter takes two of them.
+void DialogWindowTest::name_boxes_stop_at_the_name_length_in_bytes_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("kept");
+  QTest::newRow("plain") << QString(80, u'o') << QString(72, u'o');
+  QTest::newRow("accented") << QString(40, u'\u00e9') << QString(36, u'\u00e9');
+  QTest::newRow("odd byte left") << QString(71, u'a') + u'\u00e9' << QString(71, u'a');
+}
+
+void DialogWindowTest::name_boxes_stop_at_the_name_length_in_bytes() {
+  QFETCH(QString, typed);
+  QFETCH(QString, kept);
+  Dialog model = file_dialog();
+  model.set_text_limit(kOutputEdit, kNameLength);
+  DialogWindow window(model, nullptr);
+  window.show();
+  type_into(window.control(kOutputEdit), typed);
+  QCOMPARE(qobject_cast<QLineEdit*>(window.control(kOutputEdit))->text(), kept);
+  close_by(window, Closer::kOk);
+  QCOMPARE(QString::fromStdString(model.text(kOutputEdit)), kept);
 }
 
 }  // namespace tavolen::testing

@@ -176,7 +176,7 @@ TEST(PerformanceIndex, ScaledResidualOfGivenPairs) {
   LibraryMessages window;
   EXPECT_LT(DEPISF(2, 2, a.data(), 2, values.data(), good.data(), 2, window), 1.0);
   const double index = DEPISF(2, 2, a.data(), 2, values.data(), poor.data(), 2, window);
-  EXPECT_EQ(index, 2.0 / (2.0 * 1.0 * MachineEpsilon * 3.0) * 0.1);
+  EXPECT_EQ(index, 2.0 / (2.0 * 1.0 * kMachineEpsilon * 3.0) * 0.1);
   EXPECT_NE(shown(window).find("WARNING  ERROR 1 from DEPISF.  The performance index ="),
             std::string::npos);
 }
@@ -188,7 +188,7 @@ TEST(PerformanceIndex, OnlyAboveOneHundredIsPoor) {
   const double v = 1.0;
   for (const double steps : {1000.0, 1001.0}) {
     SCOPED_TRACE(steps);
-    const double lambda = 1.0 - steps * MachineEpsilon;
+    const double lambda = 1.0 - steps * kMachineEpsilon;
     LibraryMessages window;
     const double index = DEPISF(1, 1, &a, 1, &lambda, &v, 1, window);
     const bool poor = steps > 1000.0;

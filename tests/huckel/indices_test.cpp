@@ -85,10 +85,10 @@ TEST(Indices, OnlyPositiveMatrixEntriesAreBonds) {
   h(2, 3) = h(3, 2) = -0.5;
   const Indices x = indices_of(h, 2);
   ASSERT_GT(x.bond_order(2, 3), 0.1);
-  EXPECT_NEAR(x.free_valence[0], FreeValenceMax - x.bond_order(1, 2) - x.bond_order(1, 3),
+  EXPECT_NEAR(x.free_valence[0], kFreeValenceMax - x.bond_order(1, 2) - x.bond_order(1, 3),
               kTolerance);
-  EXPECT_NEAR(x.free_valence[1], FreeValenceMax - x.bond_order(1, 2), kTolerance);
-  EXPECT_NEAR(x.free_valence[2], FreeValenceMax - x.bond_order(1, 3), kTolerance);
+  EXPECT_NEAR(x.free_valence[1], kFreeValenceMax - x.bond_order(1, 2), kTolerance);
+  EXPECT_NEAR(x.free_valence[2], kFreeValenceMax - x.bond_order(1, 3), kTolerance);
 }
 
 TEST(Indices, PartlyFilledOrbitalsCountInDensitiesAndBondOrders) {

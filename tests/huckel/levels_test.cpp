@@ -88,7 +88,7 @@ TEST(Levels, EachOrbitalIsComparedWithTheFirstOfItsLevel) {
 }
 
 TEST(Levels, ToleranceIsTheSinglePrecisionMillionth) {
-  const double tolerance = DegeneracyTolerance;
+  const double tolerance = kDegeneracyTolerance;
   EXPECT_EQ(tolerance, 9.999999974752427e-07);
   EXPECT_EQ(fill({0.0, -tolerance}, 2).table.LevelCount, 1);
   EXPECT_EQ(fill({0.0, -std::nextafter(tolerance, 1.0)}, 2).table.LevelCount, 2);

@@ -1,5 +1,7 @@
 #include "app/batch/batch_frontend.h"
 
+#include <unistd.h>
+
 #include "app/resources.h"
 #include "app/run_driver.h"
 #include "huckel/run_failure.h"
@@ -19,7 +21,14 @@ int default_button(int flags) {
   }
 }
 
+TextChannel::TextChannel(std::FILE* file) : file_(file), terminal_(::isatty(::fileno(file)) == 1) {}
+
 void TextChannel::line(std::string_view text) {
+  std::string shown;
+  if (terminal_) {
+    shown = visible_controls(text);
+    text = shown;
+  }
   if (stream_ != nullptr) {
     stream_->write(text.data(), static_cast<std::streamsize>(text.size())).put('\n');
   } else {

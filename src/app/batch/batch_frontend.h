@@ -11,15 +11,20 @@ namespace tavolen {
 /// the C++ standard streams and their locale.
 class TextChannel {
  public:
-  explicit TextChannel(std::ostream& stream) : stream_(&stream) {}
-  explicit TextChannel(std::FILE* file) : file_(file) {}
-  /// Writes the text and a line end.
+  /// Writes into the stream; with `terminal` control characters are made visible.
+  explicit TextChannel(std::ostream& stream, bool terminal = false)
+      : stream_(&stream), terminal_(terminal) {}
+  /// Writes into the C stream; control characters are made visible when it is a terminal.
+  explicit TextChannel(std::FILE* file);
+  /// Writes the text and a line end; on a terminal its control characters are shown as escapes,
+  /// so that a file name cannot retitle or clear it. Into a file or a pipe the bytes stay exact.
   void line(std::string_view text);
   void flush();
 
  private:
   std::ostream* stream_ = nullptr;
   std::FILE* file_ = nullptr;
+  bool terminal_ = false;
 };
 
 /// The front end of a run without a user: the text window goes to `out` as UTF-8 lines, every

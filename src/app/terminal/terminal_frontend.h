@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,11 +10,9 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "app/terminal/terminal_text.h"
 
 namespace tavolen {
-
-/// Caption of the end prompt: the program's name, as the frame window shows it.
-inline constexpr std::string_view kProgramCaption = "TAVOLEN";
 
 /// The interactive program in a terminal. The text window is the terminal itself; message boxes
 /// and the dialog are drawn as text and answered with a key or a short word on a line of their
@@ -27,9 +26,10 @@ class TerminalPlatform final : public Platform {
  public:
   /// Reads answers from `in` and writes the window to `out`; `arguments` name, in order, the
   /// files opened under a blank name. With `echo_input` each line read is repeated on `out`, so
-  /// that a session fed from a file reads like one typed at the terminal.
+  /// that a session fed from a file reads like one typed at the terminal. With `out_is_terminal`
+  /// the control characters of what is shown are made visible; into a file they stay bytes.
   TerminalPlatform(std::istream& in, std::ostream& out, std::vector<std::string> arguments,
-                   bool echo_input = false);
+                   bool echo_input = false, bool out_is_terminal = false);
 
   /// Shows the record without its first character, converted to UTF-8.
   void write_record(std::string_view record) override;
@@ -71,17 +71,15 @@ class TerminalPlatform final : public Platform {
   /// The end prompt; No keeps the transcript until a line or the end of input.
   void end_prompt(int exit_code);
 
-  std::istream& in_;                    ///< answers, one a line
-  std::ostream& out_;                   ///< the window
-  std::ostream* err_ = nullptr;         ///< the terminal's error stream
-  std::vector<std::string> arguments_;  ///< names for blank-name opens
-  std::size_t next_argument_ = 0;       ///< first argument not yet used
-  bool echo_input_;                     ///< repeat each line read on the window
-  bool closed_ = false;                 ///< the end of the input has been met
+  std::istream& in_;                                     ///< answers, one a line
+  std::unique_ptr<VisibleControlsBuffer> shown_buffer_;  ///< escapes for a terminal, if one
+  std::ostream shown_;                                   ///< writes through shown_buffer_
+  std::ostream& out_;                                    ///< the window
+  std::ostream* err_ = nullptr;                          ///< the terminal's error stream
+  std::vector<std::string> arguments_;                   ///< names for blank-name opens
+  std::size_t next_argument_ = 0;                        ///< first argument not yet used
+  bool echo_input_;                                      ///< repeat each line read on the window
+  bool closed_ = false;                                  ///< the end of the input has been met
 };
-
-/// Text of the program (Windows-1252) as the terminal shows it (UTF-8); UTF-8 sequences already
-/// in it, from names typed at the terminal, pass unchanged.
-std::string terminal_text(std::string_view text);
 
 }  // namespace tavolen

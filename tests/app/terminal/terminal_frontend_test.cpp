@@ -125,6 +125,25 @@ TEST(TerminalWindow, ShowsRecordsWithoutCarriageControlInUtf8) {
             "ckel\n\n\ncaf\xC3\xA9.dat\n");
 }
 
+// Names typed or read hold bytes a terminal would obey; on a terminal they show as escapes, in a
+// transcript written to a file they stay as they are.
+TEST(TerminalWindow, ShowsControlCharactersVisiblyOnlyOnATerminal) {
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    std::istringstream in("\n");
+    std::ostringstream out;
+    {
+      TerminalPlatform platform(in, out, {}, true, on_terminal);
+      platform.write_record(" in\x1b[2J.dat");
+      platform.message_box("El fichero x\x1b]0;t\x07 no existe ", "Atenci\xF3n", kBoxIconError);
+    }
+    const std::string escaped = "in\\e[2J.dat\n";
+    EXPECT_EQ(contains(out.str(), escaped), on_terminal) << out.str();
+    EXPECT_EQ(contains(out.str(), "  | El fichero x\\e]0;t\\x07 no existe \n"), on_terminal);
+    EXPECT_EQ(contains(out.str(), "\x1b"), !on_terminal);
+  }
+}
+
 // --- The dialog ---
 
 struct FormCase {
@@ -164,11 +183,17 @@ TEST(TerminalDialog, EditsLocksAndClosesKeepingTheNames) {
       {"locked shows", "1000\n\n", kButtonOk, "INPUT.DAT", "OUTPUT.DAT", true,
        "    [Enable]\n  --- [F]ile ---  (disabled)\n    Input:  [INPUT.DAT]  (disabled)\n"},
       {"pressed twice", "l\n1000\ni x\n\n", kButtonOk, "x", "OUTPUT.DAT", false, "l = Enable"},
+      {"name of 72 bytes", "o " + std::string(72, 'n') + "\n\n", kButtonOk, "INPUT.DAT",
+       std::string(72, 'n'), false, "Output: [" + std::string(72, 'n') + "]"},
+      {"longer name refused", "o " + std::string(70, 'n') + "\xC3\xA9\xC3\xA9\n\n", kButtonOk,
+       "INPUT.DAT", "OUTPUT.DAT", false,
+       "The text for Output is longer than 72 bytes; the field keeps its text.\n"},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal(c.script);
     Dialog dialog = file_dialog();
+    dialog.set_text_limit(kOutputEdit, kNameLength);
     EXPECT_EQ(terminal.platform.run_dialog(dialog), c.closed_by);
     EXPECT_EQ(dialog.text(kInputEdit), c.input);
     EXPECT_EQ(dialog.text(kOutputEdit), c.output);
@@ -332,6 +357,16 @@ TEST(TerminalEditor, VisualComesBeforeEditorAndSettingsSplitAtBlanks) {
   EXPECT_EQ(read_bytes(dir.file("editor.sh.args")), "1\nb.dat\n");
 }
 
+// An editor that cannot be started is named with the reason; the run goes on as after any
+// editor, and the missing file brings the dialog back.
+TEST(TerminalEditor, OneThatCannotStartSaysWhichAndWhy) {
+  const Environment set_visual("VISUAL", "/nonexistent/editor");
+  Terminal terminal("");
+  terminal.platform.run_command({"EDIT", "a.dat"});
+  EXPECT_EQ(terminal.transcript(),
+            "tavolen: cannot start '/nonexistent/editor': No such file or directory\n");
+}
+
 // --- Whole sessions ---
 
 struct SessionCase {
@@ -415,10 +450,10 @@ std::vector<SessionCase> session_cases() {
        {}},
       {"a typed name shown whole up to the field's limit",
        {{"INPUT.DAT", ethylene}},
-       "\no " + std::string(300, 'n') + "\nc\ny\n",
+       "\no " + std::string(kNameLength, 'n') + "\nc\ny\n",
        RunOutcome::kFinished,
        {kAbout, kDialog, kDialog, kEnd},
-       {"Output: [" + std::string(255, 'n') + "]\n"},
+       {"Output: [" + std::string(kNameLength, 'n') + "]\n"},
        {},
        {std::string(kNameLength, 'n')},
        {}},
