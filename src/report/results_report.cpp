@@ -29,6 +29,15 @@ const CompiledFormat& compiled() {
   return format;
 }
 
+// The values of a report line, in one buffer that every line of every report on this thread
+// reuses: a report needs only a few kilobytes of them, which then stay on pages already touched.
+std::vector<Value>& line_values(std::size_t count) {
+  thread_local std::vector<Value> values;
+  values.clear();
+  values.reserve(count);
+  return values;
+}
+
 // A heading, then the n × n values of a matrix n to a line under "^(2X,F6.3)": when n >= 1 the
 // same records as one write of heading and values together, the line format restarting for each
 // line, but one line of values held at a time instead of the whole matrix.
@@ -40,7 +49,8 @@ void write_matrix(Destination& report, const CompiledFormat& heading_format,
     return;
   }
   FORMATWRITE(report, heading_format, {});
-  std::vector<Value> line(static_cast<std::size_t>(n));
+  std::vector<Value>& line = line_values(static_cast<std::size_t>(n));
+  line.resize(static_cast<std::size_t>(n));
   for (std::int32_t i = 1; i <= n; ++i) {
     for (std::int32_t j = 1; j <= n; ++j)
       line[static_cast<std::size_t>(j - 1)] = entry(i, j);
@@ -51,7 +61,8 @@ void write_matrix(Destination& report, const CompiledFormat& heading_format,
 void write_levels(Destination& report, const HuckelRun& run) {
   const std::int32_t n = run.NAtoms;
   const auto& e = run.Levels.entries;
-  std::vector<Value> coefficients(static_cast<std::size_t>(n));
+  std::vector<Value>& coefficients = line_values(static_cast<std::size_t>(n));
+  coefficients.resize(static_cast<std::size_t>(n));
   for (std::int32_t k = 1; k <= n; ++k) {
     if (k == 1 || e[k - 1].LevelNumber != e[k].LevelNumber) {
       FORMATWRITE(report,
@@ -85,8 +96,7 @@ void write_frontier(Destination& report, const HuckelRun& run) {
 // One list of (atom, value) pairs, five to a line.
 void write_atom_list(Destination& report, const CompiledFormat& format, const HuckelRun& run,
                      auto value_of) {
-  std::vector<Value> values;
-  values.reserve(2 * static_cast<std::size_t>(run.NAtoms));
+  std::vector<Value>& values = line_values(2 * static_cast<std::size_t>(run.NAtoms));
   for (std::int32_t i = 1; i <= run.NAtoms; ++i) {
     values.emplace_back(i);
     values.emplace_back(value_of(i));
@@ -110,7 +120,8 @@ void ESCRIBE(Destination& report, const HuckelRun& run) {
               {std::string_view(" EVSCF Performance index = "), run.PerformanceIndex});
   FREEWRITE(report);
   FREEWRITE(report);
-  std::vector<Value> eigenvalues(run.Eigenvalues.begin(), run.Eigenvalues.end());
+  std::vector<Value>& eigenvalues = line_values(run.Eigenvalues.size());
+  eigenvalues.assign(run.Eigenvalues.begin(), run.Eigenvalues.end());
   FORMATWRITE(report, compiled<"(2X,' Autovalores ',/,^(2X,F6.3))">(), eigenvalues, n);
   // Line k is eigenvector k, column k of the matrix.
   write_matrix(report, compiled<"(/,2X,'Matriz de autovectores')">(),
@@ -132,7 +143,7 @@ void write_densities(Destination& report, const HuckelRun& run) {
 
 void write_bond_orders(Destination& report, const HuckelRun& run) {
   FORMATWRITE(report, compiled<"(/,/,' Orden de enlace pi ')">(), {});
-  std::vector<Value> values;
+  std::vector<Value>& values = line_values(3 * static_cast<std::size_t>(run.NAtoms));
   for (std::int32_t i = 1; i <= run.NAtoms; ++i) {
     values.clear();
     for (std::int32_t j = i + 1; j <= run.NAtoms; ++j) {
