@@ -143,7 +143,7 @@ void append_text_field(RecordBuffer& out, std::string_view text, std::int32_t wi
 // One walk of a compiled format text over the values of a write.
 class FormatWalk {
  public:
-  FormatWalk(Destination& destination, const CompiledFormat& format, std::span<const Value> values,
+  FormatWalk(Destination& destination, const FormatView& format, std::span<const Value> values,
              int count, RecordStorage& storage)
       : record_(storage),
         destination_(destination),
@@ -415,7 +415,7 @@ class FormatWalk {
 
   RecordBuffer record_;
   Destination& destination_;
-  const CompiledFormat& format_;
+  FormatView format_;
   std::span<const Value> values_;
   std::int64_t supplied_count_;
   std::uint64_t work_limit_;
@@ -499,17 +499,17 @@ void FORMATWRITE(Destination& destination, std::string_view format_text,
   if (count < 0) refuse("the repeat count of a write is negative");
   const std::shared_ptr<const CompiledFormat> format = cached_format(format_text);
   RecordStorage storage;
-  FormatWalk(destination, *format, values, count, storage).run();
+  FormatWalk(destination, format->view(), values, count, storage).run();
 }
 
-void FORMATWRITE(Destination& destination, const CompiledFormat& format,
-                 std::span<const Value> values, int count) {
+void FORMATWRITE(Destination& destination, const FormatView& format, std::span<const Value> values,
+                 int count) {
   if (count < 0) refuse("the repeat count of a write is negative");
   RecordStorage storage;
   FormatWalk(destination, format, values, count, storage).run();
 }
 
-void FORMATWRITE(Destination& destination, const CompiledFormat& format,
+void FORMATWRITE(Destination& destination, const FormatView& format,
                  std::initializer_list<Value> values, int count) {
   FORMATWRITE(destination, format, std::span<const Value>(values.begin(), values.size()), count);
 }
