@@ -298,27 +298,39 @@ inline bool write_short_fixed(char* out, double value, int digit_limit, int widt
   const int wanted = whole == 0 ? 0 : decimal_length(whole);
   const bool up =
       twice_fraction >= one || Uint128{one - twice_fraction} * ten_to(17 - wanted) <= Uint128{one};
-  std::uint64_t kept = whole + (up ? 1 : 0);
+  const std::uint64_t kept = whole + (up ? 1 : 0);
   if (kept == 0) {
     write_zero_fixed(out, width, decimals);
     return true;
   }
+  // The digits before and after the point, split by a constant divisor.
+  std::uint64_t before = kept;
+  switch (decimals) {
+    case 1:
+      before = kept / 10;
+      break;
+    case 2:
+      before = kept / 100;
+      break;
+    case 3:
+      before = kept / 1000;
+      break;
+    default:
+      break;
+  }
+  auto after = static_cast<std::uint32_t>(
+      kept - before * kWordPowersOfTen[static_cast<std::size_t>(decimals)]);
   const bool negative = value < 0;
-  const int before_point = std::max(decimal_length(kept) - decimals, 0);
+  const int before_point = before == 0 ? 0 : decimal_length(before);
   const int length = (negative ? 1 : 0) + before_point + 1 + decimals;
   if (length > width) {
     write_asterisks(out, width);
     return true;
   }
   repeat(out, width - length, ' ');
-  char* text = out + width;
-  for (int i = 0; i < decimals; ++i) {
-    *--text = static_cast<char>('0' + kept % 10);
-    kept /= 10;
-  }
+  char* text = write_last_digits(out + width, after, decimals);
   *--text = '.';
-  for (; kept != 0; kept /= 10)
-    *--text = static_cast<char>('0' + kept % 10);
+  text = write_last_digits(text, before, before_point);
   if (negative) *--text = '-';
   return true;
 }
@@ -448,15 +460,15 @@ void write_integer_field(char* out, std::int32_t value, int width) {
 }
 
 void write_fixed_field(char* out, double value, int digit_limit, int width, int decimals) {
+  // Zeros, NaN, infinities and values too small or too large for it leave the short path at
+  // once.
+  if (write_short_fixed(out, value, digit_limit, width, decimals)) return;
   if (write_non_finite(out, value, width)) return;
   const double magnitude = std::fabs(value);
   if (magnitude == 0 || certainly_rounds_to_zero(magnitude, decimals)) {
     return write_zero_fixed(out, width, decimals);
   }
-  if (write_short_fixed(out, value, digit_limit, width, decimals) ||
-      write_direct_fixed(out, value, digit_limit, width, decimals)) {
-    return;
-  }
+  if (write_direct_fixed(out, value, digit_limit, width, decimals)) return;
   const Decimal17 exact = decimal17(magnitude);
   if (exact.exponent < -decimals) return write_zero_fixed(out, width, decimals);
   const bool negative = value < 0;
