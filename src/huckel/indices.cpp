@@ -46,24 +46,16 @@ void SELFPOLAR(const LevelTable& table, const SquareMatrix& Eigenvectors, std::i
                std::int32_t Homo, std::int32_t Lumo, std::vector<double>& SelfPolarizability) {
   const auto& e = table.entries;
   const SquareMatrix& c = Eigenvectors;
-  const auto atoms = static_cast<std::size_t>(n > 0 ? n : 0);
-  double* p = SelfPolarizability.data();
-  std::fill_n(p, atoms, 0.0);
-  // Atoms innermost, along the columns of the coefficients, so the sums of all atoms run side by
-  // side; each atom's sum still adds its terms pair by pair in the order (j, k), each term
-  // formed as before, so every bit is what a sum per atom gives.
-  for (std::int32_t j = 1; j <= Homo; ++j) {
-    const double* cj =
-        c.data() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(c.order);
-    for (std::int32_t k = Lumo; k <= n; ++k) {
-      const double* ck =
-          c.data() + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(c.order);
-      const double gap = e[k].Energy - e[j].Energy;
-      for (std::size_t i = 0; i < atoms; ++i) {
-        const double term = ck[i] / gap * ck[i] * cj[i] * cj[i] * 4.0;
-        p[i] += term;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    double p = 0.0;
+    for (std::int32_t j = 1; j <= Homo; ++j) {
+      for (std::int32_t k = Lumo; k <= n; ++k) {
+        const double term =
+            c(i, k) / (e[k].Energy - e[j].Energy) * c(i, k) * c(i, j) * c(i, j) * 4.0;
+        p += term;
       }
     }
+    SelfPolarizability[static_cast<std::size_t>(i - 1)] = p;
   }
 }
 

@@ -118,26 +118,3 @@ TEST(Indices, PartlyFilledLevelCountsFullyInSelfPolarizability) {
 
 }  // namespace
 }  // namespace tavolen
-
-namespace tavolen {
-namespace {
-
-// The self-polarizabilities are summed for all atoms at once; each atom's sum must still be the
-// one a sum per atom gives, term for term in the order (j, k), to the last bit.
-TEST(Indices, SelfPolarizabilitiesAreThePerAtomSumsBitForBit) {
-  const HuckelResults r = calculate(chain_matrix(11), 10);
-  const std::int32_t n = 11;
-  const auto& e = r.Levels.entries;
-  const SquareMatrix& c = r.Eigenvectors;
-  for (std::int32_t i = 1; i <= n; ++i) {
-    double p = 0.0;
-    for (std::int32_t j = 1; j <= r.Homo; ++j) {
-      for (std::int32_t k = r.Lumo; k <= n; ++k)
-        p += c(i, k) / (e[k].Energy - e[j].Energy) * c(i, k) * c(i, j) * c(i, j) * 4.0;
-    }
-    EXPECT_EQ(r.SelfPolarizability[static_cast<std::size_t>(i - 1)], p) << i;
-  }
-}
-
-}  // namespace
-}  // namespace tavolen
