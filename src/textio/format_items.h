@@ -70,15 +70,15 @@ struct FormatView {
 /// A format text parsed into a flat list of items in which groups are matched pairs.
 struct CompiledFormat {
   std::vector<FormatItem> items;
-  std::string literals;     ///< The texts of all literals, back to back.
+  /// The texts of all literals, back to back. Not a std::string: clang cannot evaluate one of
+  /// libstdc++'s while it compiles a literal format text.
+  std::vector<char> literals;
   std::size_t restart = 0;  ///< Item where a walk with values left at the end resumes.
 
   /// The text of a literal item.
-  std::string_view literal(const FormatItem& item) const {
-    return std::string_view(literals).substr(item.text_offset, item.text_length);
-  }
+  std::string_view literal(const FormatItem& item) const { return view().literal(item); }
   /// The items as a view.
-  FormatView view() const { return {items, literals, restart}; }
+  FormatView view() const { return {items, {literals.data(), literals.size()}, restart}; }
 };
 
 namespace format_parsing {
