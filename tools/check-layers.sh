@@ -11,6 +11,8 @@ declare -A allowed=(
   [huckel]="textio linalg"
   [report]="huckel textio linalg"
   [pictures]="huckel textio linalg"
+  [structure]="huckel textio linalg"
+  [calc]="structure pictures report huckel textio linalg"
   [app]="report huckel textio linalg"
   [desktop]="app report huckel textio linalg"
 )

@@ -25,12 +25,15 @@ namespace {
 
 // The desktop front end is a program of its own, installed next to this one.
 constexpr std::string_view kGuiProgram = "tavolen-gui";
+// So is the structure front end (calc, build), so that no classic run loads RDKit.
+constexpr std::string_view kCalcProgram = "tavolen-calc";
 
 constexpr std::string_view kUsage =
     "Usage: tavolen [FILE...]\n"
     "       tavolen --console [FILE...]\n"
     "       tavolen --gui [FILE...]\n"
     "       tavolen --batch INPUT OUTPUT\n"
+    "       tavolen calc | build ...   (see 'tavolen calc --help')\n"
     "       tavolen --help | --version\n"
     "\n"
     "Simple Hueckel molecular-orbital calculations on conjugated pi systems.\n"
@@ -105,19 +108,19 @@ bool display_available() {
   return false;
 }
 
-// The desktop program next to this one; empty when there is none that can be run.
-std::string gui_program() {
+// The program `name` next to this one; empty when there is none that can be run.
+std::string program_beside(std::string_view name) {
   const std::string folder = program_folder();
   if (folder.empty()) return {};
-  const std::string path = folder + "/" + std::string(kGuiProgram);
+  const std::string path = folder + "/" + std::string(name);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
-// Replaces this process by the desktop program; returns only when that failed.
-void exec_gui(const std::string& path, std::span<const std::string> files, std::ostream& out,
-              std::ostream& err) {
+// Replaces this process by the program at `path` with `arguments`; returns only when that failed.
+void exec_program(const std::string& path, std::span<const std::string> files, std::ostream& out,
+                  std::ostream& err) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& file : files)
     argv.push_back(const_cast<char*>(file.c_str()));
@@ -139,7 +142,7 @@ int run_console(std::span<const std::string> files, std::istream& in, std::ostre
 }
 
 int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
-  const std::string path = gui_program();
+  const std::string path = program_beside(kGuiProgram);
   if (path.empty()) {
     err << "tavolen: the desktop program " << kGuiProgram << " is not installed next to "
         << "tavolen; use 'tavolen --console' for the terminal\n";
@@ -151,7 +154,7 @@ int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream&
         << "; use 'tavolen --console' for the terminal\n";
     return static_cast<int>(ExitCode::kFailure);
   }
-  exec_gui(path, files, out, err);
+  exec_program(path, files, out, err);
   err << "tavolen: cannot start " << path << ": " << std::strerror(errno) << '\n';
   return static_cast<int>(ExitCode::kFailure);
 }
@@ -160,16 +163,29 @@ int run_gui(std::span<const std::string> files, std::ostream& out, std::ostream&
 int run_chosen(std::span<const std::string> files, std::istream& in, std::ostream& out,
                std::ostream& err, bool typed, bool shown_on_terminal) {
   if (display_available()) {
-    if (const std::string path = gui_program(); path.empty()) {
+    if (const std::string path = program_beside(kGuiProgram); path.empty()) {
     } else if (!display_reachable()) {
       err << "tavolen: " << display_problem() << "; running in the terminal\n";
     } else {
-      exec_gui(path, files, out, err);
+      exec_program(path, files, out, err);
       err << "tavolen: cannot start " << path << ": " << std::strerror(errno)
           << "; running in the terminal\n";
     }
   }
   return run_console(files, in, out, err, typed, shown_on_terminal);
+}
+
+// `tavolen calc ...` and `tavolen build ...` replace this process by tavolen-calc.
+int run_calc_program(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  const std::string path = program_beside(kCalcProgram);
+  if (path.empty()) {
+    err << "tavolen: " << args[0] << " needs the program " << kCalcProgram
+        << " next to tavolen; it is not installed (build it with RDKit)\n";
+    return static_cast<int>(ExitCode::kFailure);
+  }
+  exec_program(path, args, out, err);
+  err << "tavolen: cannot start " << path << ": " << std::strerror(errno) << '\n';
+  return static_cast<int>(ExitCode::kFailure);
 }
 
 bool is_batch(std::span<const std::string> args) {
@@ -180,6 +196,9 @@ bool is_batch(std::span<const std::string> args) {
 
 int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& out,
             std::ostream& err, bool input_is_terminal, bool output_is_terminal) {
+  if (!args.empty() && (args[0] == "calc" || args[0] == "build")) {
+    return run_calc_program(args, out, err);
+  }
   if (args.empty() || !args[0].starts_with('-')) {
     return run_chosen(args, in, out, err, input_is_terminal, output_is_terminal);
   }

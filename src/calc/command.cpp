@@ -1,0 +1,530 @@
+#include "calc/command.h"
+
+#include <unistd.h>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "calc/classic_input.h"
+#include "calc/document.h"
+#include "calc/process.h"
+#include "calc/resources.h"
+#include "calc/sources.h"
+#include "huckel/run_failure.h"
+#include "report/report_file.h"
+#include "report/results_report.h"
+#include "structure/model.h"
+#include "structure/reading.h"
+#include "textio/encoding.h"
+
+namespace tavolen {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kRefused = 2;
+constexpr int kUsage = 64;
+
+constexpr const char* kCalcUsage =
+    "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
+    "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
+    "                    [--max-atoms N]\n"
+    "       tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat\n"
+    "\n"
+    "Builds the Hueckel model of each molecule from its structure and calculates it.\n"
+    "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
+    "V3000), .sdf/.sd (SD file), anything else a classic input file.\n"
+    "\n"
+    "  --smiles SMILES  a molecule given on the command line (may be repeated)\n"
+    "  --params SET     streitwieser (default), van-catledge or a parameter file\n"
+    "  --electrons N    the pi-electron count instead of the molecule's own\n"
+    "  --json FILE|-    one JSON document of the one molecule\n"
+    "  --jsonl FILE|-   one JSON object a line for each molecule, in input order\n"
+    "  --report FILE    the classic report of the one molecule\n"
+    "  -j N             threads (default: the number of cores)\n"
+    "  --max-atoms N    largest pi system calculated (default 10000)\n"
+    "  -o INPUT.dat     (build) the classic input file to write\n"
+    "\n"
+    "Without --json, --jsonl or --report a readable summary goes to standard output.\n"
+    "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule was\n"
+    "refused (the others are still computed), 64 a command-line error.\n";
+
+struct CalcOptions {
+  std::vector<MoleculeJob> smiles;  ///< --smiles, in the order given among the files
+  std::vector<std::pair<std::size_t, std::string>> files;  ///< (position, name)
+  std::string params = "streitwieser";
+  std::optional<int> electrons;
+  std::optional<std::string> json;
+  std::optional<std::string> jsonl;
+  std::optional<std::string> report;
+  std::optional<std::string> output;  ///< build's -o
+  unsigned threads = 0;
+  long long max_atoms = kDefaultMaxAtoms;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "tavolen: %s\nTry 'tavolen calc --help' for more information.\n",
+               message.c_str());
+  return kUsage;
+}
+
+template <typename Number>
+Number number_option(const std::string& option, const std::string& text, Number low) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low) {
+    throw UsageError{"bad value '" + text + "' for " + option};
+  }
+  return value;
+}
+
+CalcOptions parse_options(std::span<const std::string> args, bool build) {
+  CalcOptions options;
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+      return args[++i];
+    };
+    if (arg == "--smiles") {
+      options.smiles.push_back(smiles_job(value()));
+      options.files.emplace_back(position++, std::string());
+    } else if (arg == "--params") {
+      options.params = value();
+    } else if (arg == "--electrons" && !build) {
+      options.electrons = number_option<int>(arg, value(), 0);
+    } else if (arg == "--json" && !build) {
+      options.json = value();
+    } else if (arg == "--jsonl" && !build) {
+      options.jsonl = value();
+    } else if (arg == "--report" && !build) {
+      options.report = value();
+    } else if (arg == "-j" && !build) {
+      options.threads = number_option<unsigned>(arg, value(), 1);
+    } else if (arg.starts_with("-j") && arg.size() > 2 && !build) {
+      options.threads = number_option<unsigned>("-j", arg.substr(2), 1);
+    } else if (arg == "--max-atoms" && !build) {
+      options.max_atoms = number_option<long long>(arg, value(), 1);
+    } else if (arg == "-o" && build) {
+      options.output = value();
+    } else if (arg.starts_with('-') && arg != "-") {
+      throw UsageError{"unknown option '" + arg + "' for " + (build ? "build" : "calc")};
+    } else {
+      options.files.emplace_back(position++, arg);
+    }
+  }
+  if (options.files.empty()) throw UsageError{"no molecule given: name a FILE or --smiles"};
+  if (options.json && options.jsonl) throw UsageError{"--json and --jsonl exclude each other"};
+  if (options.report && options.jsonl) {
+    throw UsageError{"--report takes one molecule; it does not go with --jsonl"};
+  }
+  if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
+  return options;
+}
+
+// The molecules of every input, in order, one at a time.
+class JobQueue {
+ public:
+  explicit JobQueue(CalcOptions& options) : options_(options) {
+    for (const auto& [position, name] : options.files)
+      if (!name.empty()) total_bytes_ += file_size(name);
+  }
+
+  std::optional<MoleculeJob> next() {
+    while (index_ < options_.files.size()) {
+      const std::string& name = options_.files[index_].second;
+      if (name.empty()) {
+        ++index_;
+        return std::move(options_.smiles[smiles_++]);
+      }
+      if (!file_) {
+        file_ = std::make_unique<MoleculeFile>(name);
+        if (!file_->error().empty()) {
+          std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
+          unreadable_ = true;
+        }
+      }
+      if (std::optional<MoleculeJob> job = file_->next()) {
+        read_bytes_ = done_bytes_ + file_->position();
+        return job;
+      }
+      done_bytes_ += file_->size();
+      read_bytes_ = done_bytes_;
+      file_.reset();
+      ++index_;
+    }
+    return std::nullopt;
+  }
+
+  /// The fraction of the input's bytes read so far, or nothing when unknown; may be asked from
+  /// another thread than the one reading.
+  std::optional<double> fraction() const {
+    if (total_bytes_ == 0) return std::nullopt;
+    return static_cast<double>(read_bytes_.load()) / static_cast<double>(total_bytes_);
+  }
+  bool unreadable() const { return unreadable_; }
+
+ private:
+  static std::uintmax_t file_size(const std::string& name) {
+    std::error_code code;
+    const auto size = std::filesystem::file_size(name, code);
+    return code ? 0 : size;
+  }
+
+  CalcOptions& options_;
+  std::size_t index_ = 0;
+  std::size_t smiles_ = 0;
+  std::unique_ptr<MoleculeFile> file_;
+  bool unreadable_ = false;
+  std::uintmax_t total_bytes_ = 0;
+  std::uintmax_t done_bytes_ = 0;
+  std::atomic<std::uintmax_t> read_bytes_{0};
+};
+
+// Where a stream of results goes: standard output or a file.
+class Sink {
+ public:
+  explicit Sink(const std::string& name) : name_(name) {
+    if (name == "-") {
+      file_ = stdout;
+    } else if ((file_ = std::fopen(name.c_str(), "wb")) == nullptr) {
+      error_ = "cannot write '" + name + "': " + std::strerror(errno);
+    }
+  }
+  ~Sink() {
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  void write(const std::string& text) {
+    if (file_ == nullptr || !error_.empty()) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+    }
+  }
+  /// Flushes and closes; the error when any write failed.
+  std::string finish() {
+    if (file_ != nullptr && error_.empty() && std::fflush(file_) != 0) {
+      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+    }
+    if (file_ != nullptr && file_ != stdout && std::fclose(file_) != 0 && error_.empty()) {
+      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+    }
+    if (file_ != stdout) file_ = nullptr;
+    return error_;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  std::string error_;
+};
+
+// "1,234 molecules, 5,678/s, 12 s left" on one terminal line, rewritten in place.
+class Progress {
+ public:
+  Progress() : shown_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+  void update(std::size_t done, std::optional<double> fraction) {
+    if (!shown_) return;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (seconds < 0.5) return;
+    const double rate = static_cast<double>(done) / seconds;
+    std::string left;
+    if (fraction && *fraction > 0.0 && *fraction <= 1.0) {
+      left = ", " +
+             std::to_string(static_cast<long long>(seconds * (1.0 - *fraction) / *fraction)) +
+             " s left";
+    }
+    std::fprintf(stderr, "\r%zu molecules, %.0f/s%s\033[K", done, rate, left.c_str());
+    written_ = true;
+  }
+  void finish() {
+    if (written_) std::fputs("\r\033[K", stderr);
+  }
+
+ private:
+  bool shown_;
+  bool written_ = false;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// The molecules in flight between the reader and the writer: each thread takes the next molecule
+// from the input and puts its output in the slot of its number; the writer takes the slots in
+// input order. A thread waits while its slot is still held, so memory stays flat whatever the
+// file's length.
+class Pipeline {
+ public:
+  Pipeline(JobQueue& queue, const CalcSettings& settings, OutputForm form, unsigned threads)
+      : queue_(queue), settings_(settings), form_(form), slots_(32 * std::size_t{threads}) {}
+
+  /// Runs `threads` workers and calls `write` with each output in input order.
+  template <typename Write>
+  void run(unsigned threads, Write write) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+      pool.emplace_back([this] { work(); });
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      Slot& slot = slots_[written_ % slots_.size()];
+      ready_.wait(lock, [&] { return slot.ready || (input_done_ && written_ == taken_); });
+      if (!slot.ready) break;
+      MoleculeOutput output = std::move(slot.output);
+      slot.ready = false;
+      ++written_;
+      lock.unlock();
+      free_.notify_one();  // one slot more: one thread may take one molecule more
+      write(output);
+    }
+    for (std::thread& thread : pool)
+      thread.join();
+  }
+
+ private:
+  struct Slot {
+    MoleculeOutput output;
+    bool ready = false;
+  };
+
+  void work() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      // A slot is free once the writer has taken the molecule before it there, not merely
+      // while that molecule is still being computed.
+      free_.wait(lock, [&] { return input_done_ || taken_ < written_ + slots_.size(); });
+      if (input_done_) return;
+      std::optional<MoleculeJob> job = queue_.next();
+      if (!job) {
+        input_done_ = true;
+        lock.unlock();
+        free_.notify_all();
+        ready_.notify_all();
+        return;
+      }
+      const std::size_t number = taken_++;
+      lock.unlock();
+      MoleculeOutput output = process_job(*job, settings_, form_);
+      lock.lock();
+      Slot& slot = slots_[number % slots_.size()];
+      slot.output = std::move(output);
+      slot.ready = true;
+      const bool awaited = number == written_;  // the writer waits for no other
+      lock.unlock();
+      if (awaited) ready_.notify_one();
+    }
+  }
+
+  JobQueue& queue_;
+  const CalcSettings& settings_;
+  OutputForm form_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable free_;
+  std::size_t taken_ = 0;    ///< molecules handed to the threads
+  std::size_t written_ = 0;  ///< outputs handed to the writer
+  bool input_done_ = false;
+};
+
+// Writes the molecules' outputs in input order, computed on the threads (or in this one).
+int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm form,
+                     unsigned threads, Sink& sink) {
+  Progress progress;
+  bool refused = false;
+  std::size_t done = 0;
+  const auto write = [&](const MoleculeOutput& output) {
+    if (!output.error.empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+      refused = true;
+    }
+    if (!output.text.empty()) {
+      if (form == OutputForm::kSummary && done > 0) sink.write("\n");
+      sink.write(output.text);
+    }
+    if (++done % 256 == 0) progress.update(done, queue.fraction());
+  };
+  if (threads <= 1) {
+    while (std::optional<MoleculeJob> job = queue.next())
+      write(process_job(*job, settings, form));
+  } else {
+    Pipeline(queue, settings, form, threads).run(threads, write);
+  }
+  progress.finish();
+  if (queue.unreadable()) return kFailure;
+  return refused ? kRefused : kSuccess;
+}
+
+HuckelRun run_of(const Calculation& calculation) {
+  HuckelRun run;
+  static_cast<HuckelResults&>(run) = calculation.results;
+  run.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
+  run.NAtoms = calculation.model.matrix.order;
+  run.NPiel = calculation.model.electrons;
+  run.TestFlag = calculation.model.test_flag;
+  run.HuckelMatrix = calculation.model.matrix;
+  return run;
+}
+
+std::string write_report(const std::string& name, const Calculation& calculation) {
+  try {
+    ReportFile report(name);
+    write_results_report(report, run_of(calculation));
+    report.close();
+  } catch (const RunFailure& failure) {
+    return failure.what();
+  }
+  return {};
+}
+
+// --json and --report: exactly one molecule, written whole.
+int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings) {
+  std::optional<MoleculeJob> job = queue.next();
+  std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
+  if (queue.unreadable()) return kFailure;
+  if (!job || second) {
+    return usage_error(std::string(options.json ? "--json" : "--report") +
+                       " takes exactly one molecule; use --jsonl for several");
+  }
+  Calculation calculation;
+  const MoleculeOrigin origin = origin_of(*job);
+  try {
+    calculation = calculate_job(*job, settings);
+  } catch (const std::exception& error) {
+    MoleculeOutput output = process_job(*job, settings, OutputForm::kNone);
+    std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+    return kRefused;
+  }
+  if (options.report) {
+    if (std::string error = write_report(*options.report, calculation); !error.empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+      return kFailure;
+    }
+  }
+  if (options.json) {
+    Sink sink(*options.json);
+    std::string text;
+    append_calculation_json(text, origin, calculation);
+    text.push_back('\n');
+    sink.write(text);
+    if (std::string error = sink.finish(); !error.empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+      return kFailure;
+    }
+  }
+  return kSuccess;
+}
+
+std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
+  CalcSettings settings;
+  std::string error;
+  bool usage = false;
+  std::optional<ParameterSet> params = load_parameter_set(options.params, error, usage);
+  if (!params) {
+    status = usage ? usage_error(error)
+                   : (std::fprintf(stderr, "tavolen: %s\n", error.c_str()), kFailure);
+    return std::nullopt;
+  }
+  settings.params = std::move(*params);
+  settings.electrons = options.electrons;
+  settings.max_atoms = options.max_atoms;
+  return settings;
+}
+
+bool wants_help(std::span<const std::string> args) {
+  for (const std::string& arg : args)
+    if (arg == "-h" || arg == "--help") return true;
+  return false;
+}
+
+}  // namespace
+
+int run_calc_command(std::span<const std::string> args) {
+  if (wants_help(args)) {
+    std::fputs(kCalcUsage, stdout);
+    return kSuccess;
+  }
+  CalcOptions options;
+  try {
+    options = parse_options(args, false);
+  } catch (const UsageError& error) {
+    return usage_error(error.message);
+  }
+  int status = kSuccess;
+  const std::optional<CalcSettings> settings = settings_of(options, status);
+  if (!settings) return status;
+  JobQueue queue(options);
+  if (options.json || options.report) return single_molecule(queue, options, *settings);
+  Sink sink(options.jsonl ? *options.jsonl : "-");
+  if (!sink.error().empty()) {
+    std::fprintf(stderr, "tavolen: %s\n", sink.error().c_str());
+    return kFailure;
+  }
+  status = stream_molecules(queue, *settings,
+                            options.jsonl ? OutputForm::kJsonLine : OutputForm::kSummary,
+                            options.threads, sink);
+  if (std::string error = sink.finish(); !error.empty()) {
+    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    return kFailure;
+  }
+  return status;
+}
+
+}  // namespace tavolen
+
+namespace tavolen {
+
+int run_build_command(std::span<const std::string> args) {
+  if (wants_help(args)) {
+    std::fputs(kCalcUsage, stdout);
+    return kSuccess;
+  }
+  CalcOptions options;
+  try {
+    options = parse_options(args, true);
+    if (!options.output) throw UsageError{"build needs -o INPUT.dat"};
+    if (options.files.size() != 1) throw UsageError{"build takes one molecule"};
+  } catch (const UsageError& error) {
+    return usage_error(error.message);
+  }
+  int status = kSuccess;
+  const std::optional<CalcSettings> settings = settings_of(options, status);
+  if (!settings) return status;
+  JobQueue queue(options);
+  std::optional<MoleculeJob> job = queue.next();
+  std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
+  if (queue.unreadable()) return kFailure;
+  if (!job || second) return usage_error("build takes exactly one molecule");
+  std::string text;
+  try {
+    text = classic_input_text(calculate_job(*job, *settings).model);
+  } catch (const std::exception&) {
+    std::fprintf(stderr, "tavolen: %s\n",
+                 process_job(*job, *settings, OutputForm::kNone).error.c_str());
+    return kRefused;
+  }
+  Sink sink(*options.output);
+  sink.write(text);
+  if (std::string error = sink.finish(); !error.empty()) {
+    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    return kFailure;
+  }
+  return kSuccess;
+}
+
+}  // namespace tavolen

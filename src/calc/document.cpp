@@ -1,0 +1,219 @@
+#include "calc/document.h"
+
+#include "calc/json_writer.h"
+
+#include <cmath>
+
+namespace tavolen {
+namespace {
+
+void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
+  json.begin_array();
+  for (int i = 1; i <= matrix.order; ++i) {
+    json.begin_array();
+    for (int j = 1; j <= matrix.order; ++j)
+      json.value(matrix(i, j));
+    json.end_array();
+  }
+  json.end_array();
+}
+
+void write_vector(JsonWriter& json, const std::vector<double>& values, std::size_t from) {
+  json.begin_array();
+  for (std::size_t i = from; i < values.size(); ++i)
+    json.value(values[i]);
+  json.end_array();
+}
+
+void write_atoms(JsonWriter& json, const HuckelModel& model) {
+  json.key("atoms");
+  json.begin_array();
+  for (std::size_t i = 0; i < model.atoms.size(); ++i) {
+    const PiAtom& atom = model.atoms[i];
+    json.begin_object();
+    json.key("index");
+    json.value(static_cast<int>(i) + 1);
+    json.key("element");
+    atom.element.empty() ? json.null() : json.value(atom.element);
+    json.key("type");
+    atom.type.empty() ? json.null() : json.value(atom.type);
+    json.key("h");
+    json.value(atom.h);
+    json.key("electrons");
+    json.value(atom.electrons);
+    json.key("structure_atom");
+    atom.structure_atom == 0 ? json.null() : json.value(atom.structure_atom);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("bonds");
+  json.begin_array();
+  for (const PiBond& bond : model.bonds) {
+    json.begin_object();
+    json.key("atoms");
+    json.begin_array();
+    json.value(bond.a);
+    json.value(bond.b);
+    json.end_array();
+    json.key("k");
+    json.value(bond.k);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void write_orbitals(JsonWriter& json, const HuckelResults& results) {
+  const int n = results.Eigenvectors.order;
+  json.key("orbitals");
+  json.begin_array();
+  for (int k = 1; k <= n; ++k) {
+    json.begin_object();
+    json.key("x");
+    json.value(results.Eigenvalues[static_cast<std::size_t>(k) - 1]);
+    json.key("occupation");
+    json.value(results.Levels.entries[static_cast<std::size_t>(k)].Occupation);
+    json.key("coefficients");
+    json.begin_array();
+    for (int i = 1; i <= n; ++i)
+      json.value(results.Eigenvectors(i, k));
+    json.end_array();
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void write_levels(JsonWriter& json, const HuckelResults& results) {
+  const LevelTable& table = results.Levels;
+  const int n = results.Eigenvectors.order;
+  json.key("levels");
+  json.begin_array();
+  int orbital = 1;
+  for (int level = 1; level <= table.LevelCount; ++level) {
+    const int degeneracy = table.LevelDegeneracy[static_cast<std::size_t>(level)];
+    json.begin_object();
+    json.key("x");
+    json.value(table.entries[static_cast<std::size_t>(orbital)].Energy);
+    json.key("degeneracy");
+    json.value(degeneracy);
+    json.key("occupation");
+    json.value(table.LevelElectrons[static_cast<std::size_t>(level)]);
+    json.key("orbitals");
+    json.begin_array();
+    for (int k = orbital; k < orbital + degeneracy && k <= n; ++k)
+      json.value(k);
+    json.end_array();
+    json.end_object();
+    orbital += degeneracy;
+  }
+  json.end_array();
+}
+
+void write_frontier(JsonWriter& json, const char* name, const HuckelResults& results, int k) {
+  json.key(name);
+  const int n = results.Eigenvectors.order;
+  if (k < 1 || k > n) {
+    json.null();
+    return;
+  }
+  json.begin_object();
+  json.key("orbital");
+  json.value(k);
+  json.key("level");
+  json.value(results.Levels.entries[static_cast<std::size_t>(k)].LevelNumber);
+  json.key("x");
+  json.value(results.Eigenvalues[static_cast<std::size_t>(k) - 1]);
+  json.end_object();
+}
+
+void write_energies(JsonWriter& json, const Calculation& calculation) {
+  const HuckelResults& results = calculation.results;
+  const int n = results.Eigenvectors.order;
+  write_frontier(json, "homo", results, results.Homo);
+  write_frontier(json, "lumo", results, results.Lumo);
+  json.key("homo_lumo_gap");
+  if (results.Homo >= 1 && results.Lumo <= n) {
+    json.value(results.Eigenvalues[static_cast<std::size_t>(results.Homo) - 1] -
+               results.Eigenvalues[static_cast<std::size_t>(results.Lumo) - 1]);
+  } else {
+    json.null();
+  }
+  json.key("pi_energy");
+  json.begin_object();
+  json.key("alpha");
+  json.value(calculation.model.electrons);
+  json.key("beta");
+  json.value(results.PiEnergyBeta);
+  json.end_object();
+  json.key("delocalization_energy");
+  json.value(calculation.delocalization_energy);
+}
+
+void write_indices(JsonWriter& json, const Calculation& calculation) {
+  const HuckelResults& results = calculation.results;
+  const int n = results.BondOrder.order;
+  json.key("densities");
+  json.begin_array();
+  for (int i = 1; i <= n; ++i)
+    json.value(results.BondOrder(i, i));
+  json.end_array();
+  json.key("bond_orders");
+  write_matrix(json, results.BondOrder);
+  json.key("free_valences");
+  write_vector(json, results.FreeValence, 0);
+  json.key("self_polarizabilities");
+  write_vector(json, results.SelfPolarizability, 0);
+  json.key("atom_atom_polarizabilities");
+  write_matrix(json, calculation.atom_atom_polarizabilities);
+  json.key("performance_index");
+  json.value(results.PerformanceIndex);
+}
+
+void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
+  json.key("source");
+  json.value(origin.source);
+  json.key("name");
+  json.value(origin.name);
+}
+
+}  // namespace
+
+void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
+                             const Calculation& calculation) {
+  // About four square matrices of numbers of some twenty characters each.
+  const auto n = static_cast<std::size_t>(calculation.model.matrix.order);
+  out.reserve(out.size() + 1024 + 80 * n * n);
+  JsonWriter json(out);
+  const HuckelModel& model = calculation.model;
+  json.begin_object();
+  json.key("title");
+  json.value(model.title);
+  write_origin(json, origin);
+  json.key("params");
+  model.params.empty() ? json.null() : json.value(model.params);
+  write_atoms(json, model);
+  json.key("pi_electrons");
+  json.value(model.electrons);
+  json.key("matrix");
+  write_matrix(json, model.matrix);
+  write_orbitals(json, calculation.results);
+  write_levels(json, calculation.results);
+  write_energies(json, calculation);
+  write_indices(json, calculation);
+  json.key("warnings");
+  json.begin_array();
+  for (const std::string& warning : model.warnings)
+    json.value(warning);
+  json.end_array();
+  json.end_object();
+}
+
+void append_error_json(std::string& out, const MoleculeOrigin& origin, const std::string& error) {
+  JsonWriter json(out);
+  json.begin_object();
+  write_origin(json, origin);
+  json.key("error");
+  json.value(error);
+  json.end_object();
+}
+
+}  // namespace tavolen

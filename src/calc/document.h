@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "calc/calculation.h"
+
+namespace tavolen {
+
+/// Where a molecule came from and what it is called.
+struct MoleculeOrigin {
+  std::string source;  ///< "FILE:LINE", "FILE" or "--smiles"
+  std::string name;
+};
+
+/// Appends the JSON document of a calculation (one line, no line end) to `out`.
+void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
+                             const Calculation& calculation);
+
+/// Appends the JSON object that stands in for a refused molecule: source, name and error.
+void append_error_json(std::string& out, const MoleculeOrigin& origin, const std::string& error);
+
+}  // namespace tavolen

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavolen {
+
+/// Writes one JSON text into a string, with the commas in their places. Numbers are written in
+/// the shortest form that reads back as the same double; text is written as UTF-8, bytes that
+/// are not UTF-8 as U+FFFD.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out) : out_(out) {}
+
+  /// Opens an object or array, as a value or under `key`.
+  void begin_object();
+  void begin_array();
+  void end_object();
+  void end_array();
+  /// The key of the next value in the current object.
+  void key(std::string_view name);
+
+  void value(double number);
+  /// A number; returns where its text starts in the output and its length.
+  std::pair<std::size_t, std::size_t> value_at(double number);
+  /// A value whose text is already in the output at `start`.
+  void copy_value(std::size_t start, std::size_t length);
+  /// An array of `count` numbers.
+  void values(const double* numbers, std::size_t count);
+  void value(int number);
+  void value(std::string_view text);
+  void value(const char* text) { value(std::string_view(text)); }
+  void value(bool flag);
+  void null();
+  /// A number or null.
+  void value(const std::optional<double>& number);
+  void value(const std::optional<int>& number);
+
+ private:
+  void separate();
+  void append_number(double number);
+  void text(std::string_view text);
+
+  std::string& out_;
+  std::vector<bool> first_;
+  bool after_key_ = false;
+};
+
+}  // namespace tavolen

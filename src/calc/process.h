@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "calc/calculation.h"
+#include "calc/document.h"
+#include "calc/sources.h"
+#include "structure/model.h"
+#include "structure/params.h"
+
+namespace tavolen {
+
+/// What every molecule of a run is calculated with.
+struct CalcSettings {
+  ParameterSet params;
+  std::optional<int> electrons;  ///< replaces each molecule's own count
+  long long max_atoms = kDefaultMaxAtoms;
+};
+
+/// How a run writes each molecule.
+enum class OutputForm { kSummary, kJsonLine, kNone };
+
+/// A molecule's outcome as the run writes it.
+struct MoleculeOutput {
+  std::string text;   ///< the summary, or the JSON line with its line end
+  std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
+};
+
+/// Reads, models and calculates one molecule; throws StructureError when it is refused.
+Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
+
+/// calculate_job with its outcome written in `form`; never throws for bad input.
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form);
+
+/// The origin a job's results are written with.
+MoleculeOrigin origin_of(const MoleculeJob& job);
+
+}  // namespace tavolen

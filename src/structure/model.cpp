@@ -1,0 +1,384 @@
+#include "structure/model.h"
+
+#include <GraphMol/GraphMol.h>
+#include <GraphMol/MolOps.h>
+#include <GraphMol/PeriodicTable.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "structure/reading.h"
+
+namespace tavolen {
+namespace {
+
+constexpr const char* kDot = "\xC2\xB7";  // the radical dot of "N·"
+
+std::string atom_text(const RDKit::Atom& atom) {
+  return "atom " + std::to_string(atom.getIdx() + 1) + " (" + atom.getSymbol() + ")";
+}
+
+int group_of(int atomic_number) {
+  switch (atomic_number) {
+    case 5:
+      return 13;
+    case 6:
+    case 14:
+    case 32:
+      return 14;
+    case 7:
+    case 15:
+    case 33:
+      return 15;
+    case 8:
+    case 16:
+    case 34:
+    case 52:
+      return 16;
+    case 9:
+    case 17:
+    case 35:
+    case 53:
+      return 17;
+    default:
+      return 0;
+  }
+}
+
+bool is_metal(int atomic_number) {
+  static const std::set<int> nonmetals{1,  2,  5,  6,  7,  8,  9,  10, 14, 15, 16, 17,
+                                       18, 32, 33, 34, 35, 36, 52, 53, 54, 85, 86};
+  return nonmetals.count(atomic_number) == 0;
+}
+
+bool is_multiple(const RDKit::Bond& bond) {
+  const auto type = bond.getBondType();
+  return type == RDKit::Bond::DOUBLE || type == RDKit::Bond::TRIPLE ||
+         type == RDKit::Bond::AROMATIC;
+}
+
+bool is_dative(const RDKit::Bond& bond) {
+  const auto type = bond.getBondType();
+  return type == RDKit::Bond::DATIVE || type == RDKit::Bond::DATIVEONE ||
+         type == RDKit::Bond::DATIVEL || type == RDKit::Bond::DATIVER;
+}
+
+// Aromatic atoms and atoms in a double or triple bond: the conjugated core.
+bool in_core(const RDKit::ROMol& molecule, const RDKit::Atom& atom) {
+  if (atom.getAtomicNum() <= 1) return false;
+  if (atom.getIsAromatic()) return true;
+  for (const RDKit::Bond* bond : molecule.atomBonds(&atom))
+    if (is_multiple(*bond)) return true;
+  return false;
+}
+
+void refuse_unmodelled(const RDKit::ROMol& molecule) {
+  for (const RDKit::Atom* atom : molecule.atoms()) {
+    if (is_metal(atom->getAtomicNum())) {
+      throw StructureError(atom_text(*atom) + " is a metal: metal complexes are not modelled");
+    }
+  }
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    if (is_dative(*bond)) {
+      throw StructureError("dative bond between atoms " +
+                           std::to_string(bond->getBeginAtomIdx() + 1) + " and " +
+                           std::to_string(bond->getEndAtomIdx() + 1) + " is not modelled");
+    }
+  }
+}
+
+void refuse_cumulated(const RDKit::ROMol& molecule, const RDKit::Atom& atom) {
+  int multiple = 0;
+  for (const RDKit::Bond* bond : molecule.atomBonds(&atom)) {
+    const auto type = bond->getBondType();
+    if (type == RDKit::Bond::DOUBLE || type == RDKit::Bond::TRIPLE) ++multiple;
+  }
+  if (multiple < 2) return;
+  const int group = group_of(atom.getAtomicNum());
+  if ((group == 15 || group == 16) && atom.getAtomicNum() > 8) {
+    throw StructureError(atom_text(atom) + " is hypervalent: not modelled");
+  }
+  throw StructureError(atom_text(atom) +
+                       " has two double or triple bonds (a cumulene): its two pi systems are "
+                       "orthogonal and not modelled");
+}
+
+// The type of a heteroatom or carbon in the pi system; `core` tells whether it is itself in a
+// multiple bond or aromatic ring, else it joins by a lone pair (or an empty p orbital).
+std::string type_of(const RDKit::Atom& atom, bool core) {
+  const int group = group_of(atom.getAtomicNum());
+  const int charge = atom.getFormalCharge();
+  const unsigned neighbours = atom.getTotalDegree();
+  const std::string symbol = atom.getSymbol();
+  if (atom.getAtomicNum() == 6) {
+    if (charge == 1) return "C+";
+    if (charge == -1) return "C-";
+    if (atom.getNumRadicalElectrons() == 1) return std::string("C") + kDot;
+    return "C";
+  }
+  if (atom.getNumRadicalElectrons() != 0) {
+    throw StructureError(atom_text(atom) + " is a radical: radicals on heteroatoms are not " +
+                         "modelled");
+  }
+  if (group == 13) return charge == 0 ? symbol : "";
+  if (group == 14) return core && charge == 0 ? symbol : "";
+  if (group == 17) return charge == 0 && neighbours == 1 ? symbol : "";
+  const unsigned pyridine_like = group == 15 ? 2 : 1;  // neighbours of a one-electron atom
+  if (charge == 1 && neighbours <= pyridine_like + 1 && core) return symbol + "+";
+  if (charge == 0 && neighbours <= pyridine_like && core) return symbol + kDot;
+  if (charge == 0 && neighbours == pyridine_like + 1) return symbol + ":";
+  if (charge == -1 && neighbours == pyridine_like) return symbol + ":";
+  return "";
+}
+
+int electrons_of(const std::string& type, const RDKit::Atom& atom) {
+  const int group = group_of(atom.getAtomicNum());
+  if (atom.getAtomicNum() == 6) return 1 - atom.getFormalCharge();
+  if (group == 13) return 0;
+  if (group == 14) return 1;
+  if (group == 17) return 2;
+  return type.ends_with(":") ? 2 : 1;
+}
+
+void refuse_hypervalent(const RDKit::Atom& atom) {
+  const int number = atom.getAtomicNum();
+  const int valence = static_cast<int>(atom.getTotalValence()) - std::abs(atom.getFormalCharge());
+  if ((number == 16 || number == 34) && valence > 2) {
+    throw StructureError(atom_text(atom) + " is hypervalent: not modelled");
+  }
+  if ((number == 15 || number == 33) && valence > 3) {
+    throw StructureError(atom_text(atom) + " is hypervalent: not modelled");
+  }
+}
+
+struct Perception {
+  std::vector<int> pi_index;  ///< matrix index (from 1) of each structure atom, 0 when none
+  std::vector<const RDKit::Atom*> atoms;
+  std::vector<std::string> types;
+};
+
+bool joins_core(const RDKit::ROMol& molecule, const RDKit::Atom& atom,
+                const std::vector<bool>& core) {
+  for (const RDKit::Atom* neighbour : molecule.atomNeighbors(&atom))
+    if (core[neighbour->getIdx()]) return true;
+  return false;
+}
+
+Perception perceive(const RDKit::ROMol& molecule) {
+  const unsigned count = molecule.getNumAtoms();
+  std::vector<bool> core(count, false);
+  for (const RDKit::Atom* atom : molecule.atoms())
+    core[atom->getIdx()] = in_core(molecule, *atom);
+  // Carbon cations, anions and radicals next to the core join it, and extend it for the lone
+  // pairs around them.
+  std::vector<bool> ion(count, false);
+  for (const RDKit::Atom* atom : molecule.atoms()) {
+    if (atom->getAtomicNum() != 6 || core[atom->getIdx()]) continue;
+    const bool charged = atom->getFormalCharge() != 0 || atom->getNumRadicalElectrons() != 0;
+    if (charged && joins_core(molecule, *atom, core)) ion[atom->getIdx()] = true;
+  }
+  std::vector<bool> extended = core;
+  for (unsigned i = 0; i < count; ++i)
+    extended[i] = core[i] || ion[i];
+
+  Perception perception;
+  perception.pi_index.assign(count, 0);
+  for (const RDKit::Atom* atom : molecule.atoms()) {
+    const unsigned i = atom->getIdx();
+    std::string type;
+    if (core[i] || ion[i]) {
+      refuse_cumulated(molecule, *atom);
+      refuse_hypervalent(*atom);
+      type = type_of(*atom, true);
+      if (type.empty()) throw StructureError(atom_text(*atom) + " has no pi type in the model");
+    } else if (atom->getAtomicNum() > 1 && atom->getAtomicNum() != 6 &&
+               joins_core(molecule, *atom, extended)) {
+      refuse_hypervalent(*atom);
+      type = type_of(*atom, false);
+    }
+    if (type.empty()) continue;
+    perception.atoms.push_back(atom);
+    perception.types.push_back(type);
+    perception.pi_index[i] = static_cast<int>(perception.atoms.size());
+  }
+  return perception;
+}
+
+std::string set_hint(const ParameterSet& params) {
+  const std::string other = params.name == "streitwieser" ? "van-catledge" : "streitwieser";
+  return "; try --params " + other + " or a parameter file of your own";
+}
+
+double bond_k(const PiAtom& a, const PiAtom& b, const ParameterSet& params) {
+  const bool carbon_a = a.element == "C";
+  const bool carbon_b = b.element == "C";
+  if (carbon_a && carbon_b) return 1.0;
+  if (carbon_a || carbon_b) return params.atom(carbon_a ? b.type : a.type)->k;
+  if (const auto k = params.pair(a.type, b.type)) return *k;
+  throw StructureError("bond between atoms " + std::to_string(a.structure_atom) + " (" + a.type +
+                       ") and " + std::to_string(b.structure_atom) + " (" + b.type +
+                       ") has no k in set " + params.name + set_hint(params));
+}
+
+void add_atoms(const Perception& perception, const ParameterSet& params, HuckelModel& model) {
+  for (std::size_t i = 0; i < perception.atoms.size(); ++i) {
+    const RDKit::Atom& atom = *perception.atoms[i];
+    const std::string& type = perception.types[i];
+    const auto parameters = params.atom(type);
+    if (!parameters) {
+      throw StructureError("atom " + std::to_string(atom.getIdx() + 1) + " (" + atom.getSymbol() +
+                           ", type " + type + ") has no parameters in set " + params.name +
+                           set_hint(params));
+    }
+    PiAtom pi{static_cast<int>(atom.getIdx()) + 1, atom.getSymbol(), type, parameters->h,
+              electrons_of(type, atom)};
+    if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1) {
+      model.warnings.push_back("atom " + std::to_string(pi.structure_atom) + " (" + pi.element +
+                               "-) is taken as a lone-pair atom of type " + type);
+    }
+    model.electrons += *pi.electrons;
+    model.atoms.push_back(std::move(pi));
+  }
+}
+
+void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
+               const ParameterSet& params, HuckelModel& model) {
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    int a = perception.pi_index[bond->getBeginAtomIdx()];
+    int b = perception.pi_index[bond->getEndAtomIdx()];
+    if (a == 0 || b == 0) continue;
+    if (a > b) std::swap(a, b);
+    const double k = bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
+    model.bonds.push_back({a, b, k});
+    model.matrix(a, b) = k;
+    model.matrix(b, a) = k;
+    if (bond->getBondType() == RDKit::Bond::TRIPLE) {
+      model.warnings.push_back("triple bond between atoms " +
+                               std::to_string(model.atoms[a - 1].structure_atom) + " and " +
+                               std::to_string(model.atoms[b - 1].structure_atom) +
+                               ": only one of its two pi bonds is in the model");
+    }
+  }
+  std::sort(model.bonds.begin(), model.bonds.end(), [](const PiBond& x, const PiBond& y) {
+    return std::pair(x.a, x.b) < std::pair(y.a, y.b);
+  });
+}
+
+double bonding_x(double h_a, double h_b, double k) {
+  const double half = (h_a - h_b) / 2.0;
+  return (h_a + h_b) / 2.0 + std::sqrt(half * half + k * k);
+}
+
+// The localized reference: one Kekulé structure's double bonds as isolated two-atom systems,
+// each two-electron atom outside them at x = h.
+void add_localized_energy(const RDKit::ROMol& molecule, const Perception& perception,
+                          HuckelModel& model) {
+  for (const PiAtom& atom : model.atoms) {
+    if (atom.type == "C+" || atom.type == "C-" || atom.type.ends_with("+") ||
+        molecule.getAtomWithIdx(atom.structure_atom - 1)->getFormalCharge() != 0) {
+      model.localized_reason = "delocalization energy not defined for an ion";
+      return;
+    }
+    if (atom.type == std::string("C") + kDot) {
+      model.localized_reason = "delocalization energy not defined for a radical";
+      return;
+    }
+  }
+  std::vector<bool> paired(model.atoms.size() + 1, false);
+  double energy = 0.0;
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    const auto type = bond->getBondType();
+    if (type != RDKit::Bond::DOUBLE && type != RDKit::Bond::TRIPLE) continue;
+    const int a = perception.pi_index[bond->getBeginAtomIdx()];
+    const int b = perception.pi_index[bond->getEndAtomIdx()];
+    if (a == 0 || b == 0) continue;
+    paired[a] = paired[b] = true;
+    energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, model.matrix(a, b));
+  }
+  for (std::size_t i = 0; i < model.atoms.size(); ++i) {
+    const PiAtom& atom = model.atoms[i];
+    if (paired[i + 1]) continue;
+    if (*atom.electrons == 2) {
+      energy += 2.0 * atom.h;
+    } else if (*atom.electrons != 0) {
+      model.localized_reason =
+          "delocalization energy not defined: no Kekul\xC3\xA9 structure pairs atom " +
+          std::to_string(i + 1);
+      return;
+    }
+  }
+  model.localized_energy = energy;
+}
+
+bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
+  for (const RDKit::Bond* bond : molecule.bonds())
+    if (bond->getBondType() == RDKit::Bond::AROMATIC) return true;
+  return false;
+}
+
+// The model of a molecule in one Kekulé structure.
+HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params,
+                            long long max_atoms) {
+  refuse_unmodelled(molecule);
+  const Perception perception = perceive(molecule);
+  if (perception.atoms.empty()) throw StructureError("no pi system: no conjugated atoms");
+  const auto atoms = static_cast<long long>(perception.atoms.size());
+  if (atoms > max_atoms) throw StructureError(too_many_atoms_message(atoms, max_atoms));
+  HuckelModel model;
+  model.params = params.name;
+  model.matrix = SquareMatrix(static_cast<int>(perception.atoms.size()));
+  add_atoms(perception, params, model);
+  for (std::size_t i = 0; i < model.atoms.size(); ++i)
+    model.matrix(static_cast<int>(i) + 1, static_cast<int>(i) + 1) = model.atoms[i].h;
+  add_bonds(molecule, perception, params, model);
+  add_localized_energy(molecule, perception, model);
+  return model;
+}
+
+}  // namespace
+
+HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
+                        long long max_atoms) {
+  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params, max_atoms);
+  RDKit::RWMol kekule(molecule);
+  try {
+    RDKit::MolOps::Kekulize(kekule, true);
+  } catch (const std::exception& error) {
+    throw StructureError(std::string("no Kekul\xC3\xA9 structure: ") + error.what());
+  }
+  return build_kekulized(kekule, params, max_atoms);
+}
+
+std::string too_many_atoms_message(long long atoms, long long max_atoms) {
+  // The matrix, the eigenvectors, the bond orders, the polarizabilities and the solver's work.
+  double bytes = 5.0 * 8.0 * static_cast<double>(atoms) * static_cast<double>(atoms);
+  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
+  int unit = 0;
+  while (bytes >= 1000.0 && unit < 5) {
+    bytes /= 1000.0;
+    ++unit;
+  }
+  char size[32];
+  std::snprintf(size, sizeof size, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+  return std::to_string(atoms) + " pi atoms are more than --max-atoms " +
+         std::to_string(max_atoms) + " (the calculation would take about " + size + " of memory)";
+}
+
+HuckelModel model_of_input(const HuckelInput& input) {
+  HuckelModel model;
+  model.title = std::string(trimmed_right(input.Title));
+  model.matrix = input.HuckelMatrix;
+  model.electrons = input.NPiel;
+  model.test_flag = input.TestFlag;
+  const int n = input.NAtoms;
+  for (int i = 1; i <= n; ++i) {
+    model.atoms.push_back({0, {}, {}, model.matrix(i, i), std::nullopt});
+    for (int j = i + 1; j <= n; ++j)
+      if (model.matrix(i, j) != 0.0) model.bonds.push_back({i, j, model.matrix(i, j)});
+  }
+  model.localized_reason = "delocalization energy not defined for a matrix without a structure";
+  return model;
+}
+
+}  // namespace tavolen

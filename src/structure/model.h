@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "huckel/matrix.h"
+#include "huckel/run_data.h"
+#include "structure/params.h"
+
+namespace RDKit {
+class ROMol;
+}
+
+namespace tavolen {
+
+/// One pi atom of the model, in matrix order.
+struct PiAtom {
+  int structure_atom = 0;        ///< its number in the input structure (from 1); 0 for none
+  std::string element;           ///< empty for a classic input file
+  std::string type;              ///< "C", "N·", "O:", ...; empty for a classic input file
+  double h = 0.0;                ///< alpha_X = alpha + h beta
+  std::optional<int> electrons;  ///< pi electrons it brings; none for a classic input file
+};
+
+/// A bond of the model between matrix atoms `a` < `b` (from 1), beta_ab = k beta.
+struct PiBond {
+  int a = 0;
+  int b = 0;
+  double k = 1.0;
+};
+
+/// The Hückel model of a molecule: what the calculation takes, with where it came from.
+struct HuckelModel {
+  std::string title;
+  std::string params;  ///< the parameter set's name; empty for a classic input file
+  std::vector<PiAtom> atoms;
+  std::vector<PiBond> bonds;
+  SquareMatrix matrix;
+  int electrons = 0;
+  int test_flag = 0;
+  /// Energy (in beta) of one Kekulé structure's isolated double bonds and lone pairs; none when
+  /// the molecule has no such reference, `localized_reason` says why.
+  std::optional<double> localized_energy;
+  std::string localized_reason;
+  std::vector<std::string> warnings;  ///< every assumption the model made
+};
+
+/// The largest pi system calculated unless asked otherwise.
+inline constexpr long long kDefaultMaxAtoms = 10000;
+
+/// Builds the model of an RDKit molecule with a parameter set; throws StructureError when the
+/// molecule has no pi system, more than `max_atoms` pi atoms, or a part the model cannot take.
+HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
+                        long long max_atoms = kDefaultMaxAtoms);
+
+/// The refusal of a molecule of `atoms` pi atoms, more than `max_atoms`, with the memory its
+/// calculation would take.
+std::string too_many_atoms_message(long long atoms, long long max_atoms);
+
+/// The model of a classic input file's molecule: its matrix as given, bonds from the nonzero
+/// entries off the diagonal.
+HuckelModel model_of_input(const HuckelInput& input);
+
+}  // namespace tavolen

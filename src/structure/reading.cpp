@@ -1,0 +1,144 @@
+#include "structure/reading.h"
+
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/GraphMol.h>
+#include <GraphMol/MolOps.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <RDGeneral/RDLog.h>
+
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+
+namespace tavolen {
+namespace {
+
+// RDKit writes its warnings and errors to global loggers. They are pointed once at a stream
+// whose buffer belongs to the calling thread, so each reading collects what RDKit said about it
+// alone, and nothing reaches the terminal unasked.
+thread_local std::string captured;
+
+class CaptureBuffer final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) captured.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    captured.append(text, static_cast<std::size_t>(count));
+    return count;
+  }
+};
+
+void capture_rdkit_logs() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Never destroyed: RDKit's loggers flush their stream when they are destroyed at exit,
+    // after every static of this program.
+    static std::ostream* const stream = new std::ostream(new CaptureBuffer);
+    RDLog::InitLogs();
+    for (const RDLogger& logger : {rdErrorLog, rdWarningLog}) {
+      if (logger) {
+        logger->dp_dest = stream;
+        logger->df_owner = false;
+      }
+    }
+    if (rdInfoLog) rdInfoLog->df_enabled = false;
+  });
+}
+
+// RDKit's lines, without their time stamps and repeats of the input.
+std::vector<std::string> captured_lines() {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < captured.size()) {
+    std::size_t end = captured.find('\n', at);
+    if (end == std::string::npos) end = captured.size();
+    std::string line = captured.substr(at, end - at);
+    at = end + 1;
+    if (line.size() > 11 && line[0] == '[' && line[9] == ']') line.erase(0, 11);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+      line.pop_back();
+    if (line.empty() || line.find_first_not_of(" ^") == std::string::npos) continue;
+    if (line.starts_with("SMILES Parse Error: Failed parsing SMILES")) continue;
+    if (line.starts_with("SMILES Parse Error: ")) line.erase(0, 20);
+    lines.push_back(line);
+  }
+  captured.clear();
+  return lines;
+}
+
+std::string first_or(const std::vector<std::string>& lines, const std::string& fallback) {
+  return lines.empty() ? fallback : lines.front();
+}
+
+std::string shortened(const std::string& text) {
+  return text.size() <= 60 ? text : text.substr(0, 57) + "...";
+}
+
+// What the model needs of RDKit's sanitization: valences, radicals and one Kekulé structure.
+// Aromaticity, conjugation, hybridization and stereochemistry are left out: the model reads the
+// pi system from the Kekulé structure, and perceiving them would cost more than the rest of a
+// molecule's calculation.
+void sanitize(RDKit::RWMol& molecule) {
+  unsigned failed = 0;
+  RDKit::MolOps::sanitizeMol(molecule, failed,
+                             RDKit::MolOps::SANITIZE_CLEANUP | RDKit::MolOps::SANITIZE_PROPERTIES |
+                                 RDKit::MolOps::SANITIZE_KEKULIZE |
+                                 RDKit::MolOps::SANITIZE_FINDRADICALS);
+}
+
+}  // namespace
+
+ParsedStructure parse_smiles(const std::string& smiles) {
+  capture_rdkit_logs();
+  captured.clear();
+  std::unique_ptr<RDKit::RWMol> molecule;
+  std::string reason;
+  try {
+    RDKit::SmilesParserParams params;
+    params.sanitize = false;
+    params.removeHs = false;
+    params.allowCXSMILES = false;
+    params.parseName = false;
+    molecule.reset(RDKit::SmilesToMol(smiles, params));
+    if (molecule) sanitize(*molecule);
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  std::vector<std::string> lines = captured_lines();
+  if (!reason.empty()) molecule.reset();
+  if (!molecule) {
+    throw StructureError("cannot read SMILES '" + shortened(smiles) +
+                         "': " + first_or(lines, reason.empty() ? "syntax error" : reason));
+  }
+  return {std::shared_ptr<const RDKit::ROMol>(std::move(molecule)), std::move(lines)};
+}
+
+ParsedStructure parse_molblock(const std::string& block) {
+  capture_rdkit_logs();
+  captured.clear();
+  std::unique_ptr<RDKit::RWMol> molecule;
+  std::string reason;
+  try {
+    molecule.reset(RDKit::MolBlockToMol(block, false, false, true));
+    if (molecule) sanitize(*molecule);
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  std::vector<std::string> lines = captured_lines();
+  if (!reason.empty()) molecule.reset();
+  if (!molecule) {
+    throw StructureError("cannot read molfile: " +
+                         (reason.empty() ? first_or(lines, "no molecule in it") : reason));
+  }
+  return {std::shared_ptr<const RDKit::ROMol>(std::move(molecule)), std::move(lines)};
+}
+
+std::string structure_name(const RDKit::ROMol& molecule) {
+  std::string name;
+  molecule.getPropIfPresent(RDKit::common_properties::_Name, name);
+  return name;
+}
+
+}  // namespace tavolen

@@ -1,0 +1,257 @@
+// `tavolen calc` and `tavolen build` through the real programs: bad input of every kind, the
+// order of results on several threads, and the classic report and input file they write.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace tavolen {
+namespace {
+
+using testing::read_bytes;
+using testing::TempDir;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program arguments` in `dir` (a shell command line), with standard input empty.
+ProgramRun run_in(const TempDir& dir, const std::string& program, const std::string& arguments) {
+  const std::string command = "cd '" + dir.path().string() + "' && '" + program + "' " + arguments +
+                              " </dev/null >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = read_bytes(dir.file("out.txt"));
+  run.err = read_bytes(dir.file("err.txt"));
+  return run;
+}
+
+std::vector<nlohmann::json> json_lines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);)
+    lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::string molfile(const std::string& title, bool truncated) {
+  std::string text = title +
+                     "\n  test\n\n  4  3  0  0  0  0  0  0  0  0999 V2000\n"
+                     "    0.0000    0.0000    0.0000 C   0  0\n"
+                     "    1.2000    0.0000    0.0000 C   0  0\n"
+                     "    2.4000    0.0000    0.0000 C   0  0\n";
+  if (truncated) return text;
+  return text +
+         "    3.6000    0.0000    0.0000 C   0  0\n"
+         "  1  2  2  0\n  2  3  1  0\n  3  4  2  0\nM  END\n";
+}
+
+struct BadInput {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  int status;
+  const char* message;  // a part of standard error
+  int computed;         // molecules computed in the JSON lines
+  int refused;          // error objects in their places
+};
+
+const std::string kGarbage = std::string("\x00\xFF\x13garbage\x00\x80\n\x7F\xFE", 16);
+
+const BadInput kBadInputs[] = {
+    {"malformed SMILES", "in.smi", "c1ccccc1 benzene\nC1=CC( broken\nC=C ethylene\n", 2,
+     "in.smi:2 (broken): cannot read SMILES 'C1=CC('", 2, 1},
+    {"empty line", "in.smi", "C=C\n\nC=CC=C\n", 2, "in.smi:2: empty line", 2, 1},
+    {"no pi system", "in.smi", "CCCC butane\nC=C\n", 2, "in.smi:1 (butane): no pi system", 1, 1},
+    {"element without parameters", "in.smi", "c1ccsc1 thiophene\n", 2,
+     "atom 4 (S, type S:) has no parameters in set streitwieser; try --params van-catledge", 0, 1},
+    {"truncated molfile", "in.mol", molfile("butadiene", true), 2,
+     "in.mol (butadiene): cannot read molfile", 0, 1},
+    {"bad SD record in the middle", "in.sdf",
+     molfile("first", false) + "$$$$\n" + molfile("second", true) + "$$$$\n" +
+         molfile("third", false) + "$$$$\n",
+     2, "in.sdf:", 2, 1},
+    {"binary garbage as SMILES", "in.smi", kGarbage, 2, "cannot read SMILES", 0, 2},
+    {"binary garbage as a classic file", "in.dat", kGarbage, 2, "in.dat: read error", 0, 1},
+    {"very long line", "in.smi", "C=C\n" + std::string(200000, 'C') + "\nC=C\n", 2,
+     "in.smi:2: line longer than 100000 characters", 2, 1},
+    {"classic file ending early", "in.dat", "'Etileno'\n2\n2\n0 1\n", 2,
+     "in.dat: input ends early (read status -1) after line 4", 0, 1},
+    {"classic file with a bad number", "in.dat", "'Etileno'\n2\n2\n0 1\n1 x\n0\n", 2,
+     "in.dat: read error 6103 on line 5", 0, 1},
+};
+
+TEST(CalcCommand, BadInputIsRefusedAndTheRestComputed) {
+  for (const BadInput& row : kBadInputs) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    dir.write(row.file, row.bytes);
+    const ProgramRun run = run_in(dir, TAVOLEN_BINARY, std::string("calc --jsonl - ") + row.file);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    // RDKit's own log lines never reach the terminal: every line is the program's.
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.starts_with("tavolen: ")) << line;
+    int computed = 0;
+    int refused = 0;
+    for (const nlohmann::json& line : json_lines(run.out)) {
+      line.contains("error") ? ++refused : ++computed;
+    }
+    EXPECT_EQ(computed, row.computed);
+    EXPECT_EQ(refused, row.refused);
+  }
+}
+
+TEST(CalcCommand, UsageAndFileErrorsHaveTheirStatus) {
+  TempDir dir;
+  dir.write("two.smi", "C=C\nC=CC=C\n");
+  const std::pair<std::string, int> rows[] = {
+      {"calc --json - two.smi", 64},
+      {"calc --frobnicate", 64},
+      {"calc", 64},
+      {"calc --params nosuchset --smiles C=C", 64},
+      {"calc -j 0 --smiles C=C", 64},
+      {"calc missing.smi", 1},
+      {"calc --jsonl /no/such/folder/out.jsonl --smiles C=C", 1},
+      {"build --smiles C=C", 64},
+      {"calc --report r.out --jsonl - --smiles C=C", 64},
+  };
+  for (const auto& [arguments, status] : rows) {
+    const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY, arguments);
+    EXPECT_EQ(run.status, status) << arguments << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with("tavolen: ")) << arguments << "\n" << run.err;
+    EXPECT_TRUE(run.out.empty()) << arguments;
+  }
+}
+
+// Molecules of very different sizes (coronene beside ethylene), many more than the threads hold
+// at once, so that slots are reused while earlier molecules are still being computed.
+TEST(CalcCommand, ThreadsKeepInputOrder) {
+  TempDir dir;
+  const char* molecules[] = {"c1ccc2ccc3ccc4ccc5ccc6ccc1c1c2c3c4c5c61",
+                             "C=C",
+                             "c1ccncc1",
+                             "CCCC",
+                             "c1ccc2ccccc2c1",
+                             "C=O",
+                             "C=C",
+                             "C=CC=C"};
+  std::string smiles;
+  for (unsigned i = 0; i < 3000; ++i) {
+    smiles += molecules[(i * 7 + i / 5) % 8];
+    smiles += " m";
+    smiles += std::to_string(i);
+    smiles += '\n';
+  }
+  dir.write("many.smi", smiles);
+  const ProgramRun one = run_in(dir, TAVOLEN_CALC_BINARY, "calc -j 1 --jsonl - many.smi");
+  EXPECT_EQ(one.status, 2);
+  const std::vector<nlohmann::json> lines = json_lines(one.out);
+  ASSERT_EQ(lines.size(), 3000u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["name"].get<std::string>().substr(1), std::to_string(i));
+  }
+  for (int repeat = 0; repeat < 5; ++repeat) {
+    const ProgramRun many = run_in(dir, TAVOLEN_CALC_BINARY, "calc -j 8 --jsonl - many.smi");
+    ASSERT_EQ(many.out, one.out) << "repeat " << repeat;
+  }
+}
+
+TEST(CalcCommand, BuiltInputAndReportAgreeWithTheBatchProgram) {
+  TempDir dir;
+  const char* molecules[] = {"c1ccncc1 pyridine", "C=Cc1ccccc1"};
+  for (const char* molecule : molecules) {
+    SCOPED_TRACE(molecule);
+    std::string smiles = molecule;
+    smiles = smiles.substr(0, smiles.find(' '));
+    const ProgramRun build =
+        run_in(dir, TAVOLEN_BINARY, "build --smiles '" + smiles + "' -o in.dat");
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_TRUE(read_bytes(dir.file("in.dat")).starts_with("'" + smiles + "'\n"));
+    const ProgramRun batch = run_in(dir, TAVOLEN_BINARY, "--batch in.dat batch.out");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const ProgramRun from_structure =
+        run_in(dir, TAVOLEN_BINARY, "calc --report structure.out --smiles '" + smiles + "'");
+    ASSERT_EQ(from_structure.status, 0) << from_structure.err;
+    const ProgramRun from_file = run_in(dir, TAVOLEN_BINARY, "calc --report file.out in.dat");
+    ASSERT_EQ(from_file.status, 0) << from_file.err;
+    const std::string expected = read_bytes(dir.file("batch.out"));
+    EXPECT_EQ(read_bytes(dir.file("structure.out")), expected);
+    EXPECT_EQ(read_bytes(dir.file("file.out")), expected);
+  }
+}
+
+TEST(CalcCommand, JsonOfAClassicFileMatchesItsMatrix) {
+  TempDir dir;
+  dir.write("allyl.dat", "'Allyl'\n3\n3\n0 1 0\n1 0 1\n0 1 0\n0\n");
+  const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY, "calc --json - --electrons 2 allyl.dat");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(run.out);
+  EXPECT_EQ(doc["title"], "Allyl");
+  EXPECT_EQ(doc["pi_electrons"], 2);
+  EXPECT_EQ(doc["bonds"].size(), 2u);
+  EXPECT_NEAR(doc["pi_energy"]["beta"].get<double>(), 2.0 * std::sqrt(2.0), 1e-12);
+  EXPECT_TRUE(doc["delocalization_energy"].is_null());
+  EXPECT_EQ(doc["atom_atom_polarizabilities"][1][1], doc["self_polarizabilities"][1]);
+}
+
+TEST(CalcCommand, MoleculesPastMaxAtomsAreRefusedWithTheMemoryTheyWouldTake) {
+  TempDir dir;
+  dir.write("huge.dat", "'Huge'\n100000\n100000\n");
+  const std::pair<std::string, std::string> rows[] = {
+      {"calc --max-atoms 5 --smiles C=Cc1ccccc1",
+       "8 pi atoms are more than --max-atoms 5 (the calculation would take about 2.6 kB"},
+      {"calc huge.dat",
+       "100000 pi atoms are more than --max-atoms 10000 (the calculation would take about "
+       "400.0 GB"},
+  };
+  for (const auto& [arguments, message] : rows) {
+    const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY, arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+}
+
+TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
+  TempDir dir;
+  const ProgramRun run = run_in(dir, TAVOLEN_BINARY, "calc --smiles c1ccccc1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line :
+       {"  6 pi atoms, 6 pi electrons, parameters: streitwieser\n",
+        "     -1.000       2         0.000    [  ] [  ]\n",
+        "      ------------------------------- \xCE\xB1\n",
+        "      1.000       2         2.000    [\xE2\x86\x91\xE2\x86\x93] "
+        "[\xE2\x86\x91\xE2\x86\x93]\n",
+        "  HOMO: orbital 3, x = 1.000\n", "  LUMO: orbital 4, x = -1.000\n",
+        "  HOMO-LUMO gap: 2.000\xCE\xB2\n", "  E = 6\xCE\xB1 + 8.000\xCE\xB2\n",
+        "  delocalization energy: 2.000\xCE\xB2\n", "  bond orders: 1-2: 0.667,"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+}
+
+TEST(CalcCommand, ClassicProgramSaysSoWhenTheCalcProgramIsMissing) {
+  TempDir dir;
+  std::filesystem::copy_file(TAVOLEN_BINARY, dir.file("tavolen"));
+  std::filesystem::permissions(dir.file("tavolen"), std::filesystem::perms::owner_all);
+  const ProgramRun run = run_in(dir, dir.file("tavolen"), "calc --smiles C=C");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("tavolen: calc needs the program tavolen-calc next to tavolen"),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace tavolen

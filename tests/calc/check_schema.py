@@ -1,0 +1,37 @@
+"""Validates real `tavolen calc --jsonl` output against the JSON Schema in docs/.
+
+Usage: check_schema.py TAVOLEN_CALC SCHEMA. Fails when a line does not match, or when the
+lines do not cover a result with a structure, one from a classic file and a refusal.
+"""
+import json
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import jsonschema
+
+program, schema_path = sys.argv[1], sys.argv[2]
+schema = json.loads(Path(schema_path).read_text())
+jsonschema.Draft202012Validator.check_schema(schema)
+validator = jsonschema.Draft202012Validator(schema)
+
+with tempfile.TemporaryDirectory() as folder:
+    classic = Path(folder) / "allyl.dat"
+    classic.write_text("'Radical alilo'\n3\n3\n0 1 0\n1 0 1\n0 1 0\n0\n")
+    run = subprocess.run(
+        [program, "calc", "--jsonl", "-", "--smiles", "c1ccncc1", "--smiles", "C=C[CH2+]",
+         "--smiles", "C#Cc1ccccc1", str(classic), "--smiles", "C1=CC("],
+        capture_output=True, text=True, check=False)
+if run.returncode != 2:
+    sys.exit(f"expected exit status 2 (one refusal), got {run.returncode}: {run.stderr}")
+lines = [json.loads(line) for line in run.stdout.splitlines()]
+kinds = set()
+for line in lines:
+    errors = sorted(validator.iter_errors(line), key=str)
+    if errors:
+        sys.exit(f"{line.get('source')}: {errors[0].message} at {list(errors[0].absolute_path)}")
+    kinds.add("refusal" if "error" in line else ("structure" if line["params"] else "classic"))
+if kinds != {"refusal", "structure", "classic"} or len(lines) != 5:
+    sys.exit(f"expected 5 lines of every kind, got {len(lines)}: {kinds}")
+print(f"{len(lines)} lines match {schema_path}")

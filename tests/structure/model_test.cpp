@@ -1,0 +1,182 @@
+// The Hückel model built from structures: published pi energies of hydrocarbons, the
+// heteroatom parameters of both shipped sets, and the chemistry the model refuses to guess.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "calc/calculation.h"
+#include "calc/resources.h"
+#include "structure/model.h"
+#include "structure/reading.h"
+
+namespace tavolen {
+namespace {
+
+ParameterSet shipped_set(const std::string& name) {
+  std::string error;
+  bool usage = false;
+  std::optional<ParameterSet> set = load_parameter_set(name, error, usage);
+  EXPECT_TRUE(set) << error;
+  return set ? *set : ParameterSet{};
+}
+
+Calculation calculated(const std::string& smiles, const std::string& set = "streitwieser") {
+  return calculate_model(build_model(*parse_smiles(smiles).molecule, shipped_set(set)),
+                         std::nullopt);
+}
+
+struct Published {
+  const char* name;
+  const char* smiles;
+  int electrons;
+  double pi_energy;                      // E_pi = electrons alpha + pi_energy beta
+  std::optional<double> delocalization;  // none for ions and radicals
+};
+
+// Streitwieser (1961) and Coulson-Streitwieser's Dictionary of pi-electron calculations.
+const Published kPublished[] = {
+    {"benzene", "c1ccccc1", 6, 8.000, 2.000},
+    {"naphthalene", "c1ccc2ccccc2c1", 10, 13.683, 3.683},
+    {"azulene", "c1ccc2cccc2cc1", 10, 13.364, 3.364},
+    {"fulvene", "C=C1C=CC=C1", 6, 7.466, 1.466},
+    {"styrene", "C=Cc1ccccc1", 8, 10.424, 2.424},
+    {"anthracene", "c1ccc2cc3ccccc3cc2c1", 14, 19.314, 5.314},
+    {"butadiene", "C=CC=C", 4, 4.472, 0.472},
+    {"allyl cation", "C=C[CH2+]", 2, 2.828, std::nullopt},
+    {"allyl radical", "C=C[CH2]", 3, 2.828, std::nullopt},
+    {"allyl anion", "C=C[CH2-]", 4, 2.828, std::nullopt},
+    {"cyclopentadienyl anion", "[cH-]1cccc1", 6, 6.472, std::nullopt},
+    {"tropylium", "[cH+]1cccccc1", 6, 8.988, std::nullopt},
+    {"toluene (methyl left out)", "Cc1ccccc1", 6, 8.000, 2.000},
+    {"1,4-pentadiene (two ethylenes)", "C=CCC=C", 4, 4.000, 0.000},
+};
+
+TEST(StructureModel, PublishedPiEnergies) {
+  for (const Published& molecule : kPublished) {
+    SCOPED_TRACE(molecule.name);
+    const Calculation calculation = calculated(molecule.smiles);
+    EXPECT_EQ(calculation.model.electrons, molecule.electrons);
+    EXPECT_NEAR(calculation.results.PiEnergyBeta, molecule.pi_energy, 5e-4);
+    ASSERT_EQ(calculation.delocalization_energy.has_value(), molecule.delocalization.has_value());
+    if (molecule.delocalization) {
+      EXPECT_NEAR(*calculation.delocalization_energy, *molecule.delocalization, 5e-4);
+    }
+  }
+}
+
+struct Heteroatom {
+  const char* smiles;
+  const char* set;
+  int atom;  // the heteroatom's number in the SMILES
+  const char* type;
+  int electrons;
+  double h;
+  double k;  // to its first pi neighbour
+};
+
+const Heteroatom kHeteroatoms[] = {
+    {"c1ccncc1", "streitwieser", 4, "N\xC2\xB7", 1, 0.5, 1.0},
+    {"c1ccncc1", "van-catledge", 4, "N\xC2\xB7", 1, 0.51, 1.02},
+    {"c1cc[nH]c1", "streitwieser", 4, "N:", 2, 1.5, 0.8},
+    {"c1cc[nH]c1", "van-catledge", 4, "N:", 2, 1.37, 0.89},
+    {"c1ccoc1", "streitwieser", 4, "O:", 2, 2.0, 0.8},
+    {"c1ccoc1", "van-catledge", 4, "O:", 2, 2.09, 0.66},
+    {"c1cc[nH+]cc1", "streitwieser", 4, "N+", 1, 2.0, 1.0},
+    {"C=O", "streitwieser", 2, "O\xC2\xB7", 1, 1.0, 1.0},
+    {"Clc1ccccc1", "van-catledge", 1, "Cl", 2, 1.48, 0.62},
+    {"c1ccsc1", "van-catledge", 4, "S:", 2, 1.11, 0.69},
+    {"Nc1ccccc1", "streitwieser", 1, "N:", 2, 1.5, 0.8},
+    // A heteroatom pair: nitrosobenzene's N=O bond.
+    {"O=Nc1ccccc1", "streitwieser", 1, "O\xC2\xB7", 1, 1.0, 0.7},
+    {"O=Nc1ccccc1", "van-catledge", 1, "O\xC2\xB7", 1, 0.97, 1.14},
+};
+
+TEST(StructureModel, HeteroatomParametersOfBothSets) {
+  for (const Heteroatom& row : kHeteroatoms) {
+    SCOPED_TRACE(std::string(row.smiles) + " with " + row.set);
+    const HuckelModel model = build_model(*parse_smiles(row.smiles).molecule, shipped_set(row.set));
+    const auto atom = std::find_if(model.atoms.begin(), model.atoms.end(),
+                                   [&](const PiAtom& a) { return a.structure_atom == row.atom; });
+    ASSERT_NE(atom, model.atoms.end());
+    const int index = static_cast<int>(atom - model.atoms.begin()) + 1;
+    EXPECT_EQ(atom->type, row.type);
+    EXPECT_EQ(atom->electrons, row.electrons);
+    EXPECT_EQ(model.matrix(index, index), row.h);
+    const auto bond = std::find_if(model.bonds.begin(), model.bonds.end(),
+                                   [&](const PiBond& b) { return b.a == index || b.b == index; });
+    ASSERT_NE(bond, model.bonds.end());
+    EXPECT_EQ(bond->k, row.k);
+    EXPECT_EQ(model.matrix(bond->a, bond->b), row.k);
+  }
+}
+
+TEST(StructureModel, ResultsDoNotDependOnAtomNumbering) {
+  const std::pair<const char*, const char*> orderings[] = {
+      {"c1ccncc1", "n1ccccc1"},
+      {"Oc1ccc(C=O)cc1", "O=Cc1ccc(O)cc1"},
+      {"c1ccc2ccccc2c1", "c12ccccc1cccc2"},
+  };
+  for (const auto& [first, second] : orderings) {
+    SCOPED_TRACE(std::string(first) + " / " + second);
+    const Calculation a = calculated(first);
+    const Calculation b = calculated(second);
+    ASSERT_EQ(a.results.Eigenvalues.size(), b.results.Eigenvalues.size());
+    for (std::size_t i = 0; i < a.results.Eigenvalues.size(); ++i)
+      EXPECT_NEAR(a.results.Eigenvalues[i], b.results.Eigenvalues[i], 1e-12);
+    EXPECT_NEAR(a.results.PiEnergyBeta, b.results.PiEnergyBeta, 1e-12);
+    // The same atom, found by its type and neighbours, has the same density either way.
+    std::vector<double> da, db;
+    for (int i = 1; i <= a.results.BondOrder.order; ++i)
+      da.push_back(a.results.BondOrder(i, i));
+    for (int i = 1; i <= b.results.BondOrder.order; ++i)
+      db.push_back(b.results.BondOrder(i, i));
+    std::sort(da.begin(), da.end());
+    std::sort(db.begin(), db.end());
+    for (std::size_t i = 0; i < da.size(); ++i)
+      EXPECT_NEAR(da[i], db[i], 1e-12);
+  }
+}
+
+struct Refusal {
+  const char* smiles;
+  const char* set;
+  const char* message;  // a part of the message
+};
+
+const Refusal kRefusals[] = {
+    {"c1ccsc1", "streitwieser", "atom 4 (S, type S:) has no parameters in set streitwieser"},
+    {"c1cc[nH+]cc1", "van-catledge", "atom 4 (N, type N+) has no parameters in set van-catledge"},
+    {"C=C=C", "streitwieser", "atom 2 (C) has two double or triple bonds (a cumulene)"},
+    {"CS(=O)c1ccccc1", "van-catledge", "atom 2 (S) is hypervalent"},
+    {"[O]c1ccccc1", "streitwieser", "atom 1 (O) is a radical"},
+    {"[Fe].c1ccccc1", "streitwieser", "atom 1 (Fe) is a metal"},
+    {"CCCC", "streitwieser", "no pi system"},
+    {"C1=CC(", "streitwieser", "cannot read SMILES 'C1=CC('"},
+    {"c1cccc1", "streitwieser", "cannot read SMILES 'c1cccc1': Can't kekulize mol"},
+};
+
+TEST(StructureModel, RefusesWhatItCannotModel) {
+  for (const Refusal& row : kRefusals) {
+    SCOPED_TRACE(row.smiles);
+    try {
+      build_model(*parse_smiles(row.smiles).molecule, shipped_set(row.set));
+      ADD_FAILURE() << "not refused";
+    } catch (const StructureError& error) {
+      EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(StructureModel, TripleBondIsComputedWithItsAssumptionStated) {
+  const Calculation calculation = calculated("C#Cc1ccccc1");
+  ASSERT_EQ(calculation.model.warnings.size(), 1u);
+  EXPECT_NE(calculation.model.warnings[0].find("triple bond between atoms 1 and 2"),
+            std::string::npos);
+  EXPECT_EQ(calculation.model.electrons, 8);
+}
+
+}  // namespace
+}  // namespace tavolen
