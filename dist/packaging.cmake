@@ -63,7 +63,22 @@ entry and icon.")
 
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-tavolen)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+# The module is built for one Python version's interpreter.
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3-rdkit, python3-numpy")
+if(Python3_VERSION_MINOR)
+  math(EXPR _tavolen_next_minor "${Python3_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${_tavolen_next_minor}), ${CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS}")
+endif()
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+    "simple Hückel molecular-orbital calculations - Python 3 module
+TAVOLEN computes the pi molecular orbitals of a conjugated system from its
+Hückel matrix and reports the orbital energies, the total pi energy and the
+reactivity indices.
+.
+This package holds the Python 3 module tavolen: calculations of SMILES
+strings, RDKit molecules, structure files and matrices, with the results as
+NumPy arrays, the classic report, JSON and SVG pictures.")
 
 # Debian's own files in each package: copyright, changelog, compressed manual pages, lintian
 # overrides (debian/prebuild.cmake). They are not part of an ordinary install.

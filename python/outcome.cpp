@@ -53,8 +53,8 @@ std::shared_ptr<RDKit::RWMol> kekule_copy(const RDKit::ROMol& molecule) {
 
 Calculation from_molecule(const Source& source, const CalcSettings& settings, Outcome& outcome) {
   std::shared_ptr<RDKit::RWMol> copy = kekule_copy(*source.molecule);
-  HuckelModel model = build_model(copy ? *copy : *source.molecule, settings.params,
-                                  settings.max_atoms);
+  HuckelModel model =
+      build_model(copy ? *copy : *source.molecule, settings.params, settings.max_atoms);
   const std::string name = structure_name(*copy);
   // Unnamed, the molecule is titled by its SMILES in its own atom order: canonical ranking
   // would cost more than the calculation.

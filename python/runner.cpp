@@ -35,9 +35,8 @@ std::vector<SharedOutcome> Chunk::take() {
   std::vector<SharedOutcome> outcomes;
   outcomes.reserve(outcomes_.size());
   for (Made& made : outcomes_) {
-    outcomes.emplace_back(made.outcome, [graveyard = std::move(made.graveyard)](Outcome* o) {
-      bury(o, graveyard);
-    });
+    outcomes.emplace_back(
+        made.outcome, [graveyard = std::move(made.graveyard)](Outcome* o) { bury(o, graveyard); });
   }
   outcomes_.clear();
   return outcomes;
@@ -83,8 +82,7 @@ void Runner::work(const std::shared_ptr<Graveyard>& graveyard) {
       if (index + 1 >= chunk->sources_.size()) queue_.pop_front();
       if (index >= chunk->sources_.size()) continue;
     }
-    chunk->outcomes_[index] = {new Outcome(compute(chunk->sources_[index], settings_)),
-                               graveyard};
+    chunk->outcomes_[index] = {new Outcome(compute(chunk->sources_[index], settings_)), graveyard};
     std::lock_guard lock(chunk->mutex_);
     if (++chunk->done_ == chunk->sources_.size()) chunk->finished_.notify_all();
   }
