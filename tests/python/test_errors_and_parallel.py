@@ -84,30 +84,36 @@ def busy_fraction(run):
 @pytest.mark.skipif((os.cpu_count() or 1) < 4, reason="needs four cores")
 def test_calc_many_uses_several_cores():
     sources = ["c1ccc2cc3ccccc3cc2c1"] * 3000
-    assert busy_fraction(lambda: list(tavolen.calc_many(sources, processes=4))) > 1.5
+    assert busy_fraction(lambda: list(tavolen.calc_many(sources, processes=8))) > 1.5
 
 
 @pytest.mark.skipif((os.cpu_count() or 1) < 4, reason="needs four cores")
 def test_calculations_on_python_threads_overlap():
-    # A 50-atom ring takes a millisecond or so on the classic solver, which runs on one thread.
+    # A 50-atom ring takes a fraction of a millisecond on the classic solver, which runs on one
+    # thread. Held, the GIL would make eight threads take as long as one doing all the calls.
     n = 50
     ring = np.zeros((n, n))
     for i in range(n):
         ring[i, (i + 1) % n] = ring[(i + 1) % n, i] = 1.0
-    spent = []
+    threads, calls = 8, 20
 
-    def work():
-        for _ in range(15):
-            start = time.perf_counter()
+    def work(count):
+        for _ in range(count):
             tavolen.calc(ring, electrons=n)
-            spent.append(time.perf_counter() - start)
 
-    threads = [threading.Thread(target=work) for _ in range(4)]
+    def on_threads():
+        running = [threading.Thread(target=work, args=(calls,)) for _ in range(threads)]
+        for thread in running:
+            thread.start()
+        for thread in running:
+            thread.join()
+
+    serial = min(wall_time(lambda: work(threads * calls)) for _ in range(2))
+    parallel = min(wall_time(on_threads) for _ in range(2))
+    assert serial > 1.5 * parallel
+
+
+def wall_time(run):
     start = time.perf_counter()
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    wall = time.perf_counter() - start
-    # Held GIL: one call at a time, the calls' times add up to the wall time.
-    assert sum(spent) > 1.5 * wall
+    run()
+    return time.perf_counter() - start
