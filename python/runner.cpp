@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include <algorithm>
+
 namespace tavolen::python {
 namespace {
 
@@ -30,7 +32,7 @@ void empty(Graveyard& graveyard, bool close) {
 std::vector<SharedOutcome> Chunk::take() {
   {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return done_ == sources_.size(); });
+    finished_.wait(lock, [&] { return done_.load() == sources_.size(); });
   }
   std::vector<SharedOutcome> outcomes;
   outcomes.reserve(outcomes_.size());
@@ -42,8 +44,9 @@ std::vector<SharedOutcome> Chunk::take() {
   return outcomes;
 }
 
-Runner::Runner(CalcSettings settings, unsigned threads) : settings_(std::move(settings)) {
-  for (unsigned t = 0; t < std::max(1u, threads); ++t)
+Runner::Runner(CalcSettings settings, unsigned threads)
+    : settings_(std::move(settings)), thread_count_(std::max(1u, threads)) {
+  for (std::size_t t = 0; t < thread_count_; ++t)
     threads_.emplace_back([this, graveyard = std::make_shared<Graveyard>()] { work(graveyard); });
 }
 
@@ -59,6 +62,9 @@ Runner::~Runner() {
 
 void Runner::submit(const std::shared_ptr<Chunk>& chunk) {
   if (chunk->sources_.empty()) return;
+  // A few sources at a time: fewer turns at the queue's lock, and still every thread busy
+  // until the chunk's end.
+  chunk->block_ = std::clamp<std::size_t>(chunk->sources_.size() / (8 * thread_count_), 1, 8);
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(chunk);
@@ -66,25 +72,29 @@ void Runner::submit(const std::shared_ptr<Chunk>& chunk) {
   queued_.notify_all();
 }
 
-// Each thread takes the next source of the oldest chunk; a chunk leaves the queue once every
+// Each thread takes the next few sources of the oldest chunk; a chunk leaves the queue once every
 // source of it is taken, and its waiter is woken once every outcome is in.
 void Runner::work(const std::shared_ptr<Graveyard>& graveyard) {
   for (;;) {
     empty(*graveyard, false);
     std::shared_ptr<Chunk> chunk;
-    std::size_t index = 0;
+    std::size_t first = 0;
     {
       std::unique_lock lock(mutex_);
       queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) break;
       chunk = queue_.front();
-      index = chunk->next_.fetch_add(1);
-      if (index + 1 >= chunk->sources_.size()) queue_.pop_front();
-      if (index >= chunk->sources_.size()) continue;
+      first = chunk->next_.fetch_add(chunk->block_);
+      if (first + chunk->block_ >= chunk->sources_.size()) queue_.pop_front();
+      if (first >= chunk->sources_.size()) continue;
     }
-    chunk->outcomes_[index] = {new Outcome(compute(chunk->sources_[index], settings_)), graveyard};
-    std::lock_guard lock(chunk->mutex_);
-    if (++chunk->done_ == chunk->sources_.size()) chunk->finished_.notify_all();
+    const std::size_t end = std::min(first + chunk->block_, chunk->sources_.size());
+    for (std::size_t i = first; i < end; ++i)
+      chunk->outcomes_[i] = {new Outcome(compute(chunk->sources_[i], settings_)), graveyard};
+    if (chunk->done_.fetch_add(end - first) + (end - first) == chunk->sources_.size()) {
+      std::lock_guard lock(chunk->mutex_);
+      chunk->finished_.notify_all();
+    }
   }
   empty(*graveyard, true);
 }

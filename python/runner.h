@@ -40,7 +40,8 @@ class Chunk {
   std::vector<Source> sources_;
   std::vector<Made> outcomes_;
   std::atomic<std::size_t> next_{0};
-  std::size_t done_ = 0;  ///< guarded by mutex_
+  std::atomic<std::size_t> done_{0};
+  std::size_t block_ = 1;  ///< sources a thread takes at a time
   std::mutex mutex_;
   std::condition_variable finished_;
 };
@@ -65,6 +66,7 @@ class Runner {
   std::deque<std::shared_ptr<Chunk>> queue_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
+  std::size_t thread_count_ = 1;
 };
 
 }  // namespace tavolen::python

@@ -8,6 +8,7 @@ import time
 
 import numpy as np
 import pytest
+from rdkit import Chem
 
 import tavolen
 
@@ -54,10 +55,15 @@ def test_calc_many_keeps_order_and_reports_errors_in_place():
     sources = ["C=C" * (1 + i % 7) for i in range(500)]
     sources[17] = "C1CC"
     sources[301] = 3.5
+    # One RDKit molecule read by several threads at once.
+    pyridine = Chem.MolFromSmiles("c1ccncc1")
+    sources[400:480] = [pyridine] * 80
     results = list(tavolen.calc_many(iter(sources), processes=4))
     assert len(results) == len(sources)
     for i, (source, result) in enumerate(zip(sources, results)):
-        if i == 17:
+        if 400 <= i < 480:
+            assert result.source == "rdkit" and len(result.x) == 6
+        elif i == 17:
             assert "unclosed ring" in result.error
         elif i == 301:
             assert "not float" in result.error
