@@ -285,21 +285,29 @@ py::list bonds_of(const HuckelModel& model) {
 class Batch {
  public:
   Batch(const Parameters& parameters, std::optional<int> electrons, unsigned threads)
-      : runner_(settings_of(parameters, electrons), threads) {}
+      : runner_(std::make_unique<Runner>(settings_of(parameters, electrons), threads)) {}
 
   /// Reads the sources (with the GIL) and queues them; returns the chunk to wait for.
   std::shared_ptr<Chunk> submit(const py::list& objects) {
+    if (!runner_) throw py::value_error("the run is closed");
     std::vector<Source> sources;
     sources.reserve(objects.size());
     for (py::handle object : objects)
       sources.push_back(source_of(object));
     auto chunk = std::make_shared<Chunk>(std::move(sources));
-    runner_.submit(chunk);
+    runner_->submit(chunk);
     return chunk;
   }
 
+  /// Stops the threads once their current sources are done: after it, no thread reads a Python
+  /// object given to the run.
+  void close() {
+    py::gil_scoped_release unlocked;
+    runner_.reset();
+  }
+
  private:
-  Runner runner_;
+  std::unique_ptr<Runner> runner_;
 };
 
 std::vector<Shared> take(Chunk& chunk) {
@@ -325,7 +333,8 @@ PYBIND11_MODULE(_core, module) {
   py::class_<Batch>(module, "Batch")
       .def(py::init<const Parameters&, std::optional<int>, unsigned>(), py::arg("params"),
            py::arg("electrons"), py::arg("threads"))
-      .def("submit", &Batch::submit, py::arg("sources"));
+      .def("submit", &Batch::submit, py::arg("sources"))
+      .def("close", &Batch::close);
   module.def(
       "take", [](const std::shared_ptr<Chunk>& chunk) { return take(*chunk); }, py::arg("chunk"));
 

@@ -366,7 +366,8 @@ def calc_many(sources: Iterable, params=None, electrons=None,
         Only for ``params`` or ``processes``; a bad source is reported in its result.
     """
     if processes is None:
-        processes = os.cpu_count() or 1
+        processes = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") \
+            else os.cpu_count() or 1
     processes = _electrons(processes)
     if processes < 1:
         raise ValueError(f"bad value '{processes}' for processes")
@@ -375,24 +376,27 @@ def calc_many(sources: Iterable, params=None, electrons=None,
 
 
 def _results(batch, sources: Iterator, size: int) -> Iterator[Result]:
-    # Two chunks in flight: the threads calculate the next while the caller takes this one.
+    # A few chunks in flight: the threads calculate the next ones while the caller takes this
+    # one. The sources stay referenced until their chunk is taken (an RDKit molecule is read in
+    # place), and the threads are stopped before they are let go, however the generator ends.
     pending = []
     done = False
-    while True:
-        while not done and len(pending) < _IN_FLIGHT:
-            chunk = []
-            for source in sources:
-                chunk.append(source)
-                if len(chunk) == size:
-                    break
-            if len(chunk) < size:
-                done = True
-            if chunk:
-                # The sources stay referenced until their chunk is taken: an RDKit molecule is
-                # read in place.
-                pending.append((batch.submit(chunk), chunk))
-        if not pending:
-            return
-        chunk, _ = pending.pop(0)
-        for outcome in _core.take(chunk):
-            yield Result(outcome)
+    try:
+        while True:
+            while not done and len(pending) < _IN_FLIGHT:
+                chunk = []
+                for source in sources:
+                    chunk.append(source)
+                    if len(chunk) == size:
+                        break
+                if len(chunk) < size:
+                    done = True
+                if chunk:
+                    pending.append((batch.submit(chunk), chunk))
+            if not pending:
+                return
+            chunk, _ = pending.pop(0)
+            for outcome in _core.take(chunk):
+                yield Result(outcome)
+    finally:
+        batch.close()

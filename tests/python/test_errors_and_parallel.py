@@ -123,3 +123,4 @@ def wall_time(run):
     start = time.perf_counter()
     run()
     return time.perf_counter() - start
+
