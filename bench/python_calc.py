@@ -62,7 +62,7 @@ with tempfile.TemporaryDirectory() as work:
     on_molecules = best(lambda: [tavolen.calc(m) for m in molecules])
     on_smiles = best(lambda: [tavolen.calc(s) for s in smiles])
     many_one = best(lambda: sum(1 for _ in tavolen.calc_many(smiles, processes=1)))
-    many_all = best(lambda: sum(1 for _ in tavolen.calc_many(smiles, processes=cores)))
+    many_all = best(lambda: sum(1 for _ in tavolen.calc_many(smiles, processes=cores)), 5)
 
 us = 1e6 / count
 print(f"{count} generated molecules, {cores} cores, load average {os.getloadavg()[0]:.1f}")
