@@ -10,7 +10,8 @@ are made by bench/make_smiles.py. Prints, per molecule and side by side in one r
 - tavolen.calc_many on the SMILES with one thread and with every core: at least
   0.7 x cores x the single-threaded rate;
 - `tavolen calc -j cores` for comparison.
-Each figure is the best of three rounds; the machine's other load shows in the spread.
+Each figure is the best of three rounds (five for calc_many on every core); the machine's
+other load shows in the spread.
 """
 
 import os
