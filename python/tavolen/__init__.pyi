@@ -5,9 +5,10 @@ from typing import Iterable, Iterator, List, NamedTuple, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
+from rdkit import Chem
 
 _Params = Union[str, os.PathLike[str], None]
-Source = Union[str, os.PathLike[str], "rdkit.Chem.Mol", npt.ArrayLike]  # noqa: F821
+Source = Union[str, os.PathLike[str], Chem.Mol, npt.ArrayLike]
 
 class Level(NamedTuple):
     x: float
