@@ -86,6 +86,7 @@ void ResultsWindow::add_report_tab() {
 
 void ResultsWindow::add_orbitals_tab() {
   orbital_list_ = new QListWidget;
+  orbital_list_->setSpacing(3);
   orbital_list_->addItem(QStringLiteral("All orbitals\nHOMO and LUMO first"));
   for (int k = 1; k <= orbital_count(content_.results); ++k)
     orbital_list_->addItem(orbital_label(content_.results, k));
