@@ -14,6 +14,7 @@ class PictureView : public QScrollArea {
   Q_OBJECT
 
  public:
+  /// An empty view, centred on a white ground.
   explicit PictureView(QWidget* parent = nullptr);
 
   /// Shows `svg`; `file_name` is what an export of it is offered as ("levels.svg").
@@ -31,6 +32,7 @@ class PictureView : public QScrollArea {
   void zoom_by(double factor);
   /// Back to the picture's own size.
   void reset_zoom();
+  /// The zoom factor, 1 at the picture's own size.
   double zoom() const { return zoom_; }
   /// The size the picture is drawn at, in pixels; empty when there is none.
   QSize drawn_size() const;

@@ -33,17 +33,24 @@ class ResultsWindow : public QMainWindow {
   /// Tab order.
   enum Tab : int { kReportTab, kLevelsTab, kOrbitalsTab, kDiagramTab };
 
+  /// A window on `content`, the report's tab first and the HOMO picked in the orbitals' list.
   explicit ResultsWindow(ResultsContent content, QWidget* parent = nullptr);
 
+  /// The four tabs, in Tab order.
   QTabWidget& tabs() { return *tabs_; }
+  /// The report's text, read-only, in a fixed-width face.
   QPlainTextEdit& report() { return *report_; }
   /// The orbitals: the sheet of all of them first, then orbital k in row k.
   QListWidget& orbital_list() { return *orbital_list_; }
+  /// The level diagram.
   PictureView& levels() { return *levels_; }
+  /// The orbital (or the sheet) picked in the list.
   PictureView& orbitals() { return *orbitals_; }
+  /// The molecular diagram.
   PictureView& diagram() { return *diagram_; }
   /// The picture of the current tab; null on the report.
   PictureView* current_picture();
+  /// What the window shows.
   const ResultsContent& content() const { return content_; }
 
   /// Asks for a file name and exports the current picture there.
