@@ -25,7 +25,7 @@ QString write_svg(const std::string& svg, const QString& file_name) {
   QFile file(file_name);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(bytes_of(svg)) != static_cast<qint64>(svg.size()) || !file.flush()) {
-    return QStringLiteral("cannot write '%1': %2").arg(file_name, file.errorString());
+    return PictureView::tr("cannot write '%1': %2").arg(file_name, file.errorString());
   }
   return {};
 }
@@ -33,14 +33,14 @@ QString write_svg(const std::string& svg, const QString& file_name) {
 QString write_png(const std::string& svg, const QString& file_name) {
   QSvgRenderer renderer(bytes_of(svg));
   if (!renderer.isValid() || renderer.defaultSize().isEmpty())
-    return QStringLiteral("cannot draw the picture for '%1'").arg(file_name);
+    return PictureView::tr("cannot draw the picture for '%1'").arg(file_name);
   QImage image(renderer.defaultSize() * kPngScale, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   renderer.render(&painter);
   painter.end();
-  if (!image.save(file_name, "PNG")) return QStringLiteral("cannot write '%1'").arg(file_name);
+  if (!image.save(file_name, "PNG")) return PictureView::tr("cannot write '%1'").arg(file_name);
   return {};
 }
 
@@ -114,7 +114,7 @@ QString write_picture(const std::string& svg, const QString& file_name) {
   const QString suffix = QFileInfo(file_name).suffix().toLower();
   if (suffix == QLatin1String("svg")) return write_svg(svg, file_name);
   if (suffix == QLatin1String("png")) return write_png(svg, file_name);
-  return QStringLiteral("cannot write '%1': the name must end in .svg or .png").arg(file_name);
+  return PictureView::tr("cannot write '%1': the name must end in .svg or .png").arg(file_name);
 }
 
 }  // namespace tavolen

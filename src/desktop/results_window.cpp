@@ -28,14 +28,13 @@ int orbital_count(const HuckelResults& results) {
 }
 
 QString orbital_label(const HuckelResults& results, int orbital) {
-  QString label = QStringLiteral("Orbital %1").arg(orbital);
+  QString label = ResultsWindow::tr("Orbital %1").arg(orbital);
   if (orbital == results.Homo) label += QStringLiteral(" \u00B7 HOMO");
   if (orbital == results.Lumo) label += QStringLiteral(" \u00B7 LUMO");
   const double x = results.Eigenvalues[static_cast<std::size_t>(orbital - 1)];
   const double occupation = results.Levels.entries[static_cast<std::size_t>(orbital)].Occupation;
-  return label + QStringLiteral("\nx = %1 \u00B7 occupation %2")
-                     .arg(from_utf8(pictures::signed_fixed(x, 3)),
-                          from_utf8(pictures::fixed(occupation, 3)));
+  return label + QStringLiteral("\nx = %1 \u00B7 ").arg(from_utf8(pictures::signed_fixed(x, 3))) +
+         ResultsWindow::tr("occupation %1").arg(from_utf8(pictures::fixed(occupation, 3)));
 }
 
 std::string title_of(const ResultsContent& content) {
@@ -52,12 +51,12 @@ ResultsWindow::ResultsWindow(ResultsContent content, QWidget* parent)
       orbitals_(new PictureView),
       diagram_(new PictureView) {
   setWindowFlag(Qt::Window);
-  setWindowTitle(QStringLiteral("Results: %1").arg(content_.title));
+  setWindowTitle(tr("Results: %1").arg(content_.title));
   setCentralWidget(tabs_);
   add_report_tab();
   levels_->set_svg(pictures::level_diagram_svg(content_.results, title_of(content_)),
                    QStringLiteral("levels.svg"));
-  tabs_->addTab(levels_, QStringLiteral("&Levels"));
+  tabs_->addTab(levels_, tr("&Levels"));
   add_orbitals_tab();
   if (content_.molecule) {
     diagram_->set_svg(pictures::molecular_diagram_svg(*content_.molecule, content_.results),
@@ -65,7 +64,7 @@ ResultsWindow::ResultsWindow(ResultsContent content, QWidget* parent)
   } else {
     diagram_->set_message(content_.layout_problem);
   }
-  tabs_->addTab(diagram_, QStringLiteral("Molecular &diagram"));
+  tabs_->addTab(diagram_, tr("Molecular &diagram"));
   add_tool_bar();
   connect(tabs_, &QTabWidget::currentChanged, this, &ResultsWindow::update_actions);
   update_actions();
@@ -81,13 +80,13 @@ void ResultsWindow::add_report_tab() {
   // The report is laid out in fixed columns, as the file holds it.
   report_->setLineWrapMode(QPlainTextEdit::NoWrap);
   report_->setPlainText(content_.report);
-  tabs_->addTab(report_, QStringLiteral("&Report"));
+  tabs_->addTab(report_, tr("&Report"));
 }
 
 void ResultsWindow::add_orbitals_tab() {
   orbital_list_ = new QListWidget;
   orbital_list_->setSpacing(3);
-  orbital_list_->addItem(QStringLiteral("All orbitals\nHOMO and LUMO first"));
+  orbital_list_->addItem(tr("All orbitals\nHOMO and LUMO first"));
   for (int k = 1; k <= orbital_count(content_.results); ++k)
     orbital_list_->addItem(orbital_label(content_.results, k));
   auto* splitter = new QSplitter;
@@ -95,7 +94,7 @@ void ResultsWindow::add_orbitals_tab() {
   splitter->addWidget(orbitals_);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({kListWidth, 900 - kListWidth});
-  tabs_->addTab(splitter, QStringLiteral("&Orbitals"));
+  tabs_->addTab(splitter, tr("&Orbitals"));
   connect(orbital_list_, &QListWidget::currentRowChanged, this, &ResultsWindow::show_orbital);
   // The HOMO first: the sheet of a large molecule takes a while to draw.
   const int homo = content_.results.Homo;
@@ -118,7 +117,7 @@ void ResultsWindow::show_orbital(int row) {
 }
 
 void ResultsWindow::add_tool_bar() {
-  QToolBar* bar = addToolBar(QStringLiteral("Picture"));
+  QToolBar* bar = addToolBar(tr("Picture"));
   bar->setMovable(false);
   const auto add = [&](const QString& text, const QKeySequence& keys, auto act) {
     QAction* action = bar->addAction(text);
@@ -126,18 +125,17 @@ void ResultsWindow::add_tool_bar() {
     connect(action, &QAction::triggered, this, act);
     picture_actions_.append(action);
   };
-  add(QStringLiteral("Zoom In"), QKeySequence::ZoomIn, [this] {
+  add(tr("Zoom In"), QKeySequence::ZoomIn, [this] {
     if (PictureView* view = current_picture()) view->zoom_by(kZoomStep);
   });
-  add(QStringLiteral("Zoom Out"), QKeySequence::ZoomOut, [this] {
+  add(tr("Zoom Out"), QKeySequence::ZoomOut, [this] {
     if (PictureView* view = current_picture()) view->zoom_by(1.0 / kZoomStep);
   });
-  add(QStringLiteral("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] {
+  add(tr("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] {
     if (PictureView* view = current_picture()) view->reset_zoom();
   });
   bar->addSeparator();
-  add(QStringLiteral("Export Picture..."), QKeySequence(Qt::CTRL | Qt::Key_E),
-      [this] { export_current(); });
+  add(tr("Export Picture..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { export_current(); });
 }
 
 PictureView* ResultsWindow::current_picture() {
@@ -163,14 +161,14 @@ void ResultsWindow::export_current() {
   PictureView* view = current_picture();
   if (view == nullptr) return;
   if (view->svg().empty()) {
-    QMessageBox::warning(this, QStringLiteral("Export Picture"),
-                         QStringLiteral("There is no picture to export: %1").arg(view->message()));
+    QMessageBox::warning(this, tr("Export Picture"),
+                         tr("There is no picture to export: %1").arg(view->message()));
     return;
   }
-  QFileDialog chooser(this, QStringLiteral("Export Picture"));
+  QFileDialog chooser(this, tr("Export Picture"));
   chooser.setAcceptMode(QFileDialog::AcceptSave);
-  const QString svg_filter = QStringLiteral("SVG picture (*.svg)");
-  const QString png_filter = QStringLiteral("PNG picture (*.png)");
+  const QString svg_filter = tr("SVG picture (*.svg)");
+  const QString png_filter = tr("PNG picture (*.png)");
   chooser.setNameFilters({svg_filter, png_filter});
   chooser.selectFile(view->file_name());
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
@@ -180,7 +178,7 @@ void ResultsWindow::export_current() {
     name += chooser.selectedNameFilter() == png_filter ? QStringLiteral(".png")
                                                        : QStringLiteral(".svg");
   if (const QString problem = write_picture(view->svg(), name); !problem.isEmpty())
-    QMessageBox::warning(this, QStringLiteral("Export Picture"), problem);
+    QMessageBox::warning(this, tr("Export Picture"), problem);
 }
 
 }  // namespace tavolen

@@ -80,10 +80,11 @@ void show_outcome(FrameWindow& frame, StructureOutcome outcome) {
   if (outcome.problems.isEmpty()) return;
   QStringList lines = outcome.problems.mid(0, kMaxProblemLines);
   if (outcome.problems.size() > kMaxProblemLines)
-    lines.append(QStringLiteral("... and %1 more").arg(outcome.problems.size() - kMaxProblemLines));
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Open Structure"),
-                  outcome.results.empty() ? QStringLiteral("No molecule could be calculated.")
-                                          : QStringLiteral("Some molecules were left out."),
+    lines.append(
+        FrameWindow::tr("... and %1 more").arg(outcome.problems.size() - kMaxProblemLines));
+  QMessageBox box(QMessageBox::Warning, FrameWindow::tr("Open Structure"),
+                  outcome.results.empty() ? FrameWindow::tr("No molecule could be calculated.")
+                                          : FrameWindow::tr("Some molecules were left out."),
                   QMessageBox::Ok, &frame);
   box.setInformativeText(lines.join(QLatin1Char('\n')));
   box.exec();
@@ -91,8 +92,8 @@ void show_outcome(FrameWindow& frame, StructureOutcome outcome) {
 
 void ask_for_smiles(FrameWindow& frame) {
   QInputDialog dialog(&frame);
-  dialog.setWindowTitle(QStringLiteral("Open SMILES"));
-  dialog.setLabelText(QStringLiteral("SMILES of the molecule (e.g. c1ccccc1):"));
+  dialog.setWindowTitle(FrameWindow::tr("Open SMILES"));
+  dialog.setLabelText(FrameWindow::tr("SMILES of the molecule (e.g. c1ccccc1):"));
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.resize(420, dialog.sizeHint().height());
   if (dialog.exec() != QDialog::Accepted) return;
@@ -103,12 +104,12 @@ void ask_for_smiles(FrameWindow& frame) {
 }
 
 void ask_for_file(FrameWindow& frame) {
-  QFileDialog chooser(&frame, QStringLiteral("Open Structure File"));
+  QFileDialog chooser(&frame, FrameWindow::tr("Open Structure File"));
   chooser.setAcceptMode(QFileDialog::AcceptOpen);
   chooser.setFileMode(QFileDialog::ExistingFile);
-  chooser.setNameFilters({QStringLiteral("Structures (*.mol *.sdf *.sd *.smi *.smiles)"),
-                          QStringLiteral("Hückel input files (*.dat)"),
-                          QStringLiteral("All files (*)")});
+  chooser.setNameFilters({FrameWindow::tr("Structures (*.mol *.sdf *.sd *.smi *.smiles)"),
+                          FrameWindow::tr("Hückel input files (*.dat)"),
+                          FrameWindow::tr("All files (*)")});
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   StructureOutcome outcome =
@@ -137,7 +138,7 @@ StructureOutcome calculate_file(const std::string& name) {
   }
   for (int read = 0; std::optional<MoleculeJob> job = file.next(); ++read) {
     if (read == kMaxResultsWindows) {
-      outcome.problems.append(QStringLiteral("%1: only the first %2 molecules are shown")
+      outcome.problems.append(FrameWindow::tr("%1: only the first %2 molecules are shown")
                                   .arg(QFile::decodeName(QByteArray::fromStdString(name)))
                                   .arg(kMaxResultsWindows));
       break;
@@ -145,18 +146,18 @@ StructureOutcome calculate_file(const std::string& name) {
     add_job(outcome, *job, *settings);
   }
   if (outcome.results.empty() && outcome.problems.isEmpty())
-    outcome.problems.append(QStringLiteral("%1: no molecule in the file")
+    outcome.problems.append(FrameWindow::tr("%1: no molecule in the file")
                                 .arg(QFile::decodeName(QByteArray::fromStdString(name))));
   return outcome;
 }
 
 void add_structure_menu(FrameWindow& frame) {
-  QMenu* menu = frame.menuBar()->addMenu(QStringLiteral("&File"));
-  QAction* smiles = menu->addAction(QStringLiteral("Open &SMILES..."));
+  QMenu* menu = frame.menuBar()->addMenu(FrameWindow::tr("&File"));
+  QAction* smiles = menu->addAction(FrameWindow::tr("Open &SMILES..."));
   smiles->setObjectName(QStringLiteral("open_smiles"));
   smiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   QObject::connect(smiles, &QAction::triggered, &frame, [&frame] { ask_for_smiles(frame); });
-  QAction* file = menu->addAction(QStringLiteral("&Open Structure File..."));
+  QAction* file = menu->addAction(FrameWindow::tr("&Open Structure File..."));
   file->setObjectName(QStringLiteral("open_structure_file"));
   file->setShortcut(QKeySequence::Open);
   QObject::connect(file, &QAction::triggered, &frame, [&frame] { ask_for_file(frame); });
