@@ -17,12 +17,12 @@ constexpr const char* kStyle =
     "pre{background:#f4f4f4;padding:.6em;overflow-x:auto;font-size:.85em}"
     "svg{max-width:100%;height:auto}"
     ".picks a{margin-right:.5em}.picks a.shown{font-weight:bold}"
-    ".js .orbital{display:none}.js .orbital.shown{display:block}"
-    "@media print{.picks{display:none}.js .orbital{display:block}}";
+    ".js .orbital-view{display:none}.js .orbital-view.shown{display:block}"
+    "@media print{.picks{display:none}.js .orbital-view{display:block}}";
 
 constexpr const char* kScript =
     "document.documentElement.classList.add('js');"
-    "function show(n){document.querySelectorAll('.orbital,.picks a').forEach(function(e){"
+    "function show(n){document.querySelectorAll('.orbital-view,.picks a').forEach(function(e){"
     "e.classList.toggle('shown',e.dataset.orbital==n)})}"
     "document.addEventListener('DOMContentLoaded',function(){"
     "document.querySelectorAll('.picks a').forEach(function(a){a.addEventListener('click',"
@@ -66,7 +66,9 @@ void append_table(std::string& out, const PageParts& parts) {
   append_row(out, "pi electrons", std::to_string(calculation.model.electrons));
   append_row(out, "HOMO (x)", std::to_string(results.Homo) + " (" + x_of(results.Homo) + ")");
   append_row(out, "LUMO (x)", std::to_string(results.Lumo) + " (" + x_of(results.Lumo) + ")");
-  append_row(out, "pi energy", "N\xCE\xB1 + " + fixed(results.PiEnergyBeta) + "\xCE\xB2");
+  append_row(out, "pi energy",
+             std::to_string(calculation.model.electrons) + "\xCE\xB1 + " +
+                 fixed(results.PiEnergyBeta) + "\xCE\xB2");
   if (calculation.delocalization_energy)
     append_row(out, "delocalization energy",
                fixed(*calculation.delocalization_energy) + "\xCE\xB2");
@@ -84,7 +86,7 @@ void append_orbitals(std::string& out, const PageParts& parts) {
   for (const int k : order) {
     const std::string n = std::to_string(k);
     if (const std::string* svg = image(*parts.images, "orbital-" + n + ".svg"))
-      out += "<div class=\"orbital\" id=\"orbital-" + n + "\" data-orbital=\"" + n + "\">" +
+      out += "<div class=\"orbital-view\" id=\"orbital-" + n + "\" data-orbital=\"" + n + "\">" +
              inline_svg(*svg) + "</div>\n";
   }
   if (const std::string* sheet = image(*parts.images, "orbitals.svg"))
