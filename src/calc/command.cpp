@@ -446,13 +446,12 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
       return kFailure;
     }
   }
+  bool refused = false;  // the pictures could not be drawn; the results are still written
   if (settings.pictures.any()) {
     PictureWriter writer(settings.pictures);
-    bool refused = false;
     if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
                         refused))
       return kFailure;
-    if (refused) return kRefused;
   }
   if (options.json) {
     Sink sink(*options.json);
@@ -465,7 +464,7 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
       return kFailure;
     }
   }
-  return kSuccess;
+  return refused ? kRefused : kSuccess;
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
