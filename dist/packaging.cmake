@@ -30,6 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_TAVOLEN_PACKAGE_NAME tavolen)
+# tavolen itself is static; tavolen-calc, which runs calc and build, links RDKit (and jemalloc),
+# so those are this package's dependencies, and `apt-get install ./tavolen_*.deb` alone gives a
+# working `tavolen calc`. Large calculations load OpenBLAS when it is there.
+set(CPACK_DEBIAN_TAVOLEN_PACKAGE_RECOMMENDS "libopenblas0")
 set(CPACK_COMPONENT_TAVOLEN_DESCRIPTION
     "simple Hückel molecular-orbital calculations
 TAVOLEN computes the pi molecular orbitals of a conjugated system from its
@@ -39,7 +43,8 @@ indices (pi-electron densities, bond orders, free valences, polarizabilities,
 squared frontier coefficients), written as a fixed-width report.
 .
 This package holds the tavolen command: the program in a terminal and in
-batch runs, with example inputs.")
+batch runs, with example inputs, and tavolen calc and tavolen build, which
+build the model from a SMILES, a molfile or an SD file.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME tavolen-gui)
 set(CPACK_DEBIAN_GUI_PACKAGE_SECTION science)

@@ -1,9 +1,11 @@
 // Whole input files through the reads of a run, in the run's order, with the checks that must
 // hold whatever the bytes are.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +48,27 @@ bool read(InputFile& input, std::span<const ReadItem> items) {
   return status == kReadOk;
 }
 
+// A matrix read straight into place is the general read in every respect: status, every bit of
+// every entry, the next line, and the place of a failure.
+void check_matrix_read(const InputFile& before, const InputFile& after, int status,
+                       const SquareMatrix& matrix, const ReadPlace& place) {
+  InputFile direct = before;
+  SquareMatrix values(matrix.order);
+  ReadPlace direct_place;
+  const auto order = static_cast<std::size_t>(std::max(matrix.order, 0));
+  const int direct_status = read_matrix_by_rows(direct, values.values, order, &direct_place);
+  const bool same_place =
+      status == kReadOk ||
+      (direct_place.line == place.line && direct_place.column == place.column &&
+       direct_place.token == place.token && direct_place.item == place.item &&
+       direct_place.kind == place.kind && direct_place.in_repeat_count == place.in_repeat_count);
+  if (direct_status != status || direct.position != after.position || !same_place ||
+      (!values.values.empty() &&
+       std::memcmp(values.data(), matrix.data(), values.values.size() * sizeof(double)) != 0)) {
+    std::abort();
+  }
+}
+
 void read_like_a_run(InputFile& input) {
   HuckelRun run;
   if (!read(input, std::vector<ReadItem>{std::span<char>(run.Title)})) return;
@@ -59,7 +82,13 @@ void read_like_a_run(InputFile& input) {
     for (std::int32_t j = 1; j <= n; ++j)
       entries.emplace_back(&run.HuckelMatrix(i, j));
   }
-  if (!read(input, entries)) return;
+  const InputFile before = input;
+  ReadPlace place;
+  const int status = FREEREAD(input, entries, &place);
+  check_matrix_read(before, input, status, run.HuckelMatrix, place);
+  if (!is_known_status(status)) std::abort();
+  if (input.position < before.position || input.position > input.bytes.size()) std::abort();
+  if (status != kReadOk) return;
   if (const auto pair = CHECKSYMMETRY(run.HuckelMatrix, n)) {
     const auto [i, j] = *pair;
     if (i < 1 || i >= j || j > n || run.HuckelMatrix(i, j) == run.HuckelMatrix(j, i)) {

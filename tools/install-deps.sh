@@ -8,7 +8,8 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgfortran-12-dev
-       qt6-base-dev librdkit-dev libboost-dev nlohmann-json3-dev libjemalloc-dev librsvg2-dev)
+       qt6-base-dev librdkit-dev libboost-dev nlohmann-json3-dev libjemalloc-dev gettext
+       librsvg2-dev)
 test=(libgtest-dev libgmock-dev clang-format libxml2-dev librsvg2-bin dpkg-dev file lintian appstream
       desktop-file-utils man-db groff-base python3 python3-rdkit python3-jsonschema chromium)
 ci=(clang libclang-rt-14-dev)

@@ -1,6 +1,8 @@
 #include "app/cli.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -188,6 +190,51 @@ int run_calc_program(std::span<const std::string> args, std::ostream& out, std::
   return static_cast<int>(ExitCode::kFailure);
 }
 
+// What `program --version` says of the libraries it runs on, without its own first line and
+// the LAPACK this program names already; empty when the program is not installed next to
+// tavolen or fails.
+std::string library_versions_of(std::string_view name) {
+  const std::string path = program_beside(name);
+  int ends[2];
+  if (path.empty() || ::pipe(ends) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("--version"), nullptr};
+    ::execv(path.c_str(), argv);
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  std::string text;
+  char buffer[512];
+  while (child > 0) {
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(ends[0]);
+  int status = 0;
+  while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::string libraries;
+  std::size_t start = text.find('\n');
+  while (start != std::string::npos && start + 1 < text.size()) {
+    const std::size_t end = text.find('\n', start + 1);
+    const std::string line = text.substr(start + 1, end == std::string::npos ? end : end - start);
+    if (!line.starts_with("LAPACK ")) libraries += line;
+    start = end;
+  }
+  if (!libraries.empty() && libraries.back() != '\n') libraries += '\n';
+  return libraries;
+}
+
 bool is_batch(std::span<const std::string> args) {
   return !args.empty() && args[0] == "--batch";
 }
@@ -209,6 +256,9 @@ int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& o
   }
   if (first == "-V" || first == "--version") {
     out << "tavolen " << TAVOLEN_VERSION << '\n' << "LAPACK " << lapack_version() << '\n';
+    // RDKit (and OpenBLAS) as tavolen-calc uses them, Qt as tavolen-gui does.
+    out.flush();
+    out << library_versions_of(kCalcProgram) << library_versions_of(kGuiProgram);
     return static_cast<int>(ExitCode::kSuccess);
   }
   if (is_batch(args)) return run_batch(args.subspan(1), TextChannel(out), TextChannel(err));

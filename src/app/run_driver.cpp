@@ -112,6 +112,8 @@ void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
   FREEWRITE(window, {std::string_view(run.InputFileName.data(), kNameLength)});
   FREEWRITE(window, {std::string_view(run.OutputFileName.data(), kNameLength)});
   read_input(platform, run, input, input_name);
+  // Everything is read: the file's pages go back to the heap for the calculation to take.
+  std::string().swap(input.bytes);
   compute(platform, run, window);
   write_results_report(report, run);
   report.close();

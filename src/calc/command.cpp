@@ -25,6 +25,7 @@
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -34,7 +35,7 @@ constexpr int kFailure = 1;
 constexpr int kRefused = 2;
 constexpr int kUsage = 64;
 
-constexpr const char* kCalcUsage =
+constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
     "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
     "                    [--max-atoms N] [--svg DIR] [--png DIR] [--html FILE]\n"
@@ -57,10 +58,11 @@ constexpr const char* kCalcUsage =
     "  --png DIR        the same pictures as PNG\n"
     "  --html FILE      a page of the results and pictures (several: FILE/NAME.html)\n"
     "  -o INPUT.dat     (build) the classic input file to write\n"
+    "  -h, --help       show this help and exit\n"
     "\n"
     "Without --json, --jsonl or --report a readable summary goes to standard output.\n"
     "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule was\n"
-    "refused (the others are still computed), 64 a command-line error.\n";
+    "refused (the others are still computed), 64 a command-line error.\n");
 
 struct CalcOptions {
   std::vector<MoleculeJob> smiles;  ///< --smiles, in the order given among the files
@@ -81,7 +83,7 @@ struct UsageError {
 };
 
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "tavolen: %s\nTry 'tavolen calc --help' for more information.\n",
+  std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
                message.c_str());
   return kUsage;
 }
@@ -91,7 +93,7 @@ Number number_option(const std::string& option, const std::string& text, Number 
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < low) {
-    throw UsageError{"bad value '" + text + "' for " + option};
+    throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option.c_str())};
   }
   return value;
 }
@@ -109,7 +111,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+      if (i + 1 >= args.size()) throw UsageError{tr_format("%s needs a value", arg.c_str())};
       return args[++i];
     };
     if (arg == "--smiles") {
@@ -138,15 +140,16 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
-      throw UsageError{"unknown option '" + arg + "' for " + (build ? "build" : "calc")};
+      throw UsageError{
+          tr_format("unknown option '%s' for %s", arg.c_str(), build ? "build" : "calc")};
     } else {
       options.files.emplace_back(position++, arg);
     }
   }
-  if (options.files.empty()) throw UsageError{"no molecule given: name a FILE or --smiles"};
-  if (options.json && options.jsonl) throw UsageError{"--json and --jsonl exclude each other"};
+  if (options.files.empty()) throw UsageError{tr("no molecule given: name a FILE or --smiles")};
+  if (options.json && options.jsonl) throw UsageError{tr("--json and --jsonl exclude each other")};
   if (options.report && options.jsonl) {
-    throw UsageError{"--report takes one molecule; it does not go with --jsonl"};
+    throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
   options.pictures.several = several_molecules(options);
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
@@ -219,7 +222,7 @@ class Sink {
     if (name == "-") {
       file_ = stdout;
     } else if ((file_ = std::fopen(name.c_str(), "wb")) == nullptr) {
-      error_ = "cannot write '" + name + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name.c_str(), std::strerror(errno));
     }
   }
   ~Sink() {
@@ -231,16 +234,16 @@ class Sink {
   void write(const std::string& text) {
     if (file_ == nullptr || !error_.empty()) return;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
     }
   }
   /// Flushes and closes; the error when any write failed.
   std::string finish() {
     if (file_ != nullptr && error_.empty() && std::fflush(file_) != 0) {
-      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
     }
     if (file_ != nullptr && file_ != stdout && std::fclose(file_) != 0 && error_.empty()) {
-      error_ = "cannot write '" + name_ + "': " + std::strerror(errno);
+      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
     }
     if (file_ != stdout) file_ = nullptr;
     return error_;
@@ -429,7 +432,7 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   if (queue.unreadable()) return kFailure;
   if (!job || second) {
     return usage_error(std::string(options.json ? "--json" : "--report") +
-                       " takes exactly one molecule; use --jsonl for several");
+                       tr(" takes exactly one molecule; use --jsonl for several"));
   }
   Calculation calculation;
   const MoleculeOrigin origin = origin_of(*job);
@@ -494,7 +497,7 @@ bool wants_help(std::span<const std::string> args) {
 
 int run_calc_command(std::span<const std::string> args) {
   if (wants_help(args)) {
-    std::fputs(kCalcUsage, stdout);
+    std::fputs(tr(kCalcUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;
@@ -529,14 +532,14 @@ namespace tavolen {
 
 int run_build_command(std::span<const std::string> args) {
   if (wants_help(args)) {
-    std::fputs(kCalcUsage, stdout);
+    std::fputs(tr(kCalcUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;
   try {
     options = parse_options(args, true);
-    if (!options.output) throw UsageError{"build needs -o INPUT.dat"};
-    if (options.files.size() != 1) throw UsageError{"build takes one molecule"};
+    if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
+    if (options.files.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
@@ -547,7 +550,7 @@ int run_build_command(std::span<const std::string> args) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
-  if (!job || second) return usage_error("build takes exactly one molecule");
+  if (!job || second) return usage_error(tr("build takes exactly one molecule"));
   std::string text;
   try {
     text = classic_input_text(calculate_job(*job, *settings).model);

@@ -1,20 +1,47 @@
 // tavolen-calc: the structure front end that `tavolen calc` and `tavolen build` run. It is a
 // program of its own so that the classic program never loads RDKit.
+#include <RDGeneral/versions.h>
+#include <dlfcn.h>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "calc/command.h"
+#include "textio/translation.h"
+
+namespace {
+
+// OpenBLAS's own description ("OpenBLAS 0.3.21 DYNAMIC_ARCH ..."), when the loader finds it.
+std::string openblas_config() {
+  void* library = ::dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return {};
+  using Config = char* (*)();
+  const auto config = reinterpret_cast<Config>(::dlsym(library, "openblas_get_config"));
+  return config != nullptr ? std::string(config()) : std::string();
+}
+
+int print_version() {
+  std::printf("tavolen-calc %s\nRDKit %s\n", TAVOLEN_VERSION, RDKit::rdkitVersion);
+  if (const std::string openblas = openblas_config(); !openblas.empty()) {
+    std::printf("%s%s\n", openblas.starts_with("OpenBLAS") ? "" : "OpenBLAS ", openblas.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  tavolen::use_user_language();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "calc") {
     return tavolen::run_calc_command(std::span(args).subspan(1));
   }
+  if (!args.empty() && (args[0] == "--version" || args[0] == "-V")) return print_version();
   if (!args.empty() && args[0] == "build") {
     return tavolen::run_build_command(std::span(args).subspan(1));
   }
-  std::fputs("tavolen-calc: the first argument is calc or build; see 'tavolen calc --help'\n",
-             stderr);
+  std::fputs(
+      tavolen::tr("tavolen-calc: the first argument is calc or build; see 'tavolen calc --help'\n"),
+      stderr);
   return 64;
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "textio/translation.h"
+
 namespace tavolen {
 namespace {
 
@@ -49,7 +51,7 @@ std::optional<ParameterSet> load_parameter_set(const std::string& argument, std:
   if (names_a_file(argument)) {
     text = read_text(argument);
     if (!text) {
-      error = "cannot read parameter file '" + argument + "'";
+      error = tr_format("cannot read parameter file '%s'", argument.c_str());
       return std::nullopt;
     }
   } else {
@@ -58,8 +60,9 @@ std::optional<ParameterSet> load_parameter_set(const std::string& argument, std:
       if ((text = read_text(path))) break;
     }
     if (!text) {
-      error = "unknown parameter set '" + argument +
-              "' (streitwieser, van-catledge, or a file such as my.tsv)";
+      error = tr_format(
+          "unknown parameter set '%s' (streitwieser, van-catledge, or a file such as my.tsv)",
+          argument.c_str());
       usage = true;
       return std::nullopt;
     }

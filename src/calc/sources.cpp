@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include "textio/translation.h"
+
 namespace tavolen {
 namespace {
 
@@ -37,12 +39,12 @@ MoleculeFile::MoleculeFile(std::string name) : name_(std::move(name)) {
   kind_ = kind_of_file(name_, many_);
   std::error_code code;
   if (std::filesystem::is_directory(name_, code)) {
-    error_ = "cannot read '" + name_ + "': it is a directory";
+    error_ = tr_format("cannot read '%s': it is a directory", name_.c_str());
     return;
   }
   stream_.open(name_, std::ios::binary);
   if (!stream_) {
-    error_ = "cannot read '" + name_ + "': " + std::strerror(errno);
+    error_ = tr_format("cannot read '%s': %s", name_.c_str(), std::strerror(errno));
     return;
   }
   const auto size = std::filesystem::file_size(name_, code);

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "textio/translation.h"
+
 namespace tavolen {
 namespace {
 
@@ -25,7 +27,7 @@ double shown(double value) {
 }
 
 void append_atoms(std::string& out, const HuckelModel& model) {
-  out += "  pi atom  input atom  element  type    h       electrons\n";
+  out += tr("  pi atom  input atom  element  type    h       electrons\n");
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const PiAtom& atom = model.atoms[i];
     const std::string input = atom.structure_atom == 0 ? "-" : std::to_string(atom.structure_atom);
@@ -57,8 +59,8 @@ std::string level_boxes(int degeneracy, double occupation) {
 
 void append_levels(std::string& out, const HuckelResults& results) {
   const LevelTable& table = results.Levels;
-  out += "  levels, E = \xCE\xB1 + x\xCE\xB2 (antibonding at the top):\n";
-  out += "      x       degeneracy  occupation\n";
+  out += tr("  levels, E = \xCE\xB1 + x\xCE\xB2 (antibonding at the top):\n");
+  out += tr("      x       degeneracy  occupation\n");
   std::vector<int> first(static_cast<std::size_t>(table.LevelCount) + 2, 1);
   for (int level = 1; level <= table.LevelCount; ++level)
     first[static_cast<std::size_t>(level) + 1] =
@@ -81,10 +83,10 @@ void append_levels(std::string& out, const HuckelResults& results) {
 
 void append_frontier(std::string& out, const char* name, const HuckelResults& results, int k) {
   if (k < 1 || k > results.Eigenvectors.order) {
-    append_format(out, "  %s: none\n", name);
+    append_format(out, tr("  %s: none\n"), name);
     return;
   }
-  append_format(out, "  %s: orbital %d, x = %.3f\n", name, k,
+  append_format(out, tr("  %s: orbital %d, x = %.3f\n"), name, k,
                 shown(results.Eigenvalues[static_cast<std::size_t>(k) - 1]));
 }
 
@@ -93,27 +95,27 @@ void append_energies(std::string& out, const Calculation& calculation) {
   append_frontier(out, "HOMO", results, results.Homo);
   append_frontier(out, "LUMO", results, results.Lumo);
   if (results.Homo >= 1 && results.Lumo <= results.Eigenvectors.order) {
-    append_format(out, "  HOMO-LUMO gap: %.3f\xCE\xB2\n",
+    append_format(out, tr("  HOMO-LUMO gap: %.3f\xCE\xB2\n"),
                   shown(results.Eigenvalues[static_cast<std::size_t>(results.Homo) - 1] -
                         results.Eigenvalues[static_cast<std::size_t>(results.Lumo) - 1]));
   }
   append_format(out, "  E = %d\xCE\xB1 %c %.3f\xCE\xB2\n", calculation.model.electrons,
                 results.PiEnergyBeta < 0 ? '-' : '+', std::fabs(shown(results.PiEnergyBeta)));
   if (calculation.delocalization_energy) {
-    append_format(out, "  delocalization energy: %.3f\xCE\xB2\n",
+    append_format(out, tr("  delocalization energy: %.3f\xCE\xB2\n"),
                   shown(*calculation.delocalization_energy));
   } else {
-    out += "  delocalization energy: not defined\n";
+    out += tr("  delocalization energy: not defined\n");
   }
 }
 
 void append_indices(std::string& out, const Calculation& calculation) {
   const HuckelResults& results = calculation.results;
-  out += "  pi-electron densities:";
+  out += tr("  pi-electron densities:");
   for (int i = 1; i <= results.BondOrder.order; ++i) {
     append_format(out, "%s %d: %.3f", i == 1 ? "" : ",", i, shown(results.BondOrder(i, i)));
   }
-  out += "\n  bond orders:";
+  out += tr("\n  bond orders:");
   bool first = true;
   for (const PiBond& bond : calculation.model.bonds) {
     append_format(out, "%s %d-%d: %.3f", first ? "" : ",", bond.a, bond.b,
@@ -130,15 +132,15 @@ void append_summary(std::string& out, const MoleculeOrigin& origin,
   const HuckelModel& model = calculation.model;
   out += model.title.empty() ? origin.name : model.title;
   out += "  (" + origin.source + ")\n";
-  append_format(out, "  %zu pi atoms, %d pi electrons, parameters: %s\n", model.atoms.size(),
+  append_format(out, tr("  %zu pi atoms, %d pi electrons, parameters: %s\n"), model.atoms.size(),
                 model.electrons,
-                model.params.empty() ? "as in the input matrix" : model.params.c_str());
+                model.params.empty() ? tr("as in the input matrix") : model.params.c_str());
   append_atoms(out, model);
   append_levels(out, calculation.results);
   append_energies(out, calculation);
   append_indices(out, calculation);
   for (const std::string& warning : model.warnings)
-    out += "  warning: " + warning + "\n";
+    out += tr("  warning: ") + warning + "\n";
 }
 
 }  // namespace tavolen

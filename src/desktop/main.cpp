@@ -10,8 +10,10 @@
 #include "app/standard_streams.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/frame_window.h"
+#include "desktop/gettext_translator.h"
 #include "huckel/eigen.h"
 #include "huckel/run_data.h"
+#include "textio/translation.h"
 
 namespace {
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
   tavolen::open_closed_standard_streams();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(tavolen::kProgramName));
+  // The windows' new texts in the user's language; the classic program's have no translation.
+  tavolen::use_user_language();
+  tavolen::GettextTranslator translator;
+  QApplication::installTranslator(&translator);
   // The program ends by the end prompt or by closing the frame, never because a box closed.
   QApplication::setQuitOnLastWindowClosed(false);
 

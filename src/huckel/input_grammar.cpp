@@ -27,13 +27,11 @@ bool read_matrix(InputFile& input, HuckelInput& molecule, InputReading& reading)
   const std::int32_t n = molecule.NAtoms;
   // Entries a null value leaves unset read as zero.
   molecule.HuckelMatrix = SquareMatrix(n);
-  std::vector<ReadItem> entries;
-  entries.reserve(molecule.HuckelMatrix.values.size());
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j)
-      entries.emplace_back(&molecule.HuckelMatrix(i, j));
-  }
-  if (read_group(input, entries, reading)) return true;
+  std::vector<double>& entries = molecule.HuckelMatrix.values;
+  const auto order = static_cast<std::size_t>(std::max(n, 0));
+  reading.status = read_matrix_by_rows(input, entries, order, &reading.place);
+  if (reading.status == kReadOk) return true;
+  reading.stop = InputStop::kReadError;
   const auto entry = static_cast<std::int32_t>(std::min(reading.place.item, entries.size() - 1));
   reading.item =
       "HuckelMatrix(" + std::to_string(entry / n + 1) + "," + std::to_string(entry % n + 1) + ")";

@@ -1,6 +1,7 @@
 #include "report/report_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
@@ -103,14 +104,21 @@ std::string follow_links(std::string name) {
   return name;
 }
 
+// Six letters from the system's random bytes. A generator with its state would cost a run more
+// than the name is worth: seeding one fills kilobytes of pages for six letters; and a name that
+// is taken only means another attempt.
 std::string random_suffix() {
   static constexpr std::string_view kLetters =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  std::string suffix(6, ' ');
-  for (char& c : suffix)
-    c = kLetters[pick(generator)];
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    std::random_device device;
+    for (unsigned char& byte : bytes)
+      byte = static_cast<unsigned char>(device());
+  }
+  std::string suffix(sizeof bytes, ' ');
+  for (std::size_t i = 0; i < sizeof bytes; ++i)
+    suffix[i] = kLetters[bytes[i] % kLetters.size()];
   return suffix;
 }
 

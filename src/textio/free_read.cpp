@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace tavolen {
 namespace {
@@ -219,6 +220,21 @@ RealResult parse_real(std::string_view text) {
   return {kReadOk, value};
 }
 
+// Lone CRs count as line ends, so that files from old Macintosh editors read line by line
+// instead of as one line.
+std::size_t line_end_length(std::string_view bytes, std::size_t at) {
+  if (bytes[at] == '\n') return 1;
+  if (bytes[at] != '\r') return 0;
+  return (at + 1 < bytes.size() && bytes[at + 1] == '\n') ? 2 : 1;
+}
+
+// Where the read after one that stopped at `at` starts: just past the next line end.
+std::size_t next_line_after(std::string_view bytes, std::size_t at) {
+  const std::size_t end = bytes.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return bytes.size();
+  return end + line_end_length(bytes, end);
+}
+
 enum class ValueKind { kNull, kPlain, kQuoted, kParenthesised };
 
 /// One value of the input, possibly standing for `repeat` copies.
@@ -348,17 +364,11 @@ int FreeReader::run() {
 }
 
 std::size_t FreeReader::next_line_start() const {
-  const std::size_t end = bytes_.find_first_of("\r\n", pos_);
-  if (end == std::string_view::npos) return bytes_.size();
-  return end + line_end_length(end);
+  return next_line_after(bytes_, pos_);
 }
 
-// Lone CRs count as line ends, so that files from old Macintosh editors read line by line
-// instead of as one line.
 std::size_t FreeReader::line_end_length(std::size_t at) const {
-  if (bytes_[at] == '\n') return 1;
-  if (bytes_[at] != '\r') return 0;
-  return (at + 1 < bytes_.size() && bytes_[at + 1] == '\n') ? 2 : 1;
+  return tavolen::line_end_length(bytes_, at);
 }
 
 // A value that failed while it was being scanned ends where an unquoted value would.
@@ -544,7 +554,73 @@ int FreeReader::serve(const Value& value, std::size_t& item) const {
   return kReadOk;
 }
 
+// The plain short decimal at `pos` as short_decimal reads it, scanned once: its end and value,
+// or false when the value has another form.
+bool plain_decimal(std::string_view bytes, std::size_t& pos, double& value) {
+  static constexpr std::array<double, 16> kPowersOfTen = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = pos;
+  const bool negative = i < bytes.size() && bytes[i] == '-';
+  if (i < bytes.size() && is_sign(bytes[i])) ++i;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;
+  for (; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (is_digit(c)) {
+      if (count == 15) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (ends_value(c)) {
+      break;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double magnitude =
+      static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>(std::max(decimals, 0))];
+  value = negative ? -magnitude : magnitude;
+  pos = i;
+  return true;
+}
+
+// The entries of a matrix written as plain short decimals between blanks and line ends, stored
+// where they go, `pos` left after the last; false at anything else (a comma, a slash, a repeat,
+// a quoted text, another form of number, the end of the file), which only the general reader
+// reads the way it must. What was stored by then is what the general reader stores again.
+bool read_plain_matrix(std::string_view bytes, std::size_t& pos, std::span<double> values,
+                       std::size_t order) {
+  for (std::size_t row = 0; row < order; ++row) {
+    for (std::size_t column = 0; column < order; ++column) {
+      while (pos < bytes.size() && (is_blank(bytes[pos]) || is_line_end_char(bytes[pos])))
+        ++pos;
+      if (!plain_decimal(bytes, pos, values[column * order + row])) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+int read_matrix_by_rows(InputFile& file, std::span<double> values, std::size_t order,
+                        ReadPlace* place) {
+  std::size_t pos = std::min(file.position, file.bytes.size());
+  if (read_plain_matrix(file.bytes, pos, values, order)) {
+    file.position = next_line_after(file.bytes, pos);
+    return kReadOk;
+  }
+  std::vector<ReadItem> items;
+  items.reserve(values.size());
+  for (std::size_t row = 0; row < order; ++row) {
+    for (std::size_t column = 0; column < order; ++column)
+      items.emplace_back(&values[column * order + row]);
+  }
+  return FREEREAD(file, items, place);
+}
 
 int FREEREAD(InputFile& file, std::span<const ReadItem> items, ReadPlace* place) {
   FreeReader reader(file.bytes, file.position, items);

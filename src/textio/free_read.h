@@ -59,4 +59,10 @@ struct ReadPlace {
 /// what they held. On a failure `place`, when given, says where and on what.
 int FREEREAD(InputFile& file, std::span<const ReadItem> items, ReadPlace* place = nullptr);
 
+/// FREEREAD of a square matrix given row by row into `values` (order × order entries, stored by
+/// columns): the same status, values, place and next line as one item per entry in row order. Plain
+/// decimals between blanks and line ends, the way matrices are written, go straight into place.
+int read_matrix_by_rows(InputFile& file, std::span<double> values, std::size_t order,
+                        ReadPlace* place = nullptr);
+
 }  // namespace tavolen

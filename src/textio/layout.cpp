@@ -143,7 +143,7 @@ void append_text_field(RecordBuffer& out, std::string_view text, std::int32_t wi
 // One walk of a compiled format text over the values of a write.
 class FormatWalk {
  public:
-  FormatWalk(Destination& destination, const CompiledFormat& format, std::span<const Value> values,
+  FormatWalk(Destination& destination, const FormatView& format, std::span<const Value> values,
              int count, RecordStorage& storage)
       : record_(storage),
         destination_(destination),
@@ -270,6 +270,10 @@ class FormatWalk {
   // The commonest group of all, one fixed-point field with the blanks before it ("^(2X,F6.3)"
   // holds most numbers of a report): the steps of run_flat_group, without the item switch.
   bool run_fixed_field_group(const FormatItem& open, const FormatItem& item, std::int64_t repeats) {
+    if (item.blanks_before + static_cast<std::uint64_t>(item.width) <= kUncheckedSpending &&
+        pending_blanks_ <= kUncheckedSpending) {
+      return run_short_fixed_fields(open, item, repeats);
+    }
     const std::uint64_t steps = 1 + std::uint64_t{item.folded_steps};
     for (std::int64_t left = repeats; left > 0; --left) {
       work_ += steps;
@@ -283,6 +287,44 @@ class FormatWalk {
       write_fixed_field(field(item), number->value, number->digit_limit, item.width, item.decimals);
       spend(1);
       check_work();
+    }
+    position_ = open.partner + 1;
+    return true;
+  }
+
+  // run_fixed_field_group for fields of a few columns: the columns of all of them taken from the
+  // record at once and the work compared with the limit once. Work only grows, and it is
+  // compared again before a value error or a record leaves the walk, so the walk ends the same.
+  bool run_short_fixed_fields(const FormatItem& open, const FormatItem& item,
+                              std::int64_t repeats) {
+    const std::uint64_t steps = 1 + std::uint64_t{item.folded_steps};
+    const auto left = static_cast<std::uint64_t>(values_.size() - next_value_);
+    const std::uint64_t fields = std::min(static_cast<std::uint64_t>(repeats), left);
+    const std::size_t blanks = static_cast<std::size_t>(item.blanks_before);
+    const auto width = static_cast<std::size_t>(item.width);
+    const std::size_t first_blanks = static_cast<std::size_t>(pending_blanks_) + blanks;
+    if (fields > 0) {
+      char* out = record_.extend(first_blanks - blanks + fields * (blanks + width));
+      pending_blanks_ = first_blanks;
+      for (std::uint64_t k = 0; k < fields; ++k) {
+        const std::size_t before = k == 0 ? first_blanks : blanks;
+        work_ += steps + before + 1;
+        const std::optional<FloatValue> number = float_of(values_[next_value_++]);
+        ++consumed_in_pass_;
+        pending_blanks_ = 0;
+        write_repeated(out, before, ' ');
+        out += before;
+        if (!number) refuse_value("a float field was given a value that is not a float");
+        write_fixed_field(out, number->value, number->digit_limit, item.width, item.decimals);
+        out += width;
+      }
+      check_work();
+    }
+    if (fields < static_cast<std::uint64_t>(repeats)) {
+      // The values ran out: the next field's blanks are pending when the walk stops.
+      work_ += steps;
+      pending_blanks_ += item.blanks_before;
+      return false;
     }
     position_ = open.partner + 1;
     return true;
@@ -373,7 +415,7 @@ class FormatWalk {
 
   RecordBuffer record_;
   Destination& destination_;
-  const CompiledFormat& format_;
+  FormatView format_;
   std::span<const Value> values_;
   std::int64_t supplied_count_;
   std::uint64_t work_limit_;
@@ -457,7 +499,19 @@ void FORMATWRITE(Destination& destination, std::string_view format_text,
   if (count < 0) refuse("the repeat count of a write is negative");
   const std::shared_ptr<const CompiledFormat> format = cached_format(format_text);
   RecordStorage storage;
-  FormatWalk(destination, *format, values, count, storage).run();
+  FormatWalk(destination, format->view(), values, count, storage).run();
+}
+
+void FORMATWRITE(Destination& destination, const FormatView& format, std::span<const Value> values,
+                 int count) {
+  if (count < 0) refuse("the repeat count of a write is negative");
+  RecordStorage storage;
+  FormatWalk(destination, format, values, count, storage).run();
+}
+
+void FORMATWRITE(Destination& destination, const FormatView& format,
+                 std::initializer_list<Value> values, int count) {
+  FORMATWRITE(destination, format, std::span<const Value>(values.begin(), values.size()), count);
 }
 
 void FORMATWRITE(Destination& destination, std::string_view format_text,

@@ -54,6 +54,15 @@ void FORMATWRITE(Destination& destination, std::string_view format_text,
 void FORMATWRITE(Destination& destination, std::string_view format_text,
                  std::initializer_list<Value> values, int count = 0);
 
+struct FormatView;
+
+/// FORMATWRITE under a format text compiled beforehand: a literal compiled with the program
+/// (static_format), or a CompiledFormat's view.
+void FORMATWRITE(Destination& destination, const FormatView& format, std::span<const Value> values,
+                 int count = 0);
+void FORMATWRITE(Destination& destination, const FormatView& format,
+                 std::initializer_list<Value> values, int count = 0);
+
 /// Writes `values` (texts and 32-bit integers) in the free-form layout; no values writes one
 /// empty record.
 void FREEWRITE(Destination& destination, std::span<const Value> values);

@@ -276,6 +276,65 @@ inline bool write_direct_fixed(char* out, double value, int digit_limit, int wid
   return true;
 }
 
+// The field of most numbers a report shows, at most three decimals of a value below 2^52 and
+// above 2^-11: write_direct_fixed's rounding in 64-bit arithmetic (a mantissa times 10^3 stays
+// below 2^63), the digits written right to left in place; false when the value is not such a
+// case.
+inline bool write_short_fixed(char* out, double value, int digit_limit, int width, int decimals) {
+  constexpr int kMaxShortDecimals = 3;
+  constexpr int kMaxShortShift = 63;
+  if (decimals > kMaxShortDecimals) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> kFractionBits) & 0x7FF);
+  const int shift = kExponentOffset - biased;
+  if (biased == 0 || shift <= 0 || shift > kMaxShortShift) return false;
+  const std::uint64_t mantissa = (bits & (kHiddenBit - 1)) | kHiddenBit;
+  const std::uint64_t scaled = mantissa * kWordPowersOfTen[static_cast<std::size_t>(decimals)];
+  const std::uint64_t one = std::uint64_t{1} << shift;
+  const std::uint64_t whole = scaled >> shift;
+  const int limit = std::min(digit_limit, kDoubleDigitLimit);
+  if (whole >= kWordPowersOfTen[static_cast<std::size_t>(limit - 1)]) return false;
+  const std::uint64_t twice_fraction = (scaled & (one - 1)) << 1;
+  const int wanted = whole == 0 ? 0 : decimal_length(whole);
+  const bool up =
+      twice_fraction >= one || Uint128{one - twice_fraction} * ten_to(17 - wanted) <= Uint128{one};
+  const std::uint64_t kept = whole + (up ? 1 : 0);
+  if (kept == 0) {
+    write_zero_fixed(out, width, decimals);
+    return true;
+  }
+  // The digits before and after the point, split by a constant divisor.
+  std::uint64_t before = kept;
+  switch (decimals) {
+    case 1:
+      before = kept / 10;
+      break;
+    case 2:
+      before = kept / 100;
+      break;
+    case 3:
+      before = kept / 1000;
+      break;
+    default:
+      break;
+  }
+  auto after = static_cast<std::uint32_t>(
+      kept - before * kWordPowersOfTen[static_cast<std::size_t>(decimals)]);
+  const bool negative = value < 0;
+  const int before_point = before == 0 ? 0 : decimal_length(before);
+  const int length = (negative ? 1 : 0) + before_point + 1 + decimals;
+  if (length > width) {
+    write_asterisks(out, width);
+    return true;
+  }
+  repeat(out, width - length, ' ');
+  char* text = write_last_digits(out + width, after, decimals);
+  *--text = '.';
+  text = write_last_digits(text, before, before_point);
+  if (negative) *--text = '-';
+  return true;
+}
+
 // Below 1e-15 the fast digit path gives up; with few decimals such a value is zero anyway, and
 // the zero field is written without asking for its digits.
 bool certainly_rounds_to_zero(double magnitude, int decimals) {
@@ -401,6 +460,9 @@ void write_integer_field(char* out, std::int32_t value, int width) {
 }
 
 void write_fixed_field(char* out, double value, int digit_limit, int width, int decimals) {
+  // Zeros, NaN, infinities and values too small or too large for it leave the short path at
+  // once.
+  if (write_short_fixed(out, value, digit_limit, width, decimals)) return;
   if (write_non_finite(out, value, width)) return;
   const double magnitude = std::fabs(value);
   if (magnitude == 0 || certainly_rounds_to_zero(magnitude, decimals)) {

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # The manual page lists exactly the options the program's --help shows, and renders without a
-# warning. Usage: man_options_test.sh PROGRAM PAGE
+# warning; with SUBCOMMANDs, the options that 'PROGRAM SUBCOMMAND --help' shows for any of them.
+# Usage: man_options_test.sh PROGRAM PAGE [SUBCOMMAND...]
 set -euo pipefail
 program=$1
 page=$2
+shift 2
+subcommands=("$@")
+[ ${#subcommands[@]} -gt 0 ] || subcommands=("")
 
 # The option column of --help: its indented lines, up to the gap before the description.
 help_options() {
-  "$program" --help | sed -n 's/^  \(-[^ ].*\)$/\1/p' | sed 's/   .*//' |
+  local subcommand
+  for subcommand in "${subcommands[@]}"; do
+    "$program" ${subcommand:+"$subcommand"} --help
+  done | sed -n 's/^  \(-[^ ].*\)$/\1/p' | sed 's/  .*//' |
     grep -oE -- '(^|[ ,])--?[A-Za-z][-A-Za-z]*' | tr -d ' ,' | sort -u
 }
 

@@ -25,6 +25,12 @@ need lintian
 version=$("$build/tavolen" --version | head -n 1 | cut -d ' ' -f 2)
 with_gui=false
 [ -x "$build/tavolen-gui" ] && with_gui=true
+with_calc=false
+[ -x "$build/tavolen-calc" ] && with_calc=true
+# The Python module's package exists once an install rule puts files in its component.
+with_python=false
+grep -rqs --include=cmake_install.cmake 'CMAKE_INSTALL_COMPONENT STREQUAL "python"' "$build" &&
+  with_python=true
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/packages" >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log"
@@ -33,6 +39,7 @@ if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/packages" >"$
 fi
 packages=("$scratch"/packages/tavolen_"$version"-1_*.deb)
 $with_gui && packages+=("$scratch"/packages/tavolen-gui_"$version"-1_*.deb)
+$with_python && packages+=("$scratch"/packages/python3-tavolen_"$version"-1_*.deb)
 for package in "${packages[@]}"; do
   [ -f "$package" ] || { fail "no package ${package##*/}"; exit 1; }
 done
@@ -41,6 +48,17 @@ if $with_gui; then
   depends=$(dpkg-deb -f "${packages[1]}" Depends)
   for wanted in "tavolen (= $version-1)" libqt6widgets6 qt6-qpa-plugins; do
     [[ $depends == *"$wanted"* ]] || fail "tavolen-gui does not depend on $wanted: $depends"
+  done
+fi
+
+if $with_calc; then
+  depends=$(dpkg-deb -f "${packages[0]}" Depends)
+  [[ $depends == *librdkit* ]] || fail "tavolen does not depend on RDKit's libraries: $depends"
+fi
+if $with_python; then
+  depends=$(dpkg-deb -f "${packages[-1]}" Depends)
+  for wanted in python3-rdkit python3-numpy; do
+    [[ $depends == *"$wanted"* ]] || fail "python3-tavolen does not depend on $wanted: $depends"
   done
 fi
 
@@ -57,6 +75,9 @@ $with_gui && files+=(usr/bin/tavolen-gui usr/share/applications/tavolen.desktop
                      usr/share/icons/hicolor/scalable/apps/tavolen.svg
                      usr/share/metainfo/org.tavolen.tavolen.metainfo.xml
                      usr/share/man/man1/tavolen-gui.1.gz usr/share/doc/tavolen-gui/copyright)
+$with_calc && files+=(usr/bin/tavolen-calc usr/share/man/man1/tavolen-calc.1.gz
+                      usr/share/tavolen/params/streitwieser.tsv
+                      usr/share/locale/es/LC_MESSAGES/tavolen.mo)
 if $with_gui && command -v rsvg-convert >/dev/null; then
   for size in 16 22 24 32 48 64 128 256; do
     files+=(usr/share/icons/hicolor/${size}x${size}/apps/tavolen.png)
@@ -72,6 +93,27 @@ unset TAVOLEN_RESOURCES
   fail "installed tavolen --batch ended with $?"
 "$build/tavolen" --batch "$root/usr/share/tavolen/examples/benzene.dat" built.out >/dev/null
 cmp -s installed.out built.out || fail "installed and built programs write different reports"
+
+if $with_calc; then
+  "$root/usr/bin/tavolen" calc --smiles c1ccccc1 >calc.out 2>&1 || fail "installed tavolen calc ended with $?: $(cat calc.out)"
+  grep -q '6 pi atoms, 6 pi electrons, parameters: streitwieser' calc.out ||
+    fail "installed tavolen calc: $(cat calc.out)"
+  # The catalogue is found from the program's own folder, wherever the tree is.
+  LANGUAGE=es "$root/usr/bin/tavolen" calc --smiles c1ccccc1 >calc-es.out 2>&1
+  grep -q 'energía de deslocalización' calc-es.out ||
+    fail "installed tavolen calc in Spanish: $(cat calc-es.out)"
+  "$root/usr/bin/tavolen" --version >version.out 2>&1
+  grep -q '^RDKit ' version.out || fail "installed tavolen --version names no RDKit: $(cat version.out)"
+fi
+if $with_python; then
+  module_dir=$(find "$root/usr/lib" -path '*-packages/tavolen*' -prune -print -quit 2>/dev/null)
+  if [ -z "$module_dir" ]; then
+    fail "python3-tavolen holds no module under usr/lib/python3*/dist-packages"
+  else
+    PYTHONPATH=${module_dir%/*} python3 -c 'import tavolen' >python.out 2>&1 ||
+      fail "python3 -c 'import tavolen' from the installed tree: $(cat python.out)"
+  fi
+fi
 
 "$root/usr/bin/tavolen" --console </dev/null >console.out 2>&1 || fail "installed tavolen --console ended with $?"
 grep -q 'Input:  \[INPUT.DAT\]' console.out || fail "installed tavolen --console shows no file dialog: $(cat console.out)"
@@ -107,6 +149,8 @@ prefix=$scratch/prefix
 if cmake --install "$build" --prefix "$prefix" >install.log 2>&1; then
   tree=(bin/tavolen share/tavolen/dialog101.dlg share/tavolen/examples/benzene.dat
         share/man/man1/tavolen.1 share/bash-completion/completions/tavolen)
+  $with_calc && tree+=(bin/tavolen-calc share/man/man1/tavolen-calc.1
+                       share/locale/es/LC_MESSAGES/tavolen.mo)
   $with_gui && tree+=(bin/tavolen-gui share/man/man1/tavolen-gui.1 share/applications/tavolen.desktop
                       share/icons/hicolor/scalable/apps/tavolen.svg
                       share/metainfo/org.tavolen.tavolen.metainfo.xml)
@@ -125,6 +169,7 @@ mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
 touch "$dpkg_root/var/lib/dpkg/status"
 names=(tavolen)
 $with_gui && names=(tavolen-gui tavolen)
+$with_python && names=(python3-tavolen "${names[@]}")
 # dpkg sets the files' owner: as root, or under fakeroot.
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(fakeroot)

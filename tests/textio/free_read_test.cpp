@@ -681,3 +681,75 @@ TEST(ReaderFailurePlace, PointsAtTheValueAndTheItemItWasFor) {
 
 }  // namespace
 }  // namespace tavolen
+
+namespace tavolen {
+namespace {
+
+struct MatrixRead {
+  int status;
+  std::vector<std::uint64_t> bits;
+  std::size_t position;
+  ReadPlace place;
+};
+
+// A matrix read either way from the same text; entries no value reached keep kKeptReal.
+MatrixRead read_matrix(const std::string& text, std::size_t start, std::size_t order, bool direct) {
+  InputFile file{text, start};
+  std::vector<double> values(order * order, kKeptReal);
+  ReadPlace place;
+  int status = 0;
+  if (direct) {
+    status = read_matrix_by_rows(file, values, order, &place);
+  } else {
+    std::vector<ReadItem> items;
+    for (std::size_t row = 0; row < order; ++row) {
+      for (std::size_t column = 0; column < order; ++column)
+        items.emplace_back(&values[column * order + row]);
+    }
+    status = FREEREAD(file, items, &place);
+  }
+  std::vector<std::uint64_t> bits;
+  for (const double value : values)
+    bits.push_back(std::bit_cast<std::uint64_t>(value));
+  return {status, bits, file.position, place};
+}
+
+// Texts mostly of plain decimals, blanks and line ends, now and then a piece only the general
+// reader takes: each way must read the same values, stop the same way at the same place.
+TEST(ReaderMatrix, ReadsWhatTheGeneralReaderReads) {
+  const std::vector<std::string> plain = {"0.000", "1.000", "-1", "+.5", "3.",   "-0.0", "12.25",
+                                          " ",     "  ",    "\t", "\n",  "\r\n", "\r"};
+  const std::vector<std::string> other = {
+      ",", ", ", "/", "2*",   "2*1.5", "*",   "'1'",   "(1)", "1e2",
+      ".", "-",  "x", "1.5x", "1,2",   "0*1", "1*2*3", "1D0", "1234567890123456789"};
+  std::mt19937 random(1312);
+  int direct_reads = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const std::size_t order = random() % 5;
+    std::string text = "line before\n";
+    const std::size_t pieces = random() % 40;
+    for (std::size_t k = 0; k < pieces; ++k) {
+      text += random() % 12 == 0 ? other[random() % other.size()] : plain[random() % plain.size()];
+      if (random() % 2 == 0) text += ' ';
+    }
+    if (random() % 2 == 0) text += "\n7\n";
+    SCOPED_TRACE(text);
+    const MatrixRead direct = read_matrix(text, 12, order, true);
+    const MatrixRead general = read_matrix(text, 12, order, false);
+    ASSERT_EQ(direct.status, general.status);
+    ASSERT_EQ(direct.bits, general.bits);
+    ASSERT_EQ(direct.position, general.position);
+    ASSERT_EQ(direct.place.line, general.place.line);
+    ASSERT_EQ(direct.place.column, general.place.column);
+    ASSERT_EQ(direct.place.token, general.place.token);
+    ASSERT_EQ(direct.place.item, general.place.item);
+    ASSERT_EQ(direct.place.kind, general.place.kind);
+    ASSERT_EQ(direct.place.in_repeat_count, general.place.in_repeat_count);
+    if (direct.status == kReadOk && order > 1) ++direct_reads;
+  }
+  // Enough of the texts are whole plain matrices for the direct path to be tried.
+  EXPECT_GT(direct_reads, 100);
+}
+
+}  // namespace
+}  // namespace tavolen

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "textio/format_items.h"
+
 #include "textio/number_digits.h"
 
 namespace tavolen {
@@ -534,6 +536,30 @@ TEST(LayoutFixedField, TiesOnTheSlowPathRoundUp) {
       {"(F12.10)", 1.25e-9, " .0000000013"},
       {"(F10.6)", -1.5e-6, "  -.000002"},
   });
+}
+
+}  // namespace
+}  // namespace tavolen
+
+namespace tavolen {
+namespace {
+
+template <FormatLiteral Text>
+void expect_static_writes_as_text(const std::vector<Value>& values, int count = 0) {
+  SCOPED_TRACE(Text.view());
+  JoinedRecords records;
+  FORMATWRITE(records, static_format<Text>(), std::span<const Value>(values), count);
+  EXPECT_EQ(records.text(), render(Text.view(), values, count));
+}
+
+// A literal compiled with the program writes what the same text parsed at run time writes:
+// folded advances, doubled quotes, nested groups, the restart and the supplied count.
+TEST(LayoutStaticFormat, WritesWhatTheTextWrites) {
+  expect_static_writes_as_text<"(/,(T5,5(2X,:,'p_ij(',I2,',',I2,')=',F5.3),/))">(
+      {1, 2, 0.25, 1, 3, -0.5, 2, 3, 1.0, 3, 4, 0.125, 4, 5, 0.0, 5, 6, 0.75, 6, 7, 0.5});
+  expect_static_writes_as_text<"(T5,^(2X,F6.3))">({0.7071, -0.7071, 1e-20}, 3);
+  expect_static_writes_as_text<"(3X,'it''s',1PD12.4,\"q\"\"\",A3)">({2.5, std::string_view("ab")});
+  expect_static_writes_as_text<"(I3,2(1X,F4.1))">({1, 2.0, 3.0, 4.0, 5.0});
 }
 
 }  // namespace
