@@ -127,6 +127,8 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
       append_calculation_json(output.text, origin, calculation);
       output.text.push_back('\n');
     }
+    if (settings.pictures.any())
+      output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
     return output;
   } catch (const StructureError& error) {
     message = error.what();

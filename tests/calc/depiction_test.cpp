@@ -6,14 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 
 #include "calc/process.h"
 #include "calc/resources.h"
+#include "pictures/picture_set.h"
+#include "pictures/svg_reading.h"
 #include "structure/reading.h"
 
 namespace tavolen {
 namespace {
+
+using testing::find_all;
+using testing::parse_svg;
+using testing::SvgElement;
+
+constexpr const char* kC60 =
+    "c12c3c4c5c1c1c6c7c2c2c8c3c3c9c4c4c%10c5c5c1c1c6c6c%11c7c2c2c7c8c3c3c8c9c4c4c9c%10c5c5c1c1c6c6"
+    "c%11c2c2c7c3c3c8c4c4c9c5c1c1c6c2c3c41";
 
 CalcSettings settings() {
   CalcSettings settings;
@@ -121,6 +133,49 @@ TEST(Depiction, AtomOfTooManyBondsIsRefusedByName) {
     FAIL() << "a carbon of five bonds was laid out";
   } catch (const StructureError& error) {
     EXPECT_STREQ(error.what(), "cannot lay out the molecule: atom 1 has more than 4 bonds");
+  }
+}
+
+struct Awkward {
+  const char* name;
+  std::string smiles;
+  int pi_atoms;
+};
+
+std::string polyene(int n) {
+  std::string smiles;
+  for (int i = 0; i < n / 2; ++i)
+    smiles += "C=C";
+  return smiles;
+}
+
+TEST(Depiction, AwkwardMoleculesDrawEveryPicture) {
+  const Awkward molecules[] = {
+      {"two atoms", "C=C", 2},
+      {"fifty atoms", polyene(50), 50},
+      {"C60", kC60, 60},
+      {"two parts", "C=C.C=CC=C", 6},
+  };
+  for (const Awkward& molecule : molecules) {
+    SCOPED_TRACE(molecule.name);
+    const MoleculeJob job = job_of(InputKind::kSmiles, molecule.smiles);
+    const Calculation calculation = calculate_job(job, settings());
+    std::map<std::string, SvgElement> pictures;
+    for (const pictures::NamedPicture& named :
+         pictures::all_pictures(picture_molecule(job, calculation), calculation.results))
+      pictures[named.file_name] = parse_svg(named.svg);
+    ASSERT_EQ(pictures.size(), static_cast<std::size_t>(molecule.pi_atoms + 3));
+    const auto picture = [&](const std::string& name) -> const SvgElement& {
+      return pictures.at(name);
+    };
+    EXPECT_TRUE(testing::overlapping_texts(picture("levels.svg")).empty());
+    // Every pi atom is drawn at a place of its own, however many parts the molecule has.
+    std::set<std::pair<long, long>> places;
+    for (const SvgElement* lobe : find_all(picture("orbital-1.svg"), "circle", "lobe"))
+      places.insert({std::lround(lobe->number("cx")), std::lround(lobe->number("cy"))});
+    EXPECT_EQ(places.size(), static_cast<std::size_t>(molecule.pi_atoms));
+    EXPECT_EQ(find_all(picture("diagram.svg"), "text", "density").size(),
+              static_cast<std::size_t>(molecule.pi_atoms));
   }
 }
 
