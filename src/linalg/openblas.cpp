@@ -10,21 +10,12 @@ namespace {
 
 constexpr const char* kLibrary = "libopenblas.so.0";
 
-// The sanitizers refuse libraries opened with their own symbols first; their builds take the
-// ordinary lookup, which finds OpenBLAS's symbols as well since the program exports none of its
-// own LAPACK.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Kept to itself (RTLD_LOCAL), so that no later lookup of the program finds OpenBLAS's LAPACK in
+// place of the reference one it is linked with; its own calls still find its own routines, as
+// the program exports none of its LAPACK. Not RTLD_DEEPBIND: that would bind OpenBLAS and its
+// Fortran run time to the C library's malloc while the program allocates with another (jemalloc),
+// and memory freed by the other allocator aborts the program at exit.
 constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
-#else
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
-#endif
-#else
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
-#endif
 
 template <typename Routine>
 bool find(void* library, const char* name, const char* symbol, Routine& routine,

@@ -242,6 +242,22 @@ TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
   }
 }
 
+// Past the classic capacity the program computes on OpenBLAS, loaded at run time beside the
+// allocator the program links: the whole process must end cleanly, not only write its results.
+TEST(CalcCommand, FullereneThroughTheFastPathEndsCleanly) {
+  TempDir dir;
+  const ProgramRun run = run_in(
+      dir, TAVOLEN_BINARY,
+      "calc --smiles 'c12c3c4c5c1c1c6c7c2c2c8c3c3c9c4c4c%10c5c5c1c1c6c6c%11c7c2c2c7c8c3c3c8c9c4c4"
+      "c9c%10c5c5c1c1c6c6c%11c2c2c7c3c3c8c4c4c9c5c1c1c6c2c3c41' --json -");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["atoms"].size(), 60U);
+  EXPECT_NEAR(document["pi_energy"]["beta"].get<double>(), 93.162, 5e-4);
+  EXPECT_NEAR(document["homo"]["x"].get<double>(), 0.618, 5e-4);
+  EXPECT_NEAR(document["lumo"]["x"].get<double>(), -0.139, 5e-4);
+}
+
 TEST(CalcCommand, ClassicProgramSaysSoWhenTheCalcProgramIsMissing) {
   TempDir dir;
   std::filesystem::copy_file(TAVOLEN_BINARY, dir.file("tavolen"));
