@@ -37,7 +37,7 @@ constexpr int kUsage = 64;
 constexpr const char* kCalcUsage =
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
     "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
-    "                    [--max-atoms N]\n"
+    "                    [--max-atoms N] [--polarizabilities] [--coefficients]\n"
     "       tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat\n"
     "\n"
     "Builds the Hueckel model of each molecule from its structure and calculates it.\n"
@@ -52,6 +52,9 @@ constexpr const char* kCalcUsage =
     "  --report FILE    the classic report of the one molecule\n"
     "  -j N             threads (default: the number of cores)\n"
     "  --max-atoms N    largest pi system calculated (default 10000)\n"
+    "  --polarizabilities, --coefficients\n"
+    "                   past 300 pi atoms, the atom-atom polarizabilities and the orbital\n"
+    "                   coefficients (N x N each); without them these are null\n"
     "  -o INPUT.dat     (build) the classic input file to write\n"
     "\n"
     "Without --json, --jsonl or --report a readable summary goes to standard output.\n"
@@ -69,6 +72,7 @@ struct CalcOptions {
   std::optional<std::string> output;  ///< build's -o
   unsigned threads = 0;
   long long max_atoms = kDefaultMaxAtoms;
+  LargeResults large;
 };
 
 struct UsageError {
@@ -119,6 +123,9 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       options.threads = number_option<unsigned>("-j", arg.substr(2), 1);
     } else if (arg == "--max-atoms" && !build) {
       options.max_atoms = number_option<long long>(arg, value(), 1);
+    } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
+      (arg == "--coefficients" ? options.large.coefficients : options.large.polarizabilities) =
+          true;
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
@@ -418,10 +425,16 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   }
   if (options.json) {
     Sink sink(*options.json);
-    std::string text;
-    append_calculation_json(text, origin, calculation);
-    text.push_back('\n');
-    sink.write(text);
+    // Written in pieces: the text of a large molecule's N x N arrays outgrows the matrices.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    write_calculation_json(
+        origin, calculation,
+        [&](std::string& text) {
+          sink.write(text);
+          text.clear();
+        },
+        kPiece);
+    sink.write("\n");
     if (std::string error = sink.finish(); !error.empty()) {
       std::fprintf(stderr, "tavolen: %s\n", error.c_str());
       return kFailure;
@@ -443,6 +456,7 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.params = std::move(*params);
   settings.electrons = options.electrons;
   settings.max_atoms = options.max_atoms;
+  settings.large = options.large;
   return settings;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,15 @@ namespace tavolen {
 class JsonWriter {
  public:
   explicit JsonWriter(std::string& out) : out_(out) {}
+  /// The same, handing the text written so far to `drain` (which empties it) at each
+  /// checkpoint() once it holds `bytes` or more: a document of any size in a bounded buffer.
+  JsonWriter(std::string& out, std::function<void(std::string&)> drain, std::size_t bytes)
+      : out_(out), drain_(std::move(drain)), drain_bytes_(bytes) {}
+
+  /// A point between values where the text so far may be handed on.
+  void checkpoint() {
+    if (drain_ && out_.size() >= drain_bytes_) drain_(out_);
+  }
 
   /// Opens an object or array, as a value or under `key`.
   void begin_object();
@@ -45,6 +55,8 @@ class JsonWriter {
   void text(std::string_view text);
 
   std::string& out_;
+  std::function<void(std::string&)> drain_;
+  std::size_t drain_bytes_ = 0;
   std::vector<bool> first_;
   bool after_key_ = false;
 };

@@ -16,6 +16,7 @@ struct CalcSettings {
   ParameterSet params;
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
+  LargeResults large;  ///< --polarizabilities, --coefficients
 };
 
 /// How a run writes each molecule.
