@@ -1,6 +1,6 @@
 // The JSON writer of `tavolen calc` on a large result: a whole document with every N x N array
 // (the matrix, the coefficients, the bond orders and the atom-atom polarizabilities) of the
-// molecules bench/make_large_inputs.py writes, in bytes a second.
+// molecules bench/make_large_inputs.py writes, in bytes a second: the text only, no file.
 //
 //   tavolen_bench_json --inputs=DIR [benchmark options]
 
@@ -49,16 +49,17 @@ void BM_JsonDocument(benchmark::State& state, const char* kind) {
   const Calculation calculation =
       calculated(inputs_dir + "/" + kind + "-" + std::to_string(state.range(0)) + ".dat");
   const MoleculeOrigin origin{"bench", kind};
+  // In pieces of a megabyte, as `calc --json` writes a file; the pieces are dropped.
   std::size_t bytes = 0;
-  std::string out;
-  for (auto _ : state) {
-    out.clear();
-    append_calculation_json(out, origin, calculation);
-    bytes += out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
+  const auto drain = [&](std::string& text) {
+    bytes += text.size();
+    benchmark::DoNotOptimize(text.data());
+    text.clear();
+  };
+  for (auto _ : state)
+    write_calculation_json(origin, calculation, drain, std::size_t{1} << 20);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.counters["MB"] = static_cast<double>(out.size()) / 1e6;
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6 / static_cast<double>(state.iterations());
 }
 
 BENCHMARK_CAPTURE(BM_JsonDocument, flake, "flake")

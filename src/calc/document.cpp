@@ -2,13 +2,59 @@
 
 #include "calc/json_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace tavolen {
 namespace {
 
+// Rows of a large matrix are formatted on several threads, a few rows each at a time, and
+// appended in order: the shortest digits of N^2 doubles are most of a large document's time.
+constexpr int kThreadedOrder = 256;
+constexpr int kRowsEach = 8;
+
+// Rows [first, end) as JSON arrays with commas between them.
+void format_rows(const SquareMatrix& matrix, int first, int end, std::string& text) {
+  text.clear();
+  JsonWriter rows(text);
+  for (int i = first; i < end; ++i) {
+    if (i > first) text.push_back(',');
+    rows.begin_array();
+    for (int j = 1; j <= matrix.order; ++j)
+      rows.value(matrix(i, j));
+    rows.end_array();
+  }
+}
+
+void write_rows_on_threads(JsonWriter& json, const SquareMatrix& matrix, unsigned threads) {
+  std::vector<std::string> pieces(threads);
+  const int n = matrix.order;
+  for (int first = 1; first <= n; first += static_cast<int>(threads) * kRowsEach) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+      const int from = std::min(n + 1, first + static_cast<int>(t) * kRowsEach);
+      const int to = std::min(n + 1, from + kRowsEach);
+      pool.emplace_back(
+          [&matrix, &pieces, from, to, t] { format_rows(matrix, from, to, pieces[t]); });
+    }
+    for (std::thread& thread : pool)
+      thread.join();
+    for (const std::string& piece : pieces)
+      if (!piece.empty()) json.raw_values(piece);
+    json.checkpoint();
+  }
+}
+
 void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
   json.begin_array();
+  const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+  if (matrix.order >= kThreadedOrder && threads > 1) {
+    write_rows_on_threads(json, matrix, threads);
+    json.end_array();
+    return;
+  }
   for (int i = 1; i <= matrix.order; ++i) {
     json.begin_array();
     for (int j = 1; j <= matrix.order; ++j)

@@ -38,6 +38,8 @@ class JsonWriter {
   std::pair<std::size_t, std::size_t> value_at(double number);
   /// A value whose text is already in the output at `start`.
   void copy_value(std::size_t start, std::size_t length);
+  /// Values already written as JSON text, commas between them, as the next values here.
+  void raw_values(std::string_view text);
   /// An array of `count` numbers.
   void values(const double* numbers, std::size_t count);
   void value(int number);
