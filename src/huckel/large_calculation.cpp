@@ -225,13 +225,16 @@ double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routin
   return index;
 }
 
+// The self-polarizabilities first: their N^2 squared coefficients are gone before the bond
+// orders take their N^2, so that the input, the eigenvectors and the work of one index stay
+// within four N x N matrices.
 void compute_indices(const SquareMatrix& matrix, const LinearAlgebra& routines,
                      HuckelResults& results) {
+  self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo, results.Lumo,
+                                   routines, results.SelfPolarizability);
   results.BondOrder = SquareMatrix(matrix.order);
   bond_orders_by_update(results.Levels, results.Eigenvectors, routines, results.BondOrder);
   free_valences_over_bonds(bond_list(matrix), results.BondOrder, results.FreeValence);
-  self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo, results.Lumo,
-                                   routines, results.SelfPolarizability);
 }
 
 void add_atom_atom(const LinearAlgebra& routines, HuckelResults& results) {
