@@ -135,25 +135,39 @@ struct SparseRows {
   std::vector<double> value;
 };
 
+// Reads the upper triangle column by column, as it lies in memory: once to count each row's
+// entries, once to place them.
 bool sparse_rows(const SquareMatrix& matrix, SparseRows& rows) {
   const std::int32_t n = matrix.order;
   const auto size = static_cast<std::size_t>(n);
-  rows.first.assign(size + 1, 0);
-  for (std::int32_t i = 0; i < n; ++i) {
-    std::size_t count = 0;
-    for (std::int32_t k = 0; k < n; ++k)
-      if (matrix.values[i <= k ? at(i, k, n) : at(k, i, n)] != 0.0) ++count;
-    rows.first[static_cast<std::size_t>(i) + 1] = rows.first[static_cast<std::size_t>(i)] + count;
-    if (rows.first[static_cast<std::size_t>(i) + 1] > size * size / kSparseShare) return false;
+  std::vector<std::size_t> count(size, 0);
+  std::size_t total = 0;
+  for (std::int32_t k = 0; k < n; ++k) {
+    for (std::int32_t i = 0; i <= k; ++i) {
+      if (matrix.values[at(i, k, n)] == 0.0) continue;
+      ++count[static_cast<std::size_t>(i)];
+      if (i != k) ++count[static_cast<std::size_t>(k)];
+      total += i != k ? 2 : 1;
+    }
+    if (total > size * size / kSparseShare) return false;
   }
-  rows.column.reserve(rows.first[size]);
-  rows.value.reserve(rows.first[size]);
-  for (std::int32_t i = 0; i < n; ++i) {
-    for (std::int32_t k = 0; k < n; ++k) {
-      const double v = matrix.values[i <= k ? at(i, k, n) : at(k, i, n)];
+  rows.first.assign(size + 1, 0);
+  for (std::size_t i = 0; i < size; ++i)
+    rows.first[i + 1] = rows.first[i] + count[i];
+  rows.column.resize(total);
+  rows.value.resize(total);
+  std::vector<std::size_t> next(rows.first.begin(), rows.first.end() - 1);
+  const auto place = [&](std::int32_t row, std::int32_t column, double v) {
+    const std::size_t e = next[static_cast<std::size_t>(row)]++;
+    rows.column[e] = column;
+    rows.value[e] = v;
+  };
+  for (std::int32_t k = 0; k < n; ++k) {
+    for (std::int32_t i = 0; i <= k; ++i) {
+      const double v = matrix.values[at(i, k, n)];
       if (v == 0.0) continue;
-      rows.column.push_back(k);
-      rows.value.push_back(v);
+      place(i, k, v);
+      if (i != k) place(k, i, v);
     }
   }
   return true;
