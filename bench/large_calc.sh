@@ -27,8 +27,12 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2086
 $python bench/make_large_inputs.py "$work" $sizes
 
-run() { # elapsed seconds and peak KiB of a command, its output thrown away
-  /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1
+run() { # elapsed seconds (to the nanosecond: time's own are hundredths) and peak KiB
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$work/kib" "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$(echo "$end - $start" | bc -l) $(tail -n 1 "$work/kib")"
 }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
