@@ -39,6 +39,7 @@ constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
     "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
     "                    [--max-atoms N] [--svg DIR] [--png DIR] [--html FILE]\n"
+    "                    [--polarizabilities] [--coefficients]\n"
     "       tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat\n"
     "\n"
     "Builds the Hueckel model of each molecule from its structure and calculates it.\n"
@@ -57,6 +58,9 @@ constexpr const char* kCalcUsage = translatable(
     "                   (several molecules: a subfolder DIR/NAME each)\n"
     "  --png DIR        the same pictures as PNG\n"
     "  --html FILE      a page of the results and pictures (several: FILE/NAME.html)\n"
+    "  --polarizabilities, --coefficients\n"
+    "                   past 300 pi atoms, the atom-atom polarizabilities and the orbital\n"
+    "                   coefficients (N x N each); without them these are null\n"
     "  -o INPUT.dat     (build) the classic input file to write\n"
     "  -h, --help       show this help and exit\n"
     "\n"
@@ -76,6 +80,7 @@ struct CalcOptions {
   unsigned threads = 0;
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;
+  LargeResults large;
 };
 
 struct UsageError {
@@ -137,6 +142,9 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       (arg == "--svg"   ? options.pictures.svg
        : arg == "--png" ? options.pictures.png
                         : options.pictures.html) = value();
+    } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
+      (arg == "--coefficients" ? options.large.coefficients : options.large.polarizabilities) =
+          true;
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
@@ -458,10 +466,16 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   }
   if (options.json) {
     Sink sink(*options.json);
-    std::string text;
-    append_calculation_json(text, origin, calculation);
-    text.push_back('\n');
-    sink.write(text);
+    // Written in pieces: the text of a large molecule's N x N arrays outgrows the matrices.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    write_calculation_json(
+        origin, calculation,
+        [&](std::string& text) {
+          sink.write(text);
+          text.clear();
+        },
+        kPiece);
+    sink.write("\n");
     if (std::string error = sink.finish(); !error.empty()) {
       std::fprintf(stderr, "tavolen: %s\n", error.c_str());
       return kFailure;
@@ -484,6 +498,7 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.electrons = options.electrons;
   settings.max_atoms = options.max_atoms;
   settings.pictures = options.pictures;
+  settings.large = options.large;
   return settings;
 }
 

@@ -113,7 +113,7 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) 
   if (!job.error.empty()) throw StructureError(job.error);
   HuckelModel model = job.kind == InputKind::kClassic ? classic_model(job, settings)
                                                       : structure_model(job, settings);
-  return calculate_model(std::move(model), settings.electrons);
+  return calculate_model(std::move(model), settings.electrons, settings.large);
 }
 
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form) {

@@ -33,7 +33,12 @@ bool find(void* library, const char* name, const char* symbol, Routine& routine,
 
 LoadedLinearAlgebra load_linear_algebra(const char* name) {
   LoadedLinearAlgebra loaded{reference_linear_algebra(), false, ""};
-  void* library = dlopen(name, kOpenFlags);
+  // Own symbols first only when the process exports a LAPACK of its own that could stand in for
+  // the library's: deep binding also gives the library's runtime (libgfortran) glibc's malloc
+  // beside a program's jemalloc, and the two allocators then free each other's blocks at exit.
+  const int flags =
+      dlsym(RTLD_DEFAULT, "dsyevd_") != nullptr ? kOpenFlags : kOpenFlags & ~RTLD_DEEPBIND;
+  void* library = dlopen(name, flags);
   if (library == nullptr) {
     const char* reason = dlerror();
     loaded.warning = std::string("cannot load '") + name +
