@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pictures/orbital_picture.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -61,23 +62,23 @@ void append_table(std::string& out, const PageParts& parts) {
                : std::string("-");
   };
   out += "<table class=\"summary\">\n";
-  append_row(out, "source", parts.origin->source);
-  append_row(out, "pi atoms", std::to_string(calculation.model.matrix.order));
-  append_row(out, "pi electrons", std::to_string(calculation.model.electrons));
-  append_row(out, "HOMO (x)", std::to_string(results.Homo) + " (" + x_of(results.Homo) + ")");
-  append_row(out, "LUMO (x)", std::to_string(results.Lumo) + " (" + x_of(results.Lumo) + ")");
-  append_row(out, "pi energy",
+  append_row(out, tr("source"), parts.origin->source);
+  append_row(out, tr("pi atoms"), std::to_string(calculation.model.matrix.order));
+  append_row(out, tr("pi electrons"), std::to_string(calculation.model.electrons));
+  append_row(out, tr("HOMO (x)"), std::to_string(results.Homo) + " (" + x_of(results.Homo) + ")");
+  append_row(out, tr("LUMO (x)"), std::to_string(results.Lumo) + " (" + x_of(results.Lumo) + ")");
+  append_row(out, tr("pi energy"),
              std::to_string(calculation.model.electrons) + "\xCE\xB1 + " +
                  fixed(results.PiEnergyBeta) + "\xCE\xB2");
   if (calculation.delocalization_energy)
-    append_row(out, "delocalization energy",
+    append_row(out, tr("delocalization energy"),
                fixed(*calculation.delocalization_energy) + "\xCE\xB2");
   out += "</table>\n";
 }
 
 void append_orbitals(std::string& out, const PageParts& parts) {
   const std::vector<int> order = pictures::sheet_order(parts.calculation->results);
-  out += "<h2>Orbitals</h2>\n<p class=\"picks\">";
+  out += std::string("<h2>") + tr("Orbitals") + "</h2>\n<p class=\"picks\">";
   for (const int k : order) {
     const std::string n = std::to_string(k);
     out += "<a href=\"#orbital-" + n + "\" data-orbital=\"" + n + "\">" + n + "</a>";
@@ -90,7 +91,7 @@ void append_orbitals(std::string& out, const PageParts& parts) {
              inline_svg(*svg) + "</div>\n";
   }
   if (const std::string* sheet = image(*parts.images, "orbitals.svg"))
-    out += "<h3>All orbitals</h3>\n" + inline_svg(*sheet) + "\n";
+    out += std::string("<h3>") + tr("All orbitals") + "</h3>\n" + inline_svg(*sheet) + "\n";
 }
 
 }  // namespace
@@ -124,23 +125,27 @@ std::string html_escaped(const std::string& text) {
 
 std::string html_page(const PageParts& parts) {
   const std::string title = parts.calculation->model.title;
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  // The catalogue gives the language of its own texts, so the page says which it is written in.
+  std::string out = std::string("<!DOCTYPE html>\n<html lang=\"") + tr("en") +
+                    "\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + html_escaped(title) +
-         " \xE2\x80\x93 H\xC3\xBC"
-         "ckel results</title>\n";
+  out += "<title>" + html_escaped(title) + " \xE2\x80\x93 " +
+         html_escaped(tr("H\xC3\xBC"
+                         "ckel results")) +
+         "</title>\n";
   out += std::string("<style>") + kStyle + "</style>\n<script>" + kScript + "</script>\n";
   out += "</head>\n<body data-homo=\"" + std::to_string(parts.calculation->results.Homo) + "\">\n";
   out += "<h1>" + html_escaped(title) + "</h1>\n";
   append_table(out, parts);
   if (const std::string* levels = image(*parts.images, "levels.svg"))
-    out += "<h2>Energy levels</h2>\n" + inline_svg(*levels) + "\n";
+    out += std::string("<h2>") + tr("Energy levels") + "</h2>\n" + inline_svg(*levels) + "\n";
   append_orbitals(out, parts);
   if (const std::string* diagram = image(*parts.images, "diagram.svg"))
-    out += "<h2>Molecular diagram</h2>\n" + inline_svg(*diagram) + "\n";
-  out += "<h2>Summary</h2>\n<pre class=\"summary\">" + html_escaped(parts.summary) + "</pre>\n";
-  out += "<h2>Classic report</h2>\n<pre class=\"report\">" + html_escaped(parts.report) +
-         "</pre>\n</body>\n</html>\n";
+    out += std::string("<h2>") + tr("Molecular diagram") + "</h2>\n" + inline_svg(*diagram) + "\n";
+  out += std::string("<h2>") + tr("Summary") + "</h2>\n<pre class=\"summary\">" +
+         html_escaped(parts.summary) + "</pre>\n";
+  out += std::string("<h2>") + tr("Classic report") + "</h2>\n<pre class=\"report\">" +
+         html_escaped(parts.report) + "</pre>\n</body>\n</html>\n";
   return out;
 }
 
