@@ -164,8 +164,9 @@ int peak(const char* path) {
   std::printf(
       "%s: N = %d, %s, stop %d; peak resident %.1f MB before the calculation, %.1f MB "
       "after: %.2f N x N matrices (bound 4 + 3 results = 7)\n",
-      path, m.matrix.order, loaded.routines.name.c_str(), static_cast<int>(r.Stop), before / 1024.0,
-      after / 1024.0, (after - before) / 1024.0 / matrix_mb + 1.0);
+      path, m.matrix.order, loaded.routines.name.c_str(), static_cast<int>(r.Stop),
+      static_cast<double>(before) / 1024.0, static_cast<double>(after) / 1024.0,
+      static_cast<double>(after - before) / 1024.0 / matrix_mb + 1.0);
   return 0;
 }
 

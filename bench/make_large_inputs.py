@@ -9,13 +9,17 @@ pi electron per atom:
                   joined into hexagons by bonds between rows at every other atom (the
                   brick-wall form of the honeycomb), as close to square as N allows;
   polyacene-N.dat the linear acene of (N - 2) / 4 rings, 4 k + 2 atoms (N - 2 rounded down to
-                  a multiple of 4).
+                  a multiple of 4);
+and the same graphs as molfiles (flake-N.mol, polyacene-N.mol: carbon skeletons in one Kekulé
+structure, hydrogens implicit, V3000 past 999 atoms), written by RDKit's Python when it is there.
 The matrices hold 0 and 1 only, so the files are the same on every machine.
 """
 
 import math
 import pathlib
 import sys
+
+sys.setrecursionlimit(100000)
 
 SIZES = (500, 1000, 2000, 4000)
 
@@ -55,6 +59,69 @@ def acene_bonds(rings):
     return 2 * length, bonds
 
 
+def kekule_pairs(n, bonds):
+    """Double bonds of one Kekulé structure: a perfect matching of the bipartite graph, grown
+    by augmenting paths from the atoms of one colour."""
+    neighbours = [[] for _ in range(n)]
+    for i, j in bonds:
+        neighbours[i].append(j)
+        neighbours[j].append(i)
+    colour = [-1] * n
+    for start in range(n):
+        if colour[start] < 0:
+            colour[start], stack = 0, [start]
+            while stack:
+                a = stack.pop()
+                for b in neighbours[a]:
+                    if colour[b] < 0:
+                        colour[b] = 1 - colour[a]
+                        stack.append(b)
+    partner = [-1] * n
+
+    def augment(a, seen):
+        for b in neighbours[a]:
+            if b not in seen:
+                seen.add(b)
+                if partner[b] < 0 or augment(partner[b], seen):
+                    partner[a], partner[b] = b, a
+                    return True
+        return False
+
+    for a in range(n):
+        if colour[a] == 0 and not augment(a, set()):
+            raise ValueError("the graph has no Kekulé structure")
+    return {(min(a, b), max(a, b)) for a, b in enumerate(partner)}
+
+
+def molfile_text(title, n, bonds, places):
+    """The carbon skeleton as RDKit writes it, at the given 2D places."""
+    from rdkit import Chem
+    from rdkit.Geometry import Point3D
+
+    double = kekule_pairs(n, bonds)
+    mol = Chem.RWMol()
+    for _ in range(n):
+        mol.AddAtom(Chem.Atom(6))
+    for i, j in bonds:
+        order = Chem.BondType.DOUBLE if (min(i, j), max(i, j)) in double else Chem.BondType.SINGLE
+        mol.AddBond(i, j, order)
+    Chem.SanitizeMol(mol)
+    conformer = Chem.Conformer(n)
+    conformer.Set3D(False)
+    for atom, (x, y) in enumerate(places):
+        conformer.SetAtomPosition(atom, Point3D(x, y, 0.0))
+    mol.AddConformer(conformer)
+    mol.SetProp("_Name", title)
+    return Chem.MolToMolBlock(mol, kekulize=False)
+
+
+def write_molfile(path, title, n, bonds, places):
+    try:
+        path.write_text(molfile_text(title, n, bonds, places))
+    except ImportError:
+        print(f"no RDKit for Python: {path} not written", file=sys.stderr)
+
+
 def main():
     if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
@@ -63,10 +130,17 @@ def main():
     for n in [int(a) for a in sys.argv[2:]] or SIZES:
         rows, width = flake_shape(n)
         text = matrix_text(f"Nanographene flake {rows} x {width}", n, flake_bonds(rows, width), n)
-        (out / f"flake-{n}.dat").write_text(text)
+        title = f"Nanographene flake {rows} x {width}"
+        bonds = flake_bonds(rows, width)
+        (out / f"flake-{n}.dat").write_text(matrix_text(title, n, bonds, n))
+        places = [(1.2 * (a % width), 1.4 * (a // width)) for a in range(n)]
+        write_molfile(out / f"flake-{n}.mol", title, n, bonds, places)
         atoms, bonds = acene_bonds((n - 2) // 4)
-        text = matrix_text(f"Polyacene of {(n - 2) // 4} rings", atoms, bonds, atoms)
-        (out / f"polyacene-{n}.dat").write_text(text)
+        title = f"Polyacene of {(n - 2) // 4} rings"
+        (out / f"polyacene-{n}.dat").write_text(matrix_text(title, atoms, bonds, atoms))
+        length = atoms // 2
+        places = [(1.2 * (a % length), 1.4 * (a // length)) for a in range(atoms)]
+        write_molfile(out / f"polyacene-{n}.mol", title, atoms, bonds, places)
 
 
 if __name__ == "__main__":

@@ -222,7 +222,12 @@ std::string svg_of(const Outcome& outcome, const std::string& kind, std::optiona
     throw py::value_error("unknown picture '" + kind +
                           "' (levels, orbital, orbitals, diagram or charges)");
   }
-  const pictures::PictureMolecule molecule = picture_molecule(outcome);
+  pictures::PictureMolecule molecule;
+  try {
+    molecule = picture_molecule(outcome);
+  } catch (const std::exception& error) {
+    throw py::value_error(error.what());
+  }
   if (kind == "orbitals") return pictures::orbital_sheet_svg(molecule, results);
   if (kind == "diagram") return pictures::molecular_diagram_svg(molecule, results);
   if (kind == "charges") {

@@ -14,7 +14,7 @@ declare -A allowed=(
   [structure]="huckel textio linalg"
   [calc]="structure pictures report huckel textio linalg"
   [app]="report huckel textio linalg"
-  [desktop]="app report huckel textio linalg"
+  [desktop]="app calc structure pictures report huckel textio linalg"
 )
 
 status=0

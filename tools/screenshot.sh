@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: the desktop program run on benzene with the eigenvector test switched
-# on, under a virtual X display (Xvfb), with the file dialog and the text window side by side.
+# on, under a virtual X display (Xvfb), with the file dialog and the text window side by side; and
+# docs/results.png, the results window of that run.
 # Builds into build/ (or $BUILD_DIR) first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,5 +15,6 @@ sed 's/^0$/1/' examples/benzene.dat >"$work/benceno.dat"
 
 mkdir -p docs
 xvfb-run --auto-servernum --server-args="-screen 0 1600x1200x24 -dpi 96" \
-  env QT_QPA_PLATFORM=xcb "$build_dir/tavolen-screenshot" "$work/benceno.dat" docs/screenshot.png
-echo "docs/screenshot.png"
+  env QT_QPA_PLATFORM=xcb "$build_dir/tavolen-screenshot" "$work/benceno.dat" docs/screenshot.png \
+  docs/results.png
+echo "docs/screenshot.png docs/results.png"

@@ -1,6 +1,8 @@
-// Takes the picture of the program that the documentation shows: a whole run on one input, the
-// file dialog grabbed as it was shown and the frame as it stands at the end prompt, side by side.
-// Usage: tavolen-screenshot INPUT PICTURE.png (run it under a display server, e.g. Xvfb).
+// Takes the pictures of the program that the documentation shows: a whole run on one input, the
+// file dialog grabbed as it was shown and the frame as it stands at the end prompt, side by side;
+// and, when a second picture is named, the results window the run opened, on its orbitals.
+// Usage: tavolen-screenshot INPUT PICTURE.png [RESULTS.png] (run it under a display server,
+// e.g. Xvfb).
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include "desktop/desktop_platform.h"
 #include "desktop/dialog_window.h"
 #include "desktop/frame_window.h"
+#include "desktop/results_window.h"
 #include "huckel/run_data.h"
 
 namespace {
@@ -56,17 +59,31 @@ QPixmap side_by_side(const QPixmap& left, const QPixmap& right) {
   return picture;
 }
 
+// The results window on the sheet of every orbital, which shows the most of the pictures.
+bool save_results(tavolen::FrameWindow& frame, const QString& name) {
+  const QList<tavolen::ResultsWindow*> windows = frame.findChildren<tavolen::ResultsWindow*>();
+  if (windows.isEmpty()) return false;
+  tavolen::ResultsWindow& window = *windows.front();
+  window.resize(1040, 720);
+  window.tabs().setCurrentIndex(tavolen::ResultsWindow::kOrbitalsTab);
+  window.orbital_list().setCurrentRow(0);
+  QCoreApplication::processEvents();
+  return framed(window).save(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  if (argc != 3) {
-    std::fputs("usage: tavolen-screenshot INPUT PICTURE.png\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: tavolen-screenshot INPUT PICTURE.png [RESULTS.png]\n", stderr);
     return 64;
   }
   const QString input = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   const QString picture_name = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  const QString results_name =
+      argc == 4 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : QString();
   QTemporaryDir folder;
   const QString input_name = QFileInfo(input).fileName();
   if (!QFile::copy(input, folder.filePath(input_name))) {
@@ -105,6 +122,7 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
       const QPixmap frame_picture = framed(frame);
       exit_code = side_by_side(frame_picture, dialog_picture).save(picture_name) ? 0 : 1;
+      if (!results_name.isEmpty() && !save_results(frame, results_name)) exit_code = 1;
       box->button(QMessageBox::Yes)->click();
       return;
     }

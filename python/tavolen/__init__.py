@@ -257,7 +257,8 @@ class Result:
         -------
         str
             The SVG document. A structure is drawn with its file's 2D coordinates or laid out
-            by RDKit; a classic input file or a matrix on circles.
+            by RDKit; a classic input file or a matrix as its bonding graph, as ``tavolen
+            calc`` draws them.
         """
         return self._outcome.svg(kind, orbital)
 

@@ -10,6 +10,8 @@
 
 namespace tavolen {
 
+struct HuckelRun;
+
 /// Buttons a message box returns.
 enum ButtonCode : int { kButtonOk = 1, kButtonCancel = 2, kButtonYes = 6, kButtonNo = 7 };
 
@@ -63,6 +65,9 @@ class Platform {
   /// After the read-error box: where the read failed and on what (Windows-1252, one line,
   /// "in.dat:3:7: expected ..."). The desktop program shows only the box.
   virtual void show_read_error_place(std::string_view /*place*/) {}
+  /// The report of `run` is written and closed; a front end that shows the results otherwise
+  /// takes its copy here. The batch and terminal programs show nothing more.
+  virtual void results_ready(const HuckelRun& /*run*/) {}
 
   /// The job returned: "Finished", then the end prompt with exit code 0.
   virtual void finished() = 0;

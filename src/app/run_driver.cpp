@@ -117,6 +117,7 @@ void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
   compute(platform, run, window);
   write_results_report(report, run);
   report.close();
+  platform.results_ready(run);
 }
 
 }  // namespace

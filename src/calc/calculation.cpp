@@ -31,19 +31,22 @@ namespace {
 
 }  // namespace
 
-HuckelResults run_huckel(const SquareMatrix& matrix, int electrons) {
+HuckelResults run_huckel(const SquareMatrix& matrix, int electrons, bool polarizabilities) {
   // Up to the classic capacity the classic calculation, whose bits the classic report of the
   // same molecule has; past it the fast solver and the indices as matrix products on OpenBLAS.
   if (matrix.order <= kMaxAtoms) return calculate(matrix, electrons);
   const LoadedLinearAlgebra& linear_algebra = openblas_linear_algebra();
   CalculationOptions options;
-  options.atom_atom_polarizabilities = true;
+  options.atom_atom_polarizabilities = polarizabilities;
   options.routines = &linear_algebra.routines;
   return calculate(matrix, electrons, options);
 }
 
-Calculation calculate_model(HuckelModel model, std::optional<int> electrons) {
+Calculation calculate_model(HuckelModel model, std::optional<int> electrons, LargeResults large) {
   Calculation calculation;
+  const bool all = model.matrix.order <= kAllIndicesAtoms;
+  const bool polarizabilities = all || large.polarizabilities;
+  calculation.coefficients = all || large.coefficients;
   if (electrons && *electrons != model.electrons) {
     model.electrons = *electrons;
     if (model.localized_energy) {
@@ -56,14 +59,14 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons) {
   if (model.electrons < 0) {
     throw StructureError("negative electron count " + std::to_string(model.electrons));
   }
-  calculation.results = run_huckel(model.matrix, model.electrons);
+  calculation.results = run_huckel(model.matrix, model.electrons, polarizabilities);
   if (calculation.results.Stop != CalculationStop::kNone) {
     refuse_stop(calculation.results, model.electrons);
   }
-  calculation.atom_atom_polarizabilities =
-      calculation.results.AtomAtomPolarizability.order > 0
-          ? std::move(calculation.results.AtomAtomPolarizability)
-          : atom_atom_polarizabilities(calculation.results);
+  if (calculation.results.AtomAtomPolarizability.order > 0)
+    calculation.atom_atom_polarizabilities = std::move(calculation.results.AtomAtomPolarizability);
+  else if (polarizabilities)
+    calculation.atom_atom_polarizabilities = atom_atom_polarizabilities(calculation.results);
   if (model.matrix.order > kMaxAtoms && !openblas_linear_algebra().optimized)
     model.warnings.push_back(openblas_linear_algebra().warning);
   if (model.localized_energy) {

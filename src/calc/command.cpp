@@ -38,7 +38,8 @@ constexpr int kUsage = 64;
 constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
     "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
-    "                    [--max-atoms N]\n"
+    "                    [--max-atoms N] [--svg DIR] [--png DIR] [--html FILE]\n"
+    "                    [--polarizabilities] [--coefficients]\n"
     "       tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat\n"
     "\n"
     "Builds the Hueckel model of each molecule from its structure and calculates it.\n"
@@ -53,6 +54,13 @@ constexpr const char* kCalcUsage = translatable(
     "  --report FILE    the classic report of the one molecule\n"
     "  -j N             threads (default: the number of cores)\n"
     "  --max-atoms N    largest pi system calculated (default 10000)\n"
+    "  --svg DIR        pictures: DIR/levels.svg, orbital-N.svg, orbitals.svg, diagram.svg\n"
+    "                   (several molecules: a subfolder DIR/NAME each)\n"
+    "  --png DIR        the same pictures as PNG\n"
+    "  --html FILE      a page of the results and pictures (several: FILE/NAME.html)\n"
+    "  --polarizabilities, --coefficients\n"
+    "                   past 300 pi atoms, the atom-atom polarizabilities and the orbital\n"
+    "                   coefficients (N x N each); without them these are null\n"
     "  -o INPUT.dat     (build) the classic input file to write\n"
     "  -h, --help       show this help and exit\n"
     "\n"
@@ -71,6 +79,8 @@ struct CalcOptions {
   std::optional<std::string> output;  ///< build's -o
   unsigned threads = 0;
   long long max_atoms = kDefaultMaxAtoms;
+  PictureForms pictures;
+  LargeResults large;
 };
 
 struct UsageError {
@@ -91,6 +101,13 @@ Number number_option(const std::string& option, const std::string& text, Number 
     throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option.c_str())};
   }
   return value;
+}
+
+// Whether the inputs may hold more than one molecule: pictures then go to one subfolder each.
+bool several_molecules(const CalcOptions& options) {
+  if (options.files.size() != 1 || options.files[0].second.empty()) return options.files.size() > 1;
+  bool many = false;
+  return kind_of_file(options.files[0].second, many) == InputKind::kSmiles || many;
 }
 
 CalcOptions parse_options(std::span<const std::string> args, bool build) {
@@ -121,6 +138,13 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       options.threads = number_option<unsigned>("-j", arg.substr(2), 1);
     } else if (arg == "--max-atoms" && !build) {
       options.max_atoms = number_option<long long>(arg, value(), 1);
+    } else if ((arg == "--svg" || arg == "--png" || arg == "--html") && !build) {
+      (arg == "--svg"   ? options.pictures.svg
+       : arg == "--png" ? options.pictures.png
+                        : options.pictures.html) = value();
+    } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
+      (arg == "--coefficients" ? options.large.coefficients : options.large.polarizabilities) =
+          true;
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
@@ -135,6 +159,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
   if (options.report && options.jsonl) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
+  options.pictures.several = several_molecules(options);
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }
@@ -345,10 +370,22 @@ class Pipeline {
   bool input_done_ = false;
 };
 
+// Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
+// be drawn counts as refused.
+bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused) {
+  const std::string error = writer.write(pictures);
+  if (error.empty()) return true;
+  std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
+  if (!pictures.error.empty()) refused = true;
+  return !pictures.error.empty();
+}
+
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
 int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm form,
                      unsigned threads, Sink& sink) {
   Progress progress;
+  PictureWriter pictures(settings.pictures);
+  bool unwritten = false;
   bool refused = false;
   std::size_t done = 0;
   const auto write = [&](const MoleculeOutput& output) {
@@ -356,6 +393,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
       std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
       refused = true;
     }
+    if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused);
     if (!output.text.empty()) {
       if (form == OutputForm::kSummary && done > 0) sink.write("\n");
       sink.write(output.text);
@@ -369,7 +407,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
     Pipeline(queue, settings, form, threads).run(threads, write);
   }
   progress.finish();
-  if (queue.unreadable()) return kFailure;
+  if (queue.unreadable() || unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
 }
 
@@ -419,18 +457,31 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
       return kFailure;
     }
   }
+  bool refused = false;  // the pictures could not be drawn; the results are still written
+  if (settings.pictures.any()) {
+    PictureWriter writer(settings.pictures);
+    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
+                        refused))
+      return kFailure;
+  }
   if (options.json) {
     Sink sink(*options.json);
-    std::string text;
-    append_calculation_json(text, origin, calculation);
-    text.push_back('\n');
-    sink.write(text);
+    // Written in pieces: the text of a large molecule's N x N arrays outgrows the matrices.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    write_calculation_json(
+        origin, calculation,
+        [&](std::string& text) {
+          sink.write(text);
+          text.clear();
+        },
+        kPiece);
+    sink.write("\n");
     if (std::string error = sink.finish(); !error.empty()) {
       std::fprintf(stderr, "tavolen: %s\n", error.c_str());
       return kFailure;
     }
   }
-  return kSuccess;
+  return refused ? kRefused : kSuccess;
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -446,6 +497,8 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.params = std::move(*params);
   settings.electrons = options.electrons;
   settings.max_atoms = options.max_atoms;
+  settings.pictures = options.pictures;
+  settings.large = options.large;
   return settings;
 }
 

@@ -2,18 +2,65 @@
 
 #include "calc/json_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace tavolen {
 namespace {
 
+// Rows of a large matrix are formatted on several threads, a few rows each at a time, and
+// appended in order: the shortest digits of N^2 doubles are most of a large document's time.
+constexpr int kThreadedOrder = 256;
+constexpr int kRowsEach = 8;
+
+// Rows [first, end) as JSON arrays with commas between them.
+void format_rows(const SquareMatrix& matrix, int first, int end, std::string& text) {
+  text.clear();
+  JsonWriter rows(text);
+  for (int i = first; i < end; ++i) {
+    if (i > first) text.push_back(',');
+    rows.begin_array();
+    for (int j = 1; j <= matrix.order; ++j)
+      rows.value(matrix(i, j));
+    rows.end_array();
+  }
+}
+
+void write_rows_on_threads(JsonWriter& json, const SquareMatrix& matrix, unsigned threads) {
+  std::vector<std::string> pieces(threads);
+  const int n = matrix.order;
+  for (int first = 1; first <= n; first += static_cast<int>(threads) * kRowsEach) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+      const int from = std::min(n + 1, first + static_cast<int>(t) * kRowsEach);
+      const int to = std::min(n + 1, from + kRowsEach);
+      pool.emplace_back(
+          [&matrix, &pieces, from, to, t] { format_rows(matrix, from, to, pieces[t]); });
+    }
+    for (std::thread& thread : pool)
+      thread.join();
+    for (const std::string& piece : pieces)
+      if (!piece.empty()) json.raw_values(piece);
+    json.checkpoint();
+  }
+}
+
 void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
   json.begin_array();
+  const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+  if (matrix.order >= kThreadedOrder && threads > 1) {
+    write_rows_on_threads(json, matrix, threads);
+    json.end_array();
+    return;
+  }
   for (int i = 1; i <= matrix.order; ++i) {
     json.begin_array();
     for (int j = 1; j <= matrix.order; ++j)
       json.value(matrix(i, j));
     json.end_array();
+    json.checkpoint();
   }
   json.end_array();
 }
@@ -62,8 +109,9 @@ void write_atoms(JsonWriter& json, const HuckelModel& model) {
   json.end_array();
 }
 
-void write_orbitals(JsonWriter& json, const HuckelResults& results) {
-  const int n = results.Eigenvectors.order;
+void write_orbitals(JsonWriter& json, const Calculation& calculation) {
+  const HuckelResults& results = calculation.results;
+  const int n = static_cast<int>(results.Eigenvalues.size());
   json.key("orbitals");
   json.begin_array();
   for (int k = 1; k <= n; ++k) {
@@ -73,18 +121,23 @@ void write_orbitals(JsonWriter& json, const HuckelResults& results) {
     json.key("occupation");
     json.value(results.Levels.entries[static_cast<std::size_t>(k)].Occupation);
     json.key("coefficients");
-    json.begin_array();
-    for (int i = 1; i <= n; ++i)
-      json.value(results.Eigenvectors(i, k));
-    json.end_array();
+    if (calculation.coefficients) {
+      json.begin_array();
+      for (int i = 1; i <= n; ++i)
+        json.value(results.Eigenvectors(i, k));
+      json.end_array();
+    } else {
+      json.null();
+    }
     json.end_object();
+    json.checkpoint();
   }
   json.end_array();
 }
 
 void write_levels(JsonWriter& json, const HuckelResults& results) {
   const LevelTable& table = results.Levels;
-  const int n = results.Eigenvectors.order;
+  const int n = static_cast<int>(results.Eigenvalues.size());
   json.key("levels");
   json.begin_array();
   int orbital = 1;
@@ -163,7 +216,10 @@ void write_indices(JsonWriter& json, const Calculation& calculation) {
   json.key("self_polarizabilities");
   write_vector(json, results.SelfPolarizability, 0);
   json.key("atom_atom_polarizabilities");
-  write_matrix(json, calculation.atom_atom_polarizabilities);
+  if (calculation.atom_atom_polarizabilities.order > 0)
+    write_matrix(json, calculation.atom_atom_polarizabilities);
+  else
+    json.null();
   json.key("performance_index");
   json.value(results.PerformanceIndex);
 }
@@ -175,14 +231,8 @@ void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
   json.value(origin.name);
 }
 
-}  // namespace
-
-void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
-                             const Calculation& calculation) {
-  // About four square matrices of numbers of some twenty characters each.
-  const auto n = static_cast<std::size_t>(calculation.model.matrix.order);
-  out.reserve(out.size() + 1024 + 80 * n * n);
-  JsonWriter json(out);
+void write_document(JsonWriter& json, const MoleculeOrigin& origin,
+                    const Calculation& calculation) {
   const HuckelModel& model = calculation.model;
   json.begin_object();
   json.key("title");
@@ -195,7 +245,7 @@ void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
   json.value(model.electrons);
   json.key("matrix");
   write_matrix(json, model.matrix);
-  write_orbitals(json, calculation.results);
+  write_orbitals(json, calculation);
   write_levels(json, calculation.results);
   write_energies(json, calculation);
   write_indices(json, calculation);
@@ -205,6 +255,28 @@ void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
     json.value(warning);
   json.end_array();
   json.end_object();
+}
+
+}  // namespace
+
+void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
+                             const Calculation& calculation) {
+  // The matrix's short numbers, then some twenty characters a number for each square of doubles.
+  const auto n = static_cast<std::size_t>(calculation.model.matrix.order);
+  const std::size_t squares = 1 + (calculation.coefficients ? 1 : 0) +
+                              (calculation.atom_atom_polarizabilities.order > 0 ? 1 : 0);
+  out.reserve(out.size() + 1024 + n * n * (8 + 22 * squares));
+  JsonWriter json(out);
+  write_document(json, origin, calculation);
+}
+
+void write_calculation_json(const MoleculeOrigin& origin, const Calculation& calculation,
+                            const std::function<void(std::string&)>& drain, std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + 64 * 1024 + 32 * static_cast<std::size_t>(calculation.model.matrix.order));
+  JsonWriter json(out, drain, bytes);
+  write_document(json, origin, calculation);
+  drain(out);
 }
 
 void append_error_json(std::string& out, const MoleculeOrigin& origin, const std::string& error) {

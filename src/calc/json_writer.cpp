@@ -90,6 +90,11 @@ void JsonWriter::copy_value(std::size_t start, std::size_t length) {
   out_.append(out_, start, length);
 }
 
+void JsonWriter::raw_values(std::string_view text) {
+  separate();
+  out_.append(text);
+}
+
 void JsonWriter::values(const double* numbers, std::size_t count) {
   separate();
   out_.push_back('[');

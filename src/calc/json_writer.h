@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,15 @@ namespace tavolen {
 class JsonWriter {
  public:
   explicit JsonWriter(std::string& out) : out_(out) {}
+  /// The same, handing the text written so far to `drain` (which empties it) at each
+  /// checkpoint() once it holds `bytes` or more: a document of any size in a bounded buffer.
+  JsonWriter(std::string& out, std::function<void(std::string&)> drain, std::size_t bytes)
+      : out_(out), drain_(std::move(drain)), drain_bytes_(bytes) {}
+
+  /// A point between values where the text so far may be handed on.
+  void checkpoint() {
+    if (drain_ && out_.size() >= drain_bytes_) drain_(out_);
+  }
 
   /// Opens an object or array, as a value or under `key`.
   void begin_object();
@@ -28,6 +38,8 @@ class JsonWriter {
   std::pair<std::size_t, std::size_t> value_at(double number);
   /// A value whose text is already in the output at `start`.
   void copy_value(std::size_t start, std::size_t length);
+  /// Values already written as JSON text, commas between them, as the next values here.
+  void raw_values(std::string_view text);
   /// An array of `count` numbers.
   void values(const double* numbers, std::size_t count);
   void value(int number);
@@ -45,6 +57,8 @@ class JsonWriter {
   void text(std::string_view text);
 
   std::string& out_;
+  std::function<void(std::string&)> drain_;
+  std::size_t drain_bytes_ = 0;
   std::vector<bool> first_;
   bool after_key_ = false;
 };

@@ -113,7 +113,7 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) 
   if (!job.error.empty()) throw StructureError(job.error);
   HuckelModel model = job.kind == InputKind::kClassic ? classic_model(job, settings)
                                                       : structure_model(job, settings);
-  return calculate_model(std::move(model), settings.electrons);
+  return calculate_model(std::move(model), settings.electrons, settings.large);
 }
 
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form) {
@@ -127,6 +127,8 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
       append_calculation_json(output.text, origin, calculation);
       output.text.push_back('\n');
     }
+    if (settings.pictures.any())
+      output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
     return output;
   } catch (const StructureError& error) {
     message = error.what();

@@ -5,6 +5,7 @@
 
 #include "calc/calculation.h"
 #include "calc/document.h"
+#include "calc/picture_output.h"
 #include "calc/sources.h"
 #include "structure/model.h"
 #include "structure/params.h"
@@ -16,6 +17,8 @@ struct CalcSettings {
   ParameterSet params;
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
+  PictureForms pictures;  ///< drawn beside the text output when any is wanted
+  LargeResults large;     ///< --polarizabilities, --coefficients
 };
 
 /// How a run writes each molecule.
@@ -25,6 +28,7 @@ enum class OutputForm { kSummary, kJsonLine, kNone };
 struct MoleculeOutput {
   std::string text;   ///< the summary, or the JSON line with its line end
   std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
+  std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
 };
 
 /// Reads, models and calculates one molecule; throws StructureError when it is refused.

@@ -4,12 +4,14 @@
 #include <QFileDialog>
 #include <QStatusBar>
 #include <cstdlib>
+#include <exception>
 
 #include "app/command_runner.h"
 #include "app/resources.h"
 #include "app/run_driver.h"
 #include "desktop/dialog_window.h"
 #include "desktop/message_box.h"
+#include "desktop/run_results.h"
 #include "desktop/text_editor.h"
 #include "textio/encoding.h"
 
@@ -121,9 +123,22 @@ void DesktopPlatform::end_prompt(int code) {
   }
 }
 
+void DesktopPlatform::results_ready(const HuckelRun& run) {
+  // The window is an addition to the run: whatever keeps it from being made, the run ends as it
+  // would without it.
+  try {
+    results_ = classic_results(run);
+  } catch (const std::exception&) {
+    results_.reset();
+  }
+}
+
 void DesktopPlatform::finished() {
   on_gui_thread([this] {
     frame_.statusBar()->showMessage(QStringLiteral("Finished"));
+    // Not modal, and shown before the end prompt: it waits behind the prompt for a No.
+    if (results_) frame_.show_results(std::move(*results_));
+    results_.reset();
     end_prompt(0);
   });
 }

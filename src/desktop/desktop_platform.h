@@ -14,6 +14,7 @@
 
 #include "app/platform.h"
 #include "desktop/frame_window.h"
+#include "desktop/results_window.h"
 
 namespace tavolen {
 
@@ -58,7 +59,10 @@ class DesktopPlatform : public QObject, public Platform {
   void run_command(const std::vector<std::string>& arguments) override;
   /// The next unused name of the command line, else the file chooser.
   std::optional<std::string> name_for_blank_unit(int unit) override;
-  /// "Finished" in the status line, then the end prompt with exit code 0.
+  /// Keeps what the results window will show of the run (on the job thread, where the molecule
+  /// is laid out).
+  void results_ready(const HuckelRun& run) override;
+  /// "Finished" in the status line, the results window, then the end prompt with exit code 0.
   void finished() override;
   /// The stop line, then the end prompt with exit code 0.
   void stopped() override;
@@ -84,6 +88,8 @@ class DesktopPlatform : public QObject, public Platform {
   std::thread job_thread_;
   std::atomic<bool> running_ = false;
   std::optional<int> exit_code_;
+  /// Set on the job thread before finished() hands over to the GUI thread, which takes it.
+  std::optional<ResultsContent> results_;
 };
 
 template <typename Function>

@@ -4,6 +4,10 @@
 #include <QFontDatabase>
 #include <QStatusBar>
 
+#ifdef TAVOLEN_STRUCTURES
+#include "desktop/structure_opening.h"
+#endif
+
 namespace tavolen {
 
 FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent), text_(new QPlainTextEdit(this)) {
@@ -18,6 +22,9 @@ FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent), text_(new QPlai
   setCentralWidget(text_);
   statusBar()->showMessage(QString());
   resize(820, 600);
+#ifdef TAVOLEN_STRUCTURES
+  add_structure_menu(*this);
+#endif
 }
 
 void FrameWindow::append_line(const QString& line) {
@@ -27,6 +34,13 @@ void FrameWindow::append_line(const QString& line) {
 
 QPoint FrameWindow::client_origin() const {
   return text_->mapToGlobal(QPoint(0, 0));
+}
+
+ResultsWindow* FrameWindow::show_results(ResultsContent content) {
+  auto* window = new ResultsWindow(std::move(content), this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/platform.h"
+#include "desktop/results_window.h"
 
 namespace tavolen {
 
@@ -12,7 +13,8 @@ namespace tavolen {
 inline constexpr const char* kProgramName = kProgramCaption.data();
 
 /// The frame window: one read-only scrolling text window for the standard output and a status
-/// line.
+/// line; its File menu opens structures, whose results, like a finished run's, open in windows of
+/// their own.
 class FrameWindow : public QMainWindow {
   Q_OBJECT
 
@@ -25,6 +27,8 @@ class FrameWindow : public QMainWindow {
   QPlainTextEdit& text_window() { return *text_; }
   /// The top-left corner of the client area below the menu, in global coordinates.
   QPoint client_origin() const;
+  /// Opens a results window, owned by the frame, on `content`.
+  ResultsWindow* show_results(ResultsContent content);
 
  signals:
   /// The user closed the frame.

@@ -7,7 +7,7 @@
 // N x N matrices of work space, so never more than four N x N matrices are alive besides the
 // results:
 //   decomposition      DSYEVD's work space, 2 N^2 (DSYEVR: the destroyed copy, N^2)
-//   performance index  one block of N x 256 products
+//   performance index  one block of N x 256 products (and the nonzero entries, few)
 //   bond orders        the scaled occupied columns, N x occ
 //   self-polarizab.    the squared coefficients N^2, the weights occ x vir, sums N x occ
 //   atom-atom          the scaled columns N x max(occ, vir), two rank-k updates N^2 each
@@ -124,7 +124,80 @@ double upper_norm(const SquareMatrix& matrix) {
   return *std::max_element(sums.begin(), sums.end());
 }
 
-// DEPISF's index, the residuals A v - x v formed a block of eigenvectors at a time by DSYMM.
+// The nonzero entries of the symmetric matrix the upper triangle gives, row by row, or nothing
+// when more than one in kSparseShare is nonzero: a Hückel matrix has some three a row, so that
+// its products with the eigenvectors cost O(N^2) instead of DSYMM's 2 N^3.
+constexpr std::size_t kSparseShare = 16;
+
+struct SparseRows {
+  std::vector<std::size_t> first;  ///< row i at [first[i], first[i + 1])
+  std::vector<std::int32_t> column;
+  std::vector<double> value;
+};
+
+// Reads the upper triangle column by column, as it lies in memory: once to count each row's
+// entries, once to place them.
+bool sparse_rows(const SquareMatrix& matrix, SparseRows& rows) {
+  const std::int32_t n = matrix.order;
+  const auto size = static_cast<std::size_t>(n);
+  std::vector<std::size_t> count(size, 0);
+  std::size_t total = 0;
+  for (std::int32_t k = 0; k < n; ++k) {
+    for (std::int32_t i = 0; i <= k; ++i) {
+      if (matrix.values[at(i, k, n)] == 0.0) continue;
+      ++count[static_cast<std::size_t>(i)];
+      if (i != k) ++count[static_cast<std::size_t>(k)];
+      total += i != k ? 2 : 1;
+    }
+    if (total > size * size / kSparseShare) return false;
+  }
+  rows.first.assign(size + 1, 0);
+  for (std::size_t i = 0; i < size; ++i)
+    rows.first[i + 1] = rows.first[i] + count[i];
+  rows.column.resize(total);
+  rows.value.resize(total);
+  std::vector<std::size_t> next(rows.first.begin(), rows.first.end() - 1);
+  const auto place = [&](std::int32_t row, std::int32_t column, double v) {
+    const std::size_t e = next[static_cast<std::size_t>(row)]++;
+    rows.column[e] = column;
+    rows.value[e] = v;
+  };
+  for (std::int32_t k = 0; k < n; ++k) {
+    for (std::int32_t i = 0; i <= k; ++i) {
+      const double v = matrix.values[at(i, k, n)];
+      if (v == 0.0) continue;
+      place(i, k, v);
+      if (i != k) place(k, i, v);
+    }
+  }
+  return true;
+}
+
+// A times `count` eigenvectors from `first`, into `products` (N x count).
+void products_of(const SquareMatrix& matrix, const SparseRows* rows, const LinearAlgebra& routines,
+                 const double* c, std::int32_t first, int count, std::vector<double>& products) {
+  const std::int32_t n = matrix.order;
+  if (rows == nullptr) {
+    const double one = 1.0;
+    const double zero = 0.0;
+    routines.dsymm("L", "U", &n, &count, &one, matrix.data(), &n, c + at(0, first, n), &n, &zero,
+                   products.data(), &n, 1, 1);
+    return;
+  }
+  for (std::int32_t b = 0; b < count; ++b) {
+    const double* v = c + at(0, first + b, n);
+    for (std::int32_t i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (std::size_t e = rows->first[static_cast<std::size_t>(i)];
+           e < rows->first[static_cast<std::size_t>(i) + 1]; ++e)
+        sum += rows->value[e] * v[rows->column[e]];
+      products[at(i, b, n)] = sum;
+    }
+  }
+}
+
+// DEPISF's index, the residuals A v - x v formed a block of eigenvectors at a time: by DSYMM,
+// or over the nonzero entries when the matrix has few.
 double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routines,
                          HuckelResults& results) {
   const std::int32_t n = matrix.order;
@@ -134,16 +207,15 @@ double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routin
         {MessageType::kWarning, 3, kDepisf, "The argument matrix A is zero.", std::nullopt});
     return std::numeric_limits<double>::max();
   }
+  SparseRows rows;
+  const bool sparse = sparse_rows(matrix, rows);
   const int block = std::min(n, kResidualBlock);
   std::vector<double> products(static_cast<std::size_t>(n) * static_cast<std::size_t>(block));
   const double* c = results.Eigenvectors.data();
-  const double one = 1.0;
-  const double zero = 0.0;
   double index = 0.0;
   for (std::int32_t first = 0; first < n; first += block) {
     const int count = std::min(block, n - first);
-    routines.dsymm("L", "U", &n, &count, &one, matrix.data(), &n, c + at(0, first, n), &n, &zero,
-                   products.data(), &n, 1, 1);
+    products_of(matrix, sparse ? &rows : nullptr, routines, c, first, count, products);
     for (std::int32_t b = 0; b < count; ++b) {
       const std::int32_t j = first + b;
       const double x = results.Eigenvalues[static_cast<std::size_t>(j)];
@@ -167,13 +239,16 @@ double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routin
   return index;
 }
 
+// The self-polarizabilities first: their N^2 squared coefficients are gone before the bond
+// orders take their N^2, so that the input, the eigenvectors and the work of one index stay
+// within four N x N matrices.
 void compute_indices(const SquareMatrix& matrix, const LinearAlgebra& routines,
                      HuckelResults& results) {
+  self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo, results.Lumo,
+                                   routines, results.SelfPolarizability);
   results.BondOrder = SquareMatrix(matrix.order);
   bond_orders_by_update(results.Levels, results.Eigenvectors, routines, results.BondOrder);
   free_valences_over_bonds(bond_list(matrix), results.BondOrder, results.FreeValence);
-  self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo, results.Lumo,
-                                   routines, results.SelfPolarizability);
 }
 
 void add_atom_atom(const LinearAlgebra& routines, HuckelResults& results) {

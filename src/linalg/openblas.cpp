@@ -10,21 +10,12 @@ namespace {
 
 constexpr const char* kLibrary = "libopenblas.so.0";
 
-// The sanitizers refuse libraries opened with their own symbols first; their builds take the
-// ordinary lookup, which finds OpenBLAS's symbols as well since the program exports none of its
-// own LAPACK.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Kept to itself (RTLD_LOCAL), so that no later lookup of the program finds OpenBLAS's LAPACK in
+// place of the reference one it is linked with; its own calls still find its own routines, as
+// the program exports none of its LAPACK. Not RTLD_DEEPBIND: that would bind OpenBLAS and its
+// Fortran run time to the C library's malloc while the program allocates with another (jemalloc),
+// and memory freed by the other allocator aborts the program at exit.
 constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
-#else
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
-#endif
-#else
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
-#endif
 
 template <typename Routine>
 bool find(void* library, const char* name, const char* symbol, Routine& routine,
@@ -42,7 +33,12 @@ bool find(void* library, const char* name, const char* symbol, Routine& routine,
 
 LoadedLinearAlgebra load_linear_algebra(const char* name) {
   LoadedLinearAlgebra loaded{reference_linear_algebra(), false, ""};
-  void* library = dlopen(name, kOpenFlags);
+  // Own symbols first only when the process exports a LAPACK of its own that could stand in for
+  // the library's: deep binding also gives the library's runtime (libgfortran) glibc's malloc
+  // beside a program's jemalloc, and the two allocators then free each other's blocks at exit.
+  const int flags =
+      dlsym(RTLD_DEFAULT, "dsyevd_") != nullptr ? kOpenFlags : kOpenFlags & ~RTLD_DEEPBIND;
+  void* library = dlopen(name, flags);
   if (library == nullptr) {
     const char* reason = dlerror();
     loaded.warning = std::string("cannot load '") + name +

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -208,6 +209,77 @@ TEST(CalcCommand, JsonOfAClassicFileMatchesItsMatrix) {
   EXPECT_EQ(doc["atom_atom_polarizabilities"][1][1], doc["self_polarizabilities"][1]);
 }
 
+// C60's published Hückel spectrum, levels (x, degeneracy) from the top, and its pi energy: from
+// the SMILES and from a molfile RDKit wrote, past the classic capacity on the fast solver. Only
+// what does not depend on the basis inside a degenerate level is compared.
+TEST(CalcCommand, FullereneHasItsPublishedSpectrum) {
+  const std::pair<double, int> levels[] = {{3.000, 1},  {2.757, 3},  {2.303, 5},  {1.820, 3},
+                                           {1.562, 4},  {1.000, 9},  {0.618, 5},  {-0.139, 3},
+                                           {-0.382, 3}, {-1.303, 5}, {-1.438, 3}, {-1.618, 5},
+                                           {-2.000, 4}, {-2.562, 4}, {-2.618, 3}};
+  TempDir dir;
+  const std::string sources[] = {
+      "--smiles 'c12c3c4c5c1c1c6c7c2c2c8c3c3c9c4c4c%10c5c5c1c1c6c6c%11c7c2c2c7c8c3c3c8c9c4c4c9c%"
+      "10c5c5c1c1c6c6c%11c2c2c7c3c3c8c4c4c9c5c1c1c6c2c3c41'",
+      std::string("'") + TAVOLEN_FIXTURES_DIR + "/c60.mol'"};
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY, "calc --json - " + source);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json doc = nlohmann::json::parse(run.out);
+    ASSERT_EQ(doc["levels"].size(), std::size(levels));
+    for (std::size_t i = 0; i < std::size(levels); ++i) {
+      EXPECT_NEAR(doc["levels"][i]["x"].get<double>(), levels[i].first, 5e-4) << i;
+      EXPECT_EQ(doc["levels"][i]["degeneracy"], levels[i].second) << i;
+    }
+    EXPECT_EQ(doc["homo"]["level"], 7);
+    EXPECT_EQ(doc["lumo"]["level"], 8);
+    EXPECT_NEAR(doc["pi_energy"]["beta"].get<double>(), 93.162, 5e-4);
+    for (std::size_t i = 0; i < 60; ++i)
+      EXPECT_NEAR(doc["densities"][i].get<double>(), 1.0, 1e-12) << i;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+  }
+}
+
+// Past kAllIndicesAtoms the N x N atom-atom polarizabilities and the coefficients are written
+// only when asked for; the document of such a molecule is written in several pieces.
+TEST(CalcCommand, LargeMoleculesWriteTheSquareResultsOnlyWhenAsked) {
+  constexpr int kAtoms = 320;
+  std::string chain = "'Polyene'\n" + std::to_string(kAtoms) + "\n" + std::to_string(kAtoms) + "\n";
+  for (int i = 0; i < kAtoms; ++i) {
+    for (int j = 0; j < kAtoms; ++j)
+      chain += (j == i - 1 || j == i + 1) ? "1 " : "0 ";
+    chain += '\n';
+  }
+  TempDir dir;
+  dir.write("chain.dat", chain + "0\n");
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY,
+                                  std::string("calc --json out.json chain.dat") +
+                                      (asked ? " --polarizabilities --coefficients" : ""));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json doc = nlohmann::json::parse(read_bytes(dir.file("out.json")));
+    EXPECT_EQ(doc["self_polarizabilities"].size(), std::size_t{kAtoms});
+    EXPECT_EQ(doc["bond_orders"].size(), std::size_t{kAtoms});
+    const nlohmann::json& polarizabilities = doc["atom_atom_polarizabilities"];
+    const nlohmann::json& coefficients = doc["orbitals"][kAtoms - 1]["coefficients"];
+    if (!asked) {
+      EXPECT_TRUE(polarizabilities.is_null());
+      EXPECT_TRUE(coefficients.is_null());
+      continue;
+    }
+    ASSERT_EQ(polarizabilities.size(), std::size_t{kAtoms});
+    EXPECT_NEAR(polarizabilities[7][7].get<double>(), doc["self_polarizabilities"][7].get<double>(),
+                1e-12);
+    ASSERT_EQ(coefficients.size(), std::size_t{kAtoms});
+    double density = 0.0;  // atom 1's charge density from the occupied orbitals
+    for (std::size_t k = 0; k < kAtoms / 2; ++k)
+      density += 2.0 * std::pow(doc["orbitals"][k]["coefficients"][0].get<double>(), 2);
+    EXPECT_NEAR(density, doc["densities"][0].get<double>(), 1e-9);
+  }
+}
+
 TEST(CalcCommand, MoleculesPastMaxAtomsAreRefusedWithTheMemoryTheyWouldTake) {
   TempDir dir;
   dir.write("huge.dat", "'Huge'\n100000\n100000\n");
@@ -240,6 +312,22 @@ TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
         "  delocalization energy: 2.000\xCE\xB2\n", "  bond orders: 1-2: 0.667,"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
+}
+
+// Past the classic capacity the program computes on OpenBLAS, loaded at run time beside the
+// allocator the program links: the whole process must end cleanly, not only write its results.
+TEST(CalcCommand, FullereneThroughTheFastPathEndsCleanly) {
+  TempDir dir;
+  const ProgramRun run = run_in(
+      dir, TAVOLEN_BINARY,
+      "calc --smiles 'c12c3c4c5c1c1c6c7c2c2c8c3c3c9c4c4c%10c5c5c1c1c6c6c%11c7c2c2c7c8c3c3c8c9c4c4"
+      "c9c%10c5c5c1c1c6c6c%11c2c2c7c3c3c8c4c4c9c5c1c1c6c2c3c41' --json -");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["atoms"].size(), 60U);
+  EXPECT_NEAR(document["pi_energy"]["beta"].get<double>(), 93.162, 5e-4);
+  EXPECT_NEAR(document["homo"]["x"].get<double>(), 0.618, 5e-4);
+  EXPECT_NEAR(document["lumo"]["x"].get<double>(), -0.139, 5e-4);
 }
 
 TEST(CalcCommand, ClassicProgramSaysSoWhenTheCalcProgramIsMissing) {

@@ -1,7 +1,8 @@
 """Validates real `tavolen calc --jsonl` output against the JSON Schema in docs/.
 
 Usage: check_schema.py TAVOLEN_CALC SCHEMA. Fails when a line does not match, or when the
-lines do not cover a result with a structure, one from a classic file and a refusal.
+lines do not cover a result with a structure, one from a classic file, a refusal and a molecule
+past 300 pi atoms, whose coefficients and atom-atom polarizabilities are null.
 """
 import json
 import subprocess
@@ -21,7 +22,7 @@ with tempfile.TemporaryDirectory() as folder:
     classic.write_text("'Radical alilo'\n3\n3\n0 1 0\n1 0 1\n0 1 0\n0\n")
     run = subprocess.run(
         [program, "calc", "--jsonl", "-", "--smiles", "c1ccncc1", "--smiles", "C=C[CH2+]",
-         "--smiles", "C#Cc1ccccc1", str(classic), "--smiles", "C1=CC("],
+         "--smiles", "C#Cc1ccccc1", str(classic), "--smiles", "C1=CC(", "--smiles", "C=C" * 160],
         capture_output=True, text=True, check=False)
 if run.returncode != 2:
     sys.exit(f"expected exit status 2 (one refusal), got {run.returncode}: {run.stderr}")
@@ -32,6 +33,8 @@ for line in lines:
     if errors:
         sys.exit(f"{line.get('source')}: {errors[0].message} at {list(errors[0].absolute_path)}")
     kinds.add("refusal" if "error" in line else ("structure" if line["params"] else "classic"))
-if kinds != {"refusal", "structure", "classic"} or len(lines) != 5:
-    sys.exit(f"expected 5 lines of every kind, got {len(lines)}: {kinds}")
+    if "error" not in line and line["atom_atom_polarizabilities"] is None:
+        kinds.add("large")
+if kinds != {"refusal", "structure", "classic", "large"} or len(lines) != 6:
+    sys.exit(f"expected 6 lines of every kind, got {len(lines)}: {kinds}")
 print(f"{len(lines)} lines match {schema_path}")

@@ -46,6 +46,9 @@ TEST(CalcLanguage, LocaleChoosesTheTexts) {
       {"LANGUAGE=es", "calc", "no se ha dado ninguna molécula"},
       {"LANGUAGE=es", "calc -j x --smiles C", "tavolen: valor 'x' no válido para -j\n"},
       {"LANG=de_DE.UTF-8", "calc --smiles C=C", "  HOMO-LUMO gap: 2.000\xCE\xB2\n"},
+      {"LANGUAGE=es", "calc --smiles C=C --html page.html && cat page.html",
+       "<h2>Diagrama molecular</h2>"},
+      {"", "calc --smiles C=C --html page.html && cat page.html", "<html lang=\"en\">"},
   };
   TempDir dir;
   for (const LanguageCase& c : cases) {

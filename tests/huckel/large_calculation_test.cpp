@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "huckel/calculate.h"
+#include "huckel/eigen.h"
 #include "huckel/polarizability.h"
 #include "linalg/openblas.h"
 #include "linalg/routines.h"
@@ -135,6 +136,49 @@ TEST(LargeCalculation, AgreesWithTheClassicCalculationUpToFiftyAtoms) {
     m(1, 2) = m(2, 1) = -0.8;
     m(3, 9) = 1.1;
     expect_same_as_classic(m, 20, path);
+  }
+}
+
+// DEPISF's scaled residual of the calculation's own pairs, the full products written out.
+double direct_performance_index(const SquareMatrix& a, const HuckelResults& r) {
+  const int n = a.order;
+  double norm = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    for (int k = 1; k <= n; ++k)
+      sum += std::fabs(a(i, k));
+    norm = std::max(norm, sum);
+  }
+  double index = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    double residual = 0.0;
+    double length = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      double product = 0.0;
+      for (int k = 1; k <= n; ++k)
+        product += a(i, k) * r.Eigenvectors(k, j);
+      residual += std::fabs(product -
+                            r.Eigenvalues[static_cast<std::size_t>(j) - 1] * r.Eigenvectors(i, j));
+      length += std::fabs(r.Eigenvectors(i, j));
+    }
+    index = std::max(index, residual / (n * length * kMachineEpsilon * norm) * 0.1);
+  }
+  return index;
+}
+
+// The residuals over the few nonzero entries of a Hückel matrix, and by DSYMM for a dense one.
+// They are rounding errors, so the order of the sums moves them by a few per cent.
+TEST(LargeCalculation, PerformanceIndexOfSparseAndDenseMatrices) {
+  SquareMatrix dense = chain_matrix(90, true);
+  for (double& v : dense.values)
+    v += 1e-3;
+  for (const SquareMatrix& m : {graphene_flake(4), dense}) {
+    for (const Path& path : fast_paths()) {
+      SCOPED_TRACE(path.name + ", n = " + std::to_string(m.order));
+      const HuckelResults r = fast(m, m.order, path);
+      const double expected = direct_performance_index(m, r);
+      EXPECT_NEAR(r.PerformanceIndex, expected, 0.05 * expected);
+    }
   }
 }
 

@@ -73,9 +73,11 @@ def check_svg(path, work):
 def main():
     with tempfile.TemporaryDirectory() as folder:
         work = Path(folder)
-        subprocess.run([sys.argv[1], str(work / "svg")], check=True)
+        # The program's arguments, the picture folder last: a sample writer or `calc ... --svg`.
+        subprocess.run(sys.argv[1:] + [str(work / "svg")], check=True, stdout=subprocess.DEVNULL)
         paths = sorted((work / "svg").glob("*/*.svg"))
         assert len(paths) > 20, f"only {len(paths)} pictures written"
+        assert all(p.parent.parent == work / "svg" for p in paths), "not one folder a molecule"
         def problem(path):
             try:
                 check_svg(path, work)

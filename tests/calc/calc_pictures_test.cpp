@@ -1,0 +1,129 @@
+// `tavolen calc --svg/--png/--html` through the real program: the pictures carry the numbers of
+// the JSON, every molecule gets its own safely named folder, and awkward molecules still draw.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "pictures/svg_reading.h"
+#include "support/files.h"
+
+namespace tavolen {
+namespace {
+
+using testing::find_all;
+using testing::parse_svg;
+using testing::read_bytes;
+using testing::SvgElement;
+using testing::TempDir;
+
+struct CalcRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+CalcRun calc(const TempDir& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.path().string() +
+                              "' && '" TAVOLEN_CALC_BINARY "' calc " + arguments +
+                              " </dev/null >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(dir.file("out.txt")),
+          read_bytes(dir.file("err.txt"))};
+}
+
+SvgElement picture(const TempDir& dir, const std::string& name) {
+  return parse_svg(read_bytes(dir.file(name)));
+}
+
+TEST(CalcPictures, NumbersAreTheJsonOnes) {
+  TempDir dir;
+  const CalcRun run = calc(dir, "--smiles 'C=Cc1ccncc1' --json out.json --svg pics");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json json = nlohmann::json::parse(read_bytes(dir.file("out.json")));
+  const auto n = json["atoms"].size();
+  const SvgElement diagram = picture(dir, "pics/diagram.svg");
+  const auto orders = find_all(diagram, "text", "bond-order");
+  ASSERT_EQ(orders.size(), json["bonds"].size());
+  for (const SvgElement* order : orders) {
+    const std::string atoms = order->attributes.at("data-atoms");
+    const int i = std::stoi(atoms) - 1;
+    const int j = std::stoi(atoms.substr(atoms.find('-') + 1)) - 1;
+    EXPECT_NEAR(testing::printed_number(order->text), json["bond_orders"][i][j].get<double>(), 5e-4)
+        << atoms;
+  }
+  for (std::size_t k = 1; k <= n; ++k) {
+    const SvgElement orbital = picture(dir, "pics/orbital-" + std::to_string(k) + ".svg");
+    const auto lobes = find_all(orbital, "circle", "lobe");
+    ASSERT_EQ(lobes.size(), n) << "orbital " << k;
+    const auto& coefficients = json["orbitals"][k - 1]["coefficients"];
+    double scale = 0.0;  // r / |c|, one for the whole orbital
+    for (const SvgElement* lobe : lobes) {
+      const double c = coefficients[std::stoi(lobe->attributes.at("data-atom")) - 1];
+      if (std::fabs(c) < 0.05) continue;  // a node's sign is round-off
+      EXPECT_EQ(lobe->has_class("positive"), c > 0.0) << "orbital " << k;
+      if (scale == 0.0) scale = lobe->number("r") / std::fabs(c);
+      EXPECT_NEAR(lobe->number("r"), scale * std::fabs(c), 0.02 * scale) << "orbital " << k;
+    }
+  }
+}
+
+TEST(CalcPictures, SeveralMoleculesGetFoldersNamedOnce) {
+  TempDir dir;
+  dir.write("in.smi", "C=C ../up/name\nC=CC=C .hidden\nC=CC=CC=C ../up/name\n");
+  const CalcRun run = calc(dir, "in.smi --svg pics --png shots --html pages");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("pics")))
+    folders.insert(entry.path().filename().string());
+  EXPECT_EQ(folders, (std::set<std::string>{"_up_name", "_up_name-2", "hidden"}));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("shots/_up_name-2/orbital-6.png")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("pages/hidden.html")));
+}
+
+TEST(CalcPictures, PngIsTwiceTheSvgSize) {
+  TempDir dir;
+  const CalcRun run = calc(dir, "--smiles C=CC=C --svg pics --png shots");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const SvgElement svg = picture(dir, "pics/levels.svg");
+  const std::string png = read_bytes(dir.file("shots/levels.png"));
+  ASSERT_GT(png.size(), 24u);
+  ASSERT_EQ(png.substr(1, 3), "PNG");
+  const auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), static_cast<unsigned>(std::ceil(2 * svg.number("width"))));
+  EXPECT_EQ(be32(20), static_cast<unsigned>(std::ceil(2 * svg.number("height"))));
+}
+
+TEST(CalcPictures, GraphThatCannotBeDrawnIsSaidSo) {
+  TempDir dir;
+  // Atom 1 bonded to five others: no skeleton of carbons draws it.
+  std::string text = "'star'\n6\n6\n";
+  for (int i = 1; i <= 6; ++i) {
+    for (int j = 1; j <= 6; ++j)
+      text += i != j && (i == 1 || j == 1) ? " 1" : " 0";
+    text += "\n";
+  }
+  dir.write("star.dat", text + "0\n");
+  const CalcRun run = calc(dir, "star.dat --svg pics");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("star: pictures not drawn: cannot lay out the molecule: atom 1 has more "
+                         "than 4 bonds"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("HOMO"), std::string::npos);  // the results are still written
+  EXPECT_FALSE(std::filesystem::exists(dir.file("pics/levels.svg")));
+}
+
+}  // namespace
+}  // namespace tavolen
