@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "calc/calculation.h"
 #include "calc/document.h"
 #include "calc/resources.h"
 #include "depiction.h"
@@ -185,17 +186,6 @@ py::array matrix_view(py::object owner, const SquareMatrix& matrix) {
 
 const Outcome& outcome_of(const py::object& self) {
   return *self.cast<const Shared&>();
-}
-
-HuckelRun run_of(const Calculation& calculation) {
-  HuckelRun run;
-  static_cast<HuckelResults&>(run) = calculation.results;
-  run.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
-  run.NAtoms = calculation.model.matrix.order;
-  run.NPiel = calculation.model.electrons;
-  run.TestFlag = calculation.model.test_flag;
-  run.HuckelMatrix = calculation.model.matrix;
-  return run;
 }
 
 std::string report_of(const Outcome& outcome) {

@@ -5,6 +5,7 @@
 #include "huckel/run_data.h"
 #include "linalg/openblas.h"
 #include "structure/reading.h"
+#include "textio/encoding.h"
 
 namespace tavolen {
 namespace {
@@ -76,6 +77,17 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons, Lar
   }
   calculation.model = std::move(model);
   return calculation;
+}
+
+HuckelRun run_of(const Calculation& calculation) {
+  HuckelRun run;
+  static_cast<HuckelResults&>(run) = calculation.results;
+  run.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
+  run.NAtoms = calculation.model.matrix.order;
+  run.NPiel = calculation.model.electrons;
+  run.TestFlag = calculation.model.test_flag;
+  run.HuckelMatrix = calculation.model.matrix;
+  return run;
 }
 
 }  // namespace tavolen

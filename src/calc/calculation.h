@@ -40,4 +40,8 @@ struct Calculation {
 Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
                             LargeResults large = {});
 
+/// The calculation as the classic report takes it: its molecule as a classic input (the title
+/// in Windows-1252) with its results.
+HuckelRun run_of(const Calculation& calculation);
+
 }  // namespace tavolen

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "calc/calculation.h"
 #include "calc/classic_input.h"
 #include "calc/document.h"
 #include "calc/process.h"
@@ -409,17 +410,6 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
   progress.finish();
   if (queue.unreadable() || unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
-}
-
-HuckelRun run_of(const Calculation& calculation) {
-  HuckelRun run;
-  static_cast<HuckelResults&>(run) = calculation.results;
-  run.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
-  run.NAtoms = calculation.model.matrix.order;
-  run.NPiel = calculation.model.electrons;
-  run.TestFlag = calculation.model.test_flag;
-  run.HuckelMatrix = calculation.model.matrix;
-  return run;
 }
 
 std::string write_report(const std::string& name, const Calculation& calculation) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pictures/orbital_picture.h"
+#include "pictures/svg.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -97,30 +98,8 @@ void append_orbitals(std::string& out, const PageParts& parts) {
 }  // namespace
 
 std::string html_escaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
+  // The pictures' XML escapes serve HTML as well (&apos; is an HTML entity too).
+  return pictures::xml_escaped(text);
 }
 
 std::string html_page(const PageParts& parts) {

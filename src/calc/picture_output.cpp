@@ -38,17 +38,6 @@ class LineBuffer final : public Destination {
   std::string text_;
 };
 
-HuckelRun run_of(const Calculation& calculation) {
-  HuckelRun run;
-  static_cast<HuckelResults&>(run) = calculation.results;
-  run.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
-  run.NAtoms = calculation.model.matrix.order;
-  run.NPiel = calculation.model.electrons;
-  run.TestFlag = calculation.model.test_flag;
-  run.HuckelMatrix = calculation.model.matrix;
-  return run;
-}
-
 // A file's own name without its folder and extension names its molecule better than its path.
 std::string name_of(const MoleculeJob& job, const Calculation& calculation) {
   if (job.name.empty()) return calculation.model.title;
