@@ -3,7 +3,9 @@
 #include "calc/json_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -47,14 +49,12 @@ void write_rows_on_threads(JsonWriter& json, const SquareMatrix& matrix, unsigne
   }
 }
 
-void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
-  json.begin_array();
-  const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
-  if (matrix.order >= kThreadedOrder && threads > 1) {
-    write_rows_on_threads(json, matrix, threads);
-    json.end_array();
-    return;
-  }
+bool same_double(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Rows one after another, the text handed on after each: a large matrix on one core.
+void write_rows(JsonWriter& json, const SquareMatrix& matrix) {
   for (int i = 1; i <= matrix.order; ++i) {
     json.begin_array();
     for (int j = 1; j <= matrix.order; ++j)
@@ -62,6 +62,43 @@ void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
     json.end_array();
     json.checkpoint();
   }
+}
+
+// Most of the numbers of a small molecule's document are in its symmetric matrices (the Hückel
+// matrix, bond orders, polarizabilities): an element below the diagonal that is the same double
+// as its mirror above is copied from the mirror's text instead of formatted again. The text is
+// handed on only after the whole matrix, so the mirrors are still there to copy.
+void write_rows_mirrored(JsonWriter& json, const SquareMatrix& matrix) {
+  const auto n = static_cast<std::size_t>(matrix.order);
+  const auto at = [n](int row, int column) {
+    return static_cast<std::size_t>(row - 1) * n + static_cast<std::size_t>(column - 1);
+  };
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> texts;
+  texts.resize(n * n);
+  for (int i = 1; i <= matrix.order; ++i) {
+    json.begin_array();
+    for (int j = 1; j <= matrix.order; ++j) {
+      if (j < i && same_double(matrix(i, j), matrix(j, i))) {
+        const auto [start, length] = texts[at(j, i)];
+        json.copy_value(start, length);
+      } else {
+        texts[at(i, j)] = json.value_at(matrix(i, j));
+      }
+    }
+    json.end_array();
+  }
+  json.checkpoint();
+}
+
+void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
+  json.begin_array();
+  const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+  if (matrix.order < kThreadedOrder)
+    write_rows_mirrored(json, matrix);
+  else if (threads > 1)
+    write_rows_on_threads(json, matrix, threads);
+  else
+    write_rows(json, matrix);
   json.end_array();
 }
 
@@ -122,10 +159,9 @@ void write_orbitals(JsonWriter& json, const Calculation& calculation) {
     json.value(results.Levels.entries[static_cast<std::size_t>(k)].Occupation);
     json.key("coefficients");
     if (calculation.coefficients) {
-      json.begin_array();
-      for (int i = 1; i <= n; ++i)
-        json.value(results.Eigenvectors(i, k));
-      json.end_array();
+      json.values(results.Eigenvectors.data() +
+                      static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(n),
+                  static_cast<std::size_t>(n));
     } else {
       json.null();
     }

@@ -1,7 +1,14 @@
 #include "calc/json_writer.h"
 
+// Dragonbox compiled in, so that it is inlined and the program needs no libfmt at run time.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace tavolen {
 namespace {
@@ -29,7 +36,120 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   return length;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void eight_digits(std::uint32_t value, char* out) {
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+}
+
+int digit_count(std::uint64_t value) {
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000};
+  const int bits = 64 - __builtin_clzll(value | 1);
+  const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+  return guess + (value >= kPowers[guess] ? 1 : 0);
+}
+
+// The digits of a shortest significand (1 to 17 of them) written into `digits` as three
+// independent groups, which is what makes them quicker than one division chain. Returns where
+// the first significant digit is; `count` is how many there are.
+const char* significand_digits(std::uint64_t value, char* digits, int& count) {
+  const std::uint64_t high = value / 100000000;
+  eight_digits(static_cast<std::uint32_t>(value % 100000000), digits + 9);
+  eight_digits(static_cast<std::uint32_t>(high % 100000000), digits + 1);
+  digits[0] = static_cast<char>('0' + high / 100000000);
+  count = digit_count(value);
+  return digits + 17 - count;
+}
+
+// The digits are copied and the zeros filled in blocks of a fixed width, past the characters
+// that count: a fixed-size copy is a couple of moves, a variable one a library call.
+constexpr int kBlock = 24;
+
+char* copy_digits(const char* from, int count, char* out) {
+  std::memcpy(out, from, kBlock);
+  return out + count;
+}
+
+char* fill_zeros(int count, char* out) {
+  std::memset(out, '0', kBlock);
+  return out + count;
+}
+
 }  // namespace
+
+char* write_shortest(double number, char* out) {
+  if (std::signbit(number)) *out++ = '-';
+  if (number == 0.0) {
+    *out++ = '0';
+    return out;
+  }
+  // Dragonbox (in fmt) finds the shortest digits that read back as the same double in a third of
+  // the time of the standard library's search; the layout below is std::to_chars's own.
+  const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(number));
+  char digits[17 + kBlock];
+  int count = 0;
+  const char* first = significand_digits(decimal.significand, digits, count);
+  const int exponent = decimal.exponent;  // |number| = digits x 10^exponent
+  const int whole_digits = count + exponent;
+  const int fixed_length = exponent >= 0      ? whole_digits
+                           : whole_digits > 0 ? count + 1
+                                              : 2 - whole_digits + count;
+  const int power = whole_digits - 1;  // the exponent of d.ddd x 10^power
+  const int power_digits = std::abs(power) >= 100 ? 3 : 2;
+  const int scientific_length = count + (count > 1 ? 1 : 0) + 2 + power_digits;
+  if (fixed_length <= scientific_length) {
+    if (exponent >= 0) {
+      // Above 2^53 a whole number's fixed text is its exact value, not the digits padded.
+      if (std::fabs(number) >= 0x1p53) return std::to_chars(out, out + 32, std::fabs(number)).ptr;
+      return fill_zeros(exponent, copy_digits(first, count, out));
+    }
+    if (whole_digits > 0) {
+      out = copy_digits(first, whole_digits, out);
+      *out++ = '.';
+      return copy_digits(first + whole_digits, count - whole_digits, out);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    return copy_digits(first, count, fill_zeros(-whole_digits, out));
+  }
+  *out++ = first[0];
+  if (count > 1) {
+    *out++ = '.';
+    out = copy_digits(first + 1, count - 1, out);
+  }
+  *out++ = 'e';
+  *out++ = power < 0 ? '-' : '+';
+  const int magnitude = std::abs(power);
+  if (power_digits == 3) *out++ = static_cast<char>('0' + magnitude / 100);
+  std::memcpy(out, kDigitPairs + 2 * (magnitude % 100), 2);
+  return out + 2;
+}
 
 void JsonWriter::separate() {
   if (after_key_) {
@@ -110,15 +230,15 @@ void JsonWriter::append_number(double number) {
     out_ += "null";
     return;
   }
-  char digits[32];
+  char text[kShortestRoom];
   // Whole numbers (the zeros and ones of a Hückel matrix) skip the shortest-digits search; the
   // text is the same either way.
   const auto whole = static_cast<long long>(number);
-  const auto result = static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
-                              !(number == 0.0 && std::signbit(number))
-                          ? std::to_chars(digits, digits + sizeof digits, whole)
-                          : std::to_chars(digits, digits + sizeof digits, number);
-  out_.append(digits, result.ptr);
+  char* end = static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
+                      !(number == 0.0 && std::signbit(number))
+                  ? std::to_chars(text, text + sizeof text, whole).ptr
+                  : write_shortest(number, text);
+  out_.append(text, static_cast<std::size_t>(end - text));
 }
 
 void JsonWriter::value(int number) {

@@ -9,6 +9,14 @@
 
 namespace tavolen {
 
+/// Room write_shortest needs at `out`: it writes at most 24 characters, and scratch past them.
+constexpr int kShortestRoom = 48;
+
+/// Writes a finite double at `out` as std::to_chars(first, last, number) does (the shortest
+/// digits that read back as the same double, fixed or scientific, whichever is shorter) and
+/// returns the end.
+char* write_shortest(double number, char* out);
+
 /// Writes one JSON text into a string, with the commas in their places. Numbers are written in
 /// the shortest form that reads back as the same double; text is written as UTF-8, bytes that
 /// are not UTF-8 as U+FFFD.

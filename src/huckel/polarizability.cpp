@@ -102,11 +102,15 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results) {
         products[static_cast<std::size_t>(r - 1)] = c(r, j) * c(r, k);
       for (std::int32_t s = 1; s <= n; ++s) {
         const double scaled = weight * products[static_cast<std::size_t>(s - 1)];
-        for (std::int32_t r = 1; r <= n; ++r)
+        for (std::int32_t r = 1; r <= s; ++r)
           pi(r, s) += scaled * products[static_cast<std::size_t>(r - 1)];
       }
     }
   }
+  // pi_rs = pi_sr: the half above the diagonal is summed, the other is its copy.
+  for (std::int32_t s = 1; s <= n; ++s)
+    for (std::int32_t r = s + 1; r <= n; ++r)
+      pi(r, s) = pi(s, r);
   return pi;
 }
 

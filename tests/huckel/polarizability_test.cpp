@@ -13,14 +13,14 @@ using testing::chain_matrix;
 constexpr double kTolerance = 1e-12;
 
 TEST(AtomAtomPolarizability, DiagonalIsTheSelfPolarizabilityAndTheMatrixIsSymmetric) {
-  for (int n : {2, 3, 4, 6}) {
+  for (int n : {2, 3, 4, 6, 9}) {
     const HuckelResults results = calculate(chain_matrix(n), n);
     const SquareMatrix pi = atom_atom_polarizabilities(results);
     for (int r = 1; r <= n; ++r) {
       EXPECT_NEAR(pi(r, r), results.SelfPolarizability[static_cast<std::size_t>(r - 1)],
                   kTolerance);
       for (int s = 1; s <= n; ++s)
-        EXPECT_NEAR(pi(r, s), pi(s, r), kTolerance);
+        EXPECT_EQ(pi(r, s), pi(s, r));  // exactly: the JSON writer copies mirrored elements
     }
   }
 }
