@@ -92,10 +92,14 @@ void write_rows_mirrored(JsonWriter& json, const SquareMatrix& matrix) {
 
 void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
   json.begin_array();
-  const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
-  if (matrix.order < kThreadedOrder)
+  if (matrix.order < kThreadedOrder) {
     write_rows_mirrored(json, matrix);
-  else if (threads > 1)
+    json.end_array();
+    return;
+  }
+  // Asked only here: the library reads a system file for it at each call.
+  static const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+  if (threads > 1)
     write_rows_on_threads(json, matrix, threads);
   else
     write_rows(json, matrix);

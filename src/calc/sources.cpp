@@ -51,15 +51,16 @@ MoleculeFile::MoleculeFile(std::string name) : name_(std::move(name)) {
   if (!code) size_ = size;
 }
 
-std::uintmax_t MoleculeFile::position() {
+std::uintmax_t MoleculeFile::position() const {
+  // Counted from the lines read, since asking the stream costs a system call a molecule.
   if (!stream_ || done_) return size_;
-  const auto at = stream_.tellg();
-  return at < 0 ? size_ : static_cast<std::uintmax_t>(at);
+  return size_ > 0 ? std::min(consumed_, size_) : consumed_;
 }
 
 bool MoleculeFile::read_line(std::string& line) {
   if (!std::getline(stream_, line)) return false;
   ++line_;
+  consumed_ += line.size() + 1;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

@@ -36,7 +36,7 @@ class MoleculeFile {
   /// Why the file cannot be read; empty when it can.
   const std::string& error() const { return error_; }
   /// Bytes read so far and the file's size (0 when unknown), for the progress line.
-  std::uintmax_t position();
+  std::uintmax_t position() const;
   std::uintmax_t size() const { return size_; }
 
  private:
@@ -53,6 +53,7 @@ class MoleculeFile {
   std::string error_;
   std::uintmax_t size_ = 0;
   std::size_t line_ = 0;
+  std::uintmax_t consumed_ = 0;  ///< bytes of the lines read
 };
 
 /// The molecule of a --smiles argument.
