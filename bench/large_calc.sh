@@ -48,11 +48,14 @@ for n in $sizes; do
     for _ in $(seq "$rounds"); do
       $python bench/eigh_numpy.py "$dat" --repeat 1 | tail -n 1 |
         sed 's/.*eigh \([0-9.]*\) ms/\1/' | awk '{print $1 / 1000}' >>"$work/eigh"
+      rm -f "$work/out.json"  # an old output's blocks are freed outside the timing
       read -r seconds kib < <(run "$build/tavolen" calc --json "$work/out.json" "$dat")
       echo "$seconds" >>"$work/dat"
       echo "$kib" >>"$work/peak"
+      rm -f "$work/out.json"
       read -r seconds _ < <(run "$build/tavolen" calc --json "$work/out.json" "$mol")
       echo "$seconds" >>"$work/mol"
+      rm -f "$work/numpy.json"
       read -r seconds _ < <(run $python bench/calc_numpy.py "$dat" "$work/numpy.json")
       echo "$seconds" >>"$work/numpy"
     done

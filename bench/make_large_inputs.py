@@ -105,7 +105,9 @@ def molfile_text(title, n, bonds, places):
     for i, j in bonds:
         order = Chem.BondType.DOUBLE if (min(i, j), max(i, j)) in double else Chem.BondType.SINGLE
         mol.AddBond(i, j, order)
-    Chem.SanitizeMol(mol)
+    # Without aromaticity perception, so that the molfile keeps this Kekulé structure as single
+    # and double bonds instead of aromatic ones.
+    Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_SETAROMATICITY)
     conformer = Chem.Conformer(n)
     conformer.Set3D(False)
     for atom, (x, y) in enumerate(places):

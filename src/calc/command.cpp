@@ -448,10 +448,13 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   Calculation calculation;
   const MoleculeOrigin origin = origin_of(*job);
   try {
-    calculation = calculate_job(*job, settings);
+    HuckelModel model = model_of_job(*job, settings);
+    // A classic file's text is all in the model now: its room goes to the calculation, whose
+    // matrices it would add a quarter of one to for a large molecule.
+    if (job->kind == InputKind::kClassic) std::string().swap(job->text);
+    calculation = calculate_model(std::move(model), settings.electrons, settings.large);
   } catch (const std::exception& error) {
-    MoleculeOutput output = process_job(*job, settings, OutputForm::kNone);
-    std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
     return kRefused;
   }
   if (options.report) {

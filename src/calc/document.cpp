@@ -12,10 +12,13 @@
 namespace tavolen {
 namespace {
 
-// Rows of a large matrix are formatted on several threads, a few rows each at a time, and
+// Rows of a large matrix are formatted on every core, a block of rows each at a time, and
 // appended in order: the shortest digits of N^2 doubles are most of a large document's time.
+// A round's blocks together hold about kRoundBytes of text, so that the text waiting to be
+// written stays small beside the matrices, and a small matrix takes one round.
 constexpr int kThreadedOrder = 256;
-constexpr int kRowsEach = 8;
+constexpr std::size_t kRoundBytes = std::size_t{4} << 20;
+constexpr std::size_t kNumberBytes = 20;  // a typical shortest double and its comma
 
 // Rows [first, end) as JSON arrays with commas between them.
 void format_rows(const SquareMatrix& matrix, int first, int end, std::string& text) {
@@ -33,11 +36,15 @@ void format_rows(const SquareMatrix& matrix, int first, int end, std::string& te
 void write_rows_on_threads(JsonWriter& json, const SquareMatrix& matrix, unsigned threads) {
   std::vector<std::string> pieces(threads);
   const int n = matrix.order;
-  for (int first = 1; first <= n; first += static_cast<int>(threads) * kRowsEach) {
+  const std::size_t row_bytes = static_cast<std::size_t>(n) * kNumberBytes;
+  const int rows_each = static_cast<int>(
+      std::clamp<std::size_t>(kRoundBytes / (row_bytes * threads), 1,
+                              (static_cast<std::size_t>(n) + threads - 1) / threads));
+  for (int first = 1; first <= n; first += static_cast<int>(threads) * rows_each) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
-      const int from = std::min(n + 1, first + static_cast<int>(t) * kRowsEach);
-      const int to = std::min(n + 1, from + kRowsEach);
+      const int from = std::min(n + 1, first + static_cast<int>(t) * rows_each);
+      const int to = std::min(n + 1, from + rows_each);
       pool.emplace_back(
           [&matrix, &pieces, from, to, t] { format_rows(matrix, from, to, pieces[t]); });
     }
@@ -98,7 +105,7 @@ void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
     return;
   }
   // Asked only here: the library reads a system file for it at each call.
-  static const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+  static const unsigned threads = std::thread::hardware_concurrency();
   if (threads > 1)
     write_rows_on_threads(json, matrix, threads);
   else

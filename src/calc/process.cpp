@@ -109,11 +109,25 @@ MoleculeOrigin origin_of(const MoleculeJob& job) {
   return {job.source, job.name};
 }
 
-Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
+HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings) {
   if (!job.error.empty()) throw StructureError(job.error);
-  HuckelModel model = job.kind == InputKind::kClassic ? classic_model(job, settings)
-                                                      : structure_model(job, settings);
-  return calculate_model(std::move(model), settings.electrons, settings.large);
+  return job.kind == InputKind::kClassic ? classic_model(job, settings)
+                                         : structure_model(job, settings);
+}
+
+Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
+  return calculate_model(model_of_job(job, settings), settings.electrons, settings.large);
+}
+
+std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
+  std::string line = origin.source;
+  if (!origin.name.empty() && origin.name != origin.source) line += " (" + origin.name + ")";
+  return printable(line + ": " + reason);
+}
+
+std::string refusal_reason(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "insufficient memory";
+  return error.what();
 }
 
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form) {
@@ -130,18 +144,11 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
     if (settings.pictures.any())
       output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
     return output;
-  } catch (const StructureError& error) {
-    message = error.what();
-  } catch (const std::bad_alloc&) {
-    message = "insufficient memory";
   } catch (const std::exception& error) {
-    message = error.what();
+    message = refusal_reason(error);
   }
   output.text.clear();
-  output.error = origin.source;
-  if (!origin.name.empty() && origin.name != origin.source)
-    output.error += " (" + origin.name + ")";
-  output.error = printable(output.error + ": " + message);
+  output.error = refusal_line(origin, message);
   if (form == OutputForm::kJsonLine) {
     append_error_json(output.text, origin, message);
     output.text.push_back('\n');

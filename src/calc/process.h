@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -31,8 +32,17 @@ struct MoleculeOutput {
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
 };
 
+/// Reads and models one molecule; throws StructureError when it is refused.
+HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings);
+
 /// Reads, models and calculates one molecule; throws StructureError when it is refused.
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
+
+/// Why a molecule was refused, from what calculating it threw.
+std::string refusal_reason(const std::exception& error);
+
+/// "SOURCE (NAME): reason", the line naming a refused molecule.
+std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason);
 
 /// calculate_job with its outcome written in `form`; never throws for bad input.
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form);

@@ -76,16 +76,29 @@ std::string shortened(const std::string& text) {
   return text.size() <= 60 ? text : text.substr(0, 57) + "...";
 }
 
+bool has_aromatic_part(const RDKit::ROMol& molecule) {
+  for (const RDKit::Atom* atom : molecule.atoms())
+    if (atom->getIsAromatic()) return true;
+  for (const RDKit::Bond* bond : molecule.bonds())
+    if (bond->getIsAromatic() || bond->getBondType() == RDKit::Bond::AROMATIC) return true;
+  return false;
+}
+
 // What the model needs of RDKit's sanitization: valences, radicals and one Kekulé structure.
 // Aromaticity, conjugation, hybridization and stereochemistry are left out: the model reads the
 // pi system from the Kekulé structure, and perceiving them would cost more than the rest of a
 // molecule's calculation.
+//
+// A structure already written as a Kekulé structure (most molfiles, SMILES in capitals) is not
+// kekulized: RDKit's Kekulize first finds the smallest set of smallest rings, whatever it finds
+// then, and that search grows as the square of a fused system's length (seconds for a polyacene
+// of thousands of atoms).
 void sanitize(RDKit::RWMol& molecule) {
   unsigned failed = 0;
-  RDKit::MolOps::sanitizeMol(molecule, failed,
-                             RDKit::MolOps::SANITIZE_CLEANUP | RDKit::MolOps::SANITIZE_PROPERTIES |
-                                 RDKit::MolOps::SANITIZE_KEKULIZE |
-                                 RDKit::MolOps::SANITIZE_FINDRADICALS);
+  unsigned operations = RDKit::MolOps::SANITIZE_CLEANUP | RDKit::MolOps::SANITIZE_PROPERTIES |
+                        RDKit::MolOps::SANITIZE_FINDRADICALS;
+  if (has_aromatic_part(molecule)) operations |= RDKit::MolOps::SANITIZE_KEKULIZE;
+  RDKit::MolOps::sanitizeMol(molecule, failed, operations);
 }
 
 }  // namespace
