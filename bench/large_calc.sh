@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole `tavolen calc --json` process on large molecules, side by side in paired rounds with
 # numpy.linalg.eigh alone on the same matrix and with bench/calc_numpy.py, which computes the
-# same JSON fields in NumPy: medians of the rounds, their ratios, and the peak resident size in
-# N x N matrices of doubles (8 N^2 bytes).
+# same JSON fields in NumPy: medians of the rounds, their ratios, and the peak resident size, also
+# in N x N matrices of doubles (8 N^2 bytes) above the program's own size.
 #   bench/large_calc.sh [BUILD_DIR] [ROUNDS] [N...]
 # BUILD_DIR (default build-bench) is configured with the benchmarks when new; ROUNDS (default 5) paired
 # rounds; N (default 500 1000 2000 4000). The molecules are the flakes and polyacenes of
@@ -37,8 +37,14 @@ run() { # elapsed seconds (to the nanosecond: time's own are hundredths) and pea
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 $python bench/eigh_numpy.py "$work/flake-${sizes%% *}.dat" --repeat 1 | sed -n 1p
+# The program's own resident size on the large path (its libraries, OpenBLAS and its threads'
+# buffers), from a molecule of 62 atoms: the peak above it is the calculation's.
+mkdir -p "$work/base"
+$python bench/make_large_inputs.py "$work/base" 62 >/dev/null
+read -r _ base_kib < <(run "$build/tavolen" calc --json "$work/base/out.json" "$work/base/flake-62.dat")
+echo "the program's own resident size on the large path: $((base_kib / 1024)) MB"
 printf '%-15s %5s %8s %8s %8s %8s %7s %7s %7s %6s %6s\n' molecule N eigh calc.dat calc.mol numpy \
-  dat/eigh mol/eigh numpy/dat "peak" "(N^2)"
+  dat/eigh mol/eigh numpy/dat "peak" "N^2"
 for n in $sizes; do
   for kind in flake polyacene; do
     dat="$work/$kind-$n.dat"
@@ -67,11 +73,12 @@ for n in $sizes; do
     printf '%-15s %5d %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %5.0fM %6.2f\n' "$kind" "$atoms" \
       "$eigh" "$d" "$m" "$p" "$(echo "$d / $eigh" | bc -l)" "$(echo "$m / $eigh" | bc -l)" \
       "$(echo "$p / $d" | bc -l)" "$(echo "$peak / 1024" | bc -l)" \
-      "$(echo "$peak * 1024 / (8 * $atoms * $atoms)" | bc -l)"
+      "$(echo "($peak - $base_kib) * 1024 / (8 * $atoms * $atoms)" | bc -l)"
   done
 done
 echo "targets: dat/eigh and mol/eigh at most 1.3, numpy/dat at least 5, peak within 4 N^2 plus the"
-echo "program's own few MB; seconds are medians of $rounds paired rounds; peak of the .dat run"
+echo "program's own size; seconds are medians of $rounds paired rounds; peak of the .dat run, and"
+echo "in N x N matrices of doubles above the program's own size"
 echo "== the JSON writer on every N x N array of an N = 2000 result"
 "$build/bench/tavolen_bench_json" --inputs="$work" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'median|^BM|bytes'

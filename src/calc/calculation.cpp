@@ -32,7 +32,7 @@ namespace {
 
 }  // namespace
 
-HuckelResults run_huckel(const SquareMatrix& matrix, int electrons, bool polarizabilities) {
+HuckelResults run_huckel(SquareMatrix& matrix, int electrons, bool polarizabilities) {
   // Up to the classic capacity the classic calculation, whose bits the classic report of the
   // same molecule has; past it the fast solver and the indices as matrix products on OpenBLAS.
   if (matrix.order <= kMaxAtoms) return calculate(matrix, electrons);
@@ -40,7 +40,7 @@ HuckelResults run_huckel(const SquareMatrix& matrix, int electrons, bool polariz
   CalculationOptions options;
   options.atom_atom_polarizabilities = polarizabilities;
   options.routines = &linear_algebra.routines;
-  return calculate(matrix, electrons, options);
+  return calculate_lending(matrix, electrons, options);
 }
 
 Calculation calculate_model(HuckelModel model, std::optional<int> electrons, LargeResults large) {

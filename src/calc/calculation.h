@@ -22,8 +22,9 @@ struct LargeResults {
 
 /// The one place where `tavolen calc` and `tavolen build` call the Hückel calculation, so that a
 /// faster solver path for large molecules is chosen here for all of them; the atom-atom
-/// polarizabilities only when `polarizabilities`.
-HuckelResults run_huckel(const SquareMatrix& matrix, int electrons, bool polarizabilities);
+/// polarizabilities only when `polarizabilities`. A large matrix is lent to the calculation as
+/// work space, and holds the same values again on return.
+HuckelResults run_huckel(SquareMatrix& matrix, int electrons, bool polarizabilities);
 
 /// A model with its results and the indices derived from them.
 struct Calculation {

@@ -45,6 +45,13 @@ HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons);
 HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons,
                         const CalculationOptions& options);
 
+/// The same, `matrix` lent as work space: when it is past the classic capacity and sparse (as a
+/// Hückel matrix is, some three entries a row), its storage becomes the eigenvectors' and its
+/// nonzero entries are kept aside, so that the calculation holds one N x N matrix less. `matrix`
+/// holds the same values again when the function returns.
+HuckelResults calculate_lending(SquareMatrix& matrix, std::int32_t electrons,
+                                const CalculationOptions& options);
+
 /// The row whose absolute entries sum past the largest double, or 0 when there is none: such a
 /// matrix leaves the decomposition and its performance index without meaning.
 std::int32_t overflowing_row(const SquareMatrix& matrix);

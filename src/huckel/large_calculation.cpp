@@ -51,10 +51,9 @@ void warn_not_converged(HuckelResults& results) {
                               std::nullopt});
 }
 
-bool divide_and_conquer(const SquareMatrix& matrix, const LinearAlgebra& routines,
-                        HuckelResults& results) {
-  const int n = matrix.order;
-  results.Eigenvectors = matrix;
+// DSYEVD on the matrix the eigenvectors hold, which it overwrites with them.
+bool divide_and_conquer(const LinearAlgebra& routines, HuckelResults& results) {
+  const int n = results.Eigenvectors.order;
   int query = -1;
   double work_size = 0.0;
   int iwork_size = 0;
@@ -72,10 +71,10 @@ bool divide_and_conquer(const SquareMatrix& matrix, const LinearAlgebra& routine
   return info == 0;
 }
 
-bool relatively_robust(const SquareMatrix& matrix, const LinearAlgebra& routines,
-                       HuckelResults& results) {
-  const int n = matrix.order;
-  std::vector<double> copy = matrix.values;
+// DSYEVR on `start` (the input matrix, which it destroys), the eigenvectors into a new matrix.
+bool relatively_robust(SquareMatrix start, const LinearAlgebra& routines, HuckelResults& results) {
+  const int n = start.order;
+  std::vector<double>& copy = start.values;
   results.Eigenvectors = SquareMatrix(n);
   const double bound = 0.0;
   const int index = 0;
@@ -173,11 +172,34 @@ bool sparse_rows(const SquareMatrix& matrix, SparseRows& rows) {
   return true;
 }
 
+// What the stages after the decomposition need of the input matrix: the norm DEPISF scales by,
+// its nonzero entries when it has few (else the dense matrix itself) and its bonds.
+struct MatrixFacts {
+  std::int32_t order = 0;
+  double norm = 0.0;
+  bool sparse = false;
+  SparseRows rows;
+  BondList bonds;
+  const SquareMatrix* dense = nullptr;  ///< the input, when it is not sparse
+};
+
+MatrixFacts facts_of(const SquareMatrix& matrix) {
+  MatrixFacts facts;
+  facts.order = matrix.order;
+  facts.norm = upper_norm(matrix);
+  facts.sparse = sparse_rows(matrix, facts.rows);
+  facts.bonds = bond_list(matrix);
+  if (!facts.sparse) facts.dense = &matrix;
+  return facts;
+}
+
 // A times `count` eigenvectors from `first`, into `products` (N x count).
-void products_of(const SquareMatrix& matrix, const SparseRows* rows, const LinearAlgebra& routines,
-                 const double* c, std::int32_t first, int count, std::vector<double>& products) {
-  const std::int32_t n = matrix.order;
+void products_of(const MatrixFacts& facts, const LinearAlgebra& routines, const double* c,
+                 std::int32_t first, int count, std::vector<double>& products) {
+  const std::int32_t n = facts.order;
+  const SparseRows* rows = facts.sparse ? &facts.rows : nullptr;
   if (rows == nullptr) {
+    const SquareMatrix& matrix = *facts.dense;
     const double one = 1.0;
     const double zero = 0.0;
     routines.dsymm("L", "U", &n, &count, &one, matrix.data(), &n, c + at(0, first, n), &n, &zero,
@@ -198,24 +220,21 @@ void products_of(const SquareMatrix& matrix, const SparseRows* rows, const Linea
 
 // DEPISF's index, the residuals A v - x v formed a block of eigenvectors at a time: by DSYMM,
 // or over the nonzero entries when the matrix has few.
-double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routines,
+double performance_index(const MatrixFacts& facts, const LinearAlgebra& routines,
                          HuckelResults& results) {
-  const std::int32_t n = matrix.order;
-  const double norm = upper_norm(matrix);
-  if (norm == 0.0) {
+  const std::int32_t n = facts.order;
+  if (facts.norm == 0.0) {
     results.Messages.push_back(
         {MessageType::kWarning, 3, kDepisf, "The argument matrix A is zero.", std::nullopt});
     return std::numeric_limits<double>::max();
   }
-  SparseRows rows;
-  const bool sparse = sparse_rows(matrix, rows);
   const int block = std::min(n, kResidualBlock);
   std::vector<double> products(static_cast<std::size_t>(n) * static_cast<std::size_t>(block));
   const double* c = results.Eigenvectors.data();
   double index = 0.0;
   for (std::int32_t first = 0; first < n; first += block) {
     const int count = std::min(block, n - first);
-    products_of(matrix, sparse ? &rows : nullptr, routines, c, first, count, products);
+    products_of(facts, routines, c, first, count, products);
     for (std::int32_t b = 0; b < count; ++b) {
       const std::int32_t j = first + b;
       const double x = results.Eigenvalues[static_cast<std::size_t>(j)];
@@ -226,7 +245,7 @@ double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routin
         residual += std::fabs(products[at(i, b, n)] - x * v);
         length += std::fabs(v);
       }
-      const double scale = static_cast<double>(n) * length * kMachineEpsilon * norm;
+      const double scale = static_cast<double>(n) * length * kMachineEpsilon * facts.norm;
       index = std::max(index, residual / scale * 0.1);
     }
   }
@@ -242,13 +261,13 @@ double performance_index(const SquareMatrix& matrix, const LinearAlgebra& routin
 // The self-polarizabilities first: their N^2 squared coefficients are gone before the bond
 // orders take their N^2, so that the input, the eigenvectors and the work of one index stay
 // within four N x N matrices.
-void compute_indices(const SquareMatrix& matrix, const LinearAlgebra& routines,
+void compute_indices(const MatrixFacts& facts, const LinearAlgebra& routines,
                      HuckelResults& results) {
   self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo, results.Lumo,
                                    routines, results.SelfPolarizability);
-  results.BondOrder = SquareMatrix(matrix.order);
+  results.BondOrder = SquareMatrix(facts.order);
   bond_orders_by_update(results.Levels, results.Eigenvectors, routines, results.BondOrder);
-  free_valences_over_bonds(bond_list(matrix), results.BondOrder, results.FreeValence);
+  free_valences_over_bonds(facts.bonds, results.BondOrder, results.FreeValence);
 }
 
 void add_atom_atom(const LinearAlgebra& routines, HuckelResults& results) {
@@ -257,22 +276,62 @@ void add_atom_atom(const LinearAlgebra& routines, HuckelResults& results) {
                                        : atom_atom_polarizabilities(results, routines);
 }
 
-void calculate_large(const SquareMatrix& matrix, std::int32_t electrons,
+// The calculation of the matrix `facts` describes, `start` holding its values to decompose (a
+// copy, or the input's own storage when it is lent).
+void calculate_large(const MatrixFacts& facts, SquareMatrix start, std::int32_t electrons,
                      const CalculationOptions& options, const LinearAlgebra& routines,
                      HuckelResults& results) {
-  const std::int32_t n = matrix.order;
+  const std::int32_t n = facts.order;
   results.Eigenvalues.assign(static_cast<std::size_t>(n), 0.0);
-  const bool solved = options.solver == Solver::kRelativelyRobust
-                          ? relatively_robust(matrix, routines, results)
-                          : divide_and_conquer(matrix, routines, results);
+  bool solved = false;
+  if (options.solver == Solver::kRelativelyRobust) {
+    solved = relatively_robust(std::move(start), routines, results);
+  } else {
+    results.Eigenvectors = std::move(start);
+    solved = divide_and_conquer(routines, results);
+  }
   if (!solved) warn_not_converged(results);
   to_descending(results);
   if (options.performance_index)
-    results.PerformanceIndex = performance_index(matrix, routines, results);
+    results.PerformanceIndex = performance_index(facts, routines, results);
   results.Stop = fill_levels(n, electrons, results);
   if (results.Stop != CalculationStop::kNone) return;
-  compute_indices(matrix, routines, results);
+  compute_indices(facts, routines, results);
   if (options.atom_atom_polarizabilities) add_atom_atom(routines, results);
+}
+
+void refuse_storage(std::int32_t n, HuckelResults& results) {
+  results = HuckelResults{};
+  results.Messages.push_back({MessageType::kTerminal, 2, kDevcsf,
+                              "The required storage cannot be allocated.  The specified N may "
+                              "be too large, where N = " +
+                                  std::to_string(n) + ".",
+                              std::nullopt});
+  results.Stop = CalculationStop::kDecompositionFailed;
+}
+
+// The nonzero entries of a matrix, where they are and their values, to put it back from.
+struct NonzeroEntries {
+  std::int32_t order = 0;
+  std::vector<std::size_t> place;
+  std::vector<double> value;
+};
+
+NonzeroEntries nonzero_entries(const SquareMatrix& matrix) {
+  NonzeroEntries entries;
+  entries.order = matrix.order;
+  for (std::size_t e = 0; e < matrix.values.size(); ++e) {
+    if (matrix.values[e] == 0.0) continue;
+    entries.place.push_back(e);
+    entries.value.push_back(matrix.values[e]);
+  }
+  return entries;
+}
+
+void put_back(const NonzeroEntries& entries, SquareMatrix& matrix) {
+  matrix = SquareMatrix(entries.order);
+  for (std::size_t k = 0; k < entries.place.size(); ++k)
+    matrix.values[entries.place[k]] = entries.value[k];
 }
 
 }  // namespace
@@ -293,17 +352,35 @@ HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons,
     return results;
   }
   try {
-    calculate_large(matrix, electrons, options, routines, results);
+    calculate_large(facts_of(matrix), matrix, electrons, options, routines, results);
   } catch (const std::bad_alloc&) {
-    const std::int32_t n = matrix.order;
-    results = HuckelResults{};
-    results.Messages.push_back({MessageType::kTerminal, 2, kDevcsf,
-                                "The required storage cannot be allocated.  The specified N may "
-                                "be too large, where N = " +
-                                    std::to_string(n) + ".",
-                                std::nullopt});
-    results.Stop = CalculationStop::kDecompositionFailed;
+    refuse_storage(matrix.order, results);
   }
+  return results;
+}
+
+HuckelResults calculate_lending(SquareMatrix& matrix, std::int32_t electrons,
+                                const CalculationOptions& options) {
+  if (options.solver == Solver::kClassic || matrix.order <= kMaxAtoms ||
+      overflowing_row(matrix) != 0)
+    return calculate(matrix, electrons, options);
+  const LinearAlgebra& routines =
+      options.routines != nullptr ? *options.routines : reference_linear_algebra();
+  HuckelResults results;
+  const std::int32_t n = matrix.order;
+  NonzeroEntries entries;
+  bool lent = false;
+  try {
+    const MatrixFacts facts = facts_of(matrix);
+    if (!facts.sparse) return calculate(matrix, electrons, options);
+    // The few nonzero entries are kept aside, and the storage goes to the decomposition.
+    entries = nonzero_entries(matrix);
+    lent = true;
+    calculate_large(facts, std::move(matrix), electrons, options, routines, results);
+  } catch (const std::bad_alloc&) {
+    refuse_storage(n, results);
+  }
+  if (lent) put_back(entries, matrix);
   return results;
 }
 

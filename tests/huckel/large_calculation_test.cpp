@@ -182,6 +182,34 @@ TEST(LargeCalculation, PerformanceIndexOfSparseAndDenseMatrices) {
   }
 }
 
+// A lent matrix gives the same results as a copied one and comes back entry for entry, whether
+// it is sparse (its storage used) or dense (copied as before), and when no orbital is left empty.
+TEST(LargeCalculation, LentMatrixGivesTheSameResultsAndComesBackWhole) {
+  SquareMatrix dense = chain_matrix(90, true);
+  for (double& v : dense.values)
+    v += 1e-3;
+  const SquareMatrix flake = graphene_flake(6);
+  const std::vector<std::pair<SquareMatrix, int>> cases{
+      {flake, flake.order}, {flake, 2 * flake.order}, {dense, 90}};
+  for (const auto& [original, electrons] : cases) {
+    for (const Path& path : fast_paths()) {
+      SCOPED_TRACE(path.name + ", n = " + std::to_string(original.order));
+      const CalculationOptions options{path.solver, true, true, path.routines};
+      const HuckelResults copied = calculate(original, electrons, options);
+      SquareMatrix lent = original;
+      const HuckelResults from_lent = calculate_lending(lent, electrons, options);
+      EXPECT_EQ(lent.order, original.order);
+      EXPECT_EQ(lent.values, original.values);
+      EXPECT_EQ(from_lent.Stop, copied.Stop);
+      EXPECT_EQ(from_lent.Eigenvalues, copied.Eigenvalues);
+      EXPECT_EQ(from_lent.BondOrder.values, copied.BondOrder.values);
+      EXPECT_EQ(from_lent.FreeValence, copied.FreeValence);
+      EXPECT_EQ(from_lent.AtomAtomPolarizability.values, copied.AtomAtomPolarizability.values);
+      EXPECT_EQ(from_lent.PerformanceIndex, copied.PerformanceIndex);
+    }
+  }
+}
+
 TEST(LargeCalculation, InvariantsOfALargeFlake) {
   const SquareMatrix m = graphene_flake(14);  // 29 x 15 = 435 atoms
   const int n = m.order;
