@@ -233,16 +233,6 @@ class Sink {
     } else if ((file_ = std::fopen(name.c_str(), "wb")) == nullptr) {
       error_ = tr_format("cannot write '%s': %s", name.c_str(), std::strerror(errno));
     }
-    // A molecule's JSON line is tens of kilobytes: a large buffer writes many of them in one
-    // system call. A terminal keeps its line buffering, so that each molecule shows at once.
-    // Standard output's buffer must outlive the Sink, for what is written after it.
-    if (file_ == stdout && ::isatty(STDOUT_FILENO) != 1) {
-      static char standard_output_buffer[kBufferBytes];
-      std::setvbuf(file_, standard_output_buffer, _IOFBF, kBufferBytes);
-    } else if (file_ != nullptr && file_ != stdout) {
-      buffer_ = std::make_unique<char[]>(kBufferBytes);
-      std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
-    }
   }
   ~Sink() {
     if (file_ != nullptr && file_ != stdout) std::fclose(file_);
@@ -270,11 +260,8 @@ class Sink {
   const std::string& error() const { return error_; }
 
  private:
-  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-
   std::string name_;
   std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;
   std::string error_;
 };
 

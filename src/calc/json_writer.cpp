@@ -75,34 +75,45 @@ int digit_count(std::uint64_t value) {
   return guess + (value >= kPowers[guess] ? 1 : 0);
 }
 
-// The digits of a shortest significand (1 to 17 of them) written into `digits` as three
-// independent groups, which is what makes them quicker than one division chain. Returns where
-// the first significant digit is; `count` is how many there are.
-const char* significand_digits(std::uint64_t value, char* digits, int& count) {
-  const std::uint64_t high = value / 100000000;
-  eight_digits(static_cast<std::uint32_t>(value % 100000000), digits + 9);
-  eight_digits(static_cast<std::uint32_t>(high % 100000000), digits + 1);
-  digits[0] = static_cast<char>('0' + high / 100000000);
-  count = digit_count(value);
-  return digits + 17 - count;
+// The last `count` decimal digits of `value` (below 10^8), zeros in front as needed, at `out`.
+void few_digits(std::uint32_t value, int count, char* out) {
+  char* end = out + count;
+  for (; count >= 2; count -= 2, value /= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
+  }
+  if (count == 1) out[0] = static_cast<char>('0' + value % 10);
 }
 
-// The digits are copied and the zeros filled in blocks of a fixed width, past the characters
-// that count: a fixed-size copy is a couple of moves, a variable one a library call.
-constexpr int kBlock = 24;
-
-char* copy_digits(const char* from, int count, char* out) {
-  std::memcpy(out, from, kBlock);
-  return out + count;
+// The last `count` (up to 17) decimal digits of `value` at `out`, the low eight and the rest
+// formed independently, which is quicker than one chain of divisions.
+void write_digits(std::uint64_t value, int count, char* out) {
+  if (count > 16) {
+    *out++ = static_cast<char>('0' + value / 10000000000000000);
+    value %= 10000000000000000;
+    count = 16;
+  }
+  if (count <= 8) {
+    few_digits(static_cast<std::uint32_t>(value), count, out);
+    return;
+  }
+  eight_digits(static_cast<std::uint32_t>(value % 100000000), out + count - 8);
+  few_digits(static_cast<std::uint32_t>(value / 100000000), count - 8, out);
 }
+
+// Zeros are filled a fixed width at a time, past the characters that count: a fixed-size fill is
+// a couple of stores, a variable one a library call.
+constexpr int kZeroBlock = 24;
 
 char* fill_zeros(int count, char* out) {
-  std::memset(out, '0', kBlock);
+  std::memset(out, '0', kZeroBlock);
   return out + count;
 }
 
 }  // namespace
 
+// Every character is stored once, in its place: text read back soon after being stored in
+// smaller pieces waits for the stores to finish, which cost as much as finding the digits.
 char* write_shortest(double number, char* out) {
   if (std::signbit(number)) *out++ = '-';
   if (number == 0.0) {
@@ -112,9 +123,8 @@ char* write_shortest(double number, char* out) {
   // Dragonbox (in fmt) finds the shortest digits that read back as the same double in a third of
   // the time of the standard library's search; the layout below is std::to_chars's own.
   const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(number));
-  char digits[17 + kBlock];
-  int count = 0;
-  const char* first = significand_digits(decimal.significand, digits, count);
+  const std::uint64_t digits = decimal.significand;
+  const int count = digit_count(digits);
   const int exponent = decimal.exponent;  // |number| = digits x 10^exponent
   const int whole_digits = count + exponent;
   const int fixed_length = exponent >= 0      ? whole_digits
@@ -127,21 +137,30 @@ char* write_shortest(double number, char* out) {
     if (exponent >= 0) {
       // Above 2^53 a whole number's fixed text is its exact value, not the digits padded.
       if (std::fabs(number) >= 0x1p53) return std::to_chars(out, out + 32, std::fabs(number)).ptr;
-      return fill_zeros(exponent, copy_digits(first, count, out));
+      write_digits(digits, count, out);
+      return fill_zeros(exponent, out + count);
     }
     if (whole_digits > 0) {
-      out = copy_digits(first, whole_digits, out);
-      *out++ = '.';
-      return copy_digits(first + whole_digits, count - whole_digits, out);
+      // The digits one place on, the whole part moved back a character at a time.
+      write_digits(digits, count, out + 1);
+      for (int i = 0; i < whole_digits; ++i)
+        out[i] = out[i + 1];
+      out[whole_digits] = '.';
+      return out + count + 1;
     }
     *out++ = '0';
     *out++ = '.';
-    return copy_digits(first, count, fill_zeros(-whole_digits, out));
+    out = fill_zeros(-whole_digits, out);
+    write_digits(digits, count, out);
+    return out + count;
   }
-  *out++ = first[0];
+  write_digits(digits, count, out + 1);
+  out[0] = out[1];
   if (count > 1) {
-    *out++ = '.';
-    out = copy_digits(first + 1, count - 1, out);
+    out[1] = '.';
+    out += count + 1;
+  } else {
+    out += 1;
   }
   *out++ = 'e';
   *out++ = power < 0 ? '-' : '+';
@@ -230,15 +249,18 @@ void JsonWriter::append_number(double number) {
     out_ += "null";
     return;
   }
-  char text[kShortestRoom];
+  // Written straight into the output's own room (see write_shortest), then cut to length.
+  const std::size_t start = out_.size();
+  out_.resize(start + kShortestRoom);
+  char* text = out_.data() + start;
   // Whole numbers (the zeros and ones of a Hückel matrix) skip the shortest-digits search; the
   // text is the same either way.
   const auto whole = static_cast<long long>(number);
-  char* end = static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
-                      !(number == 0.0 && std::signbit(number))
-                  ? std::to_chars(text, text + sizeof text, whole).ptr
-                  : write_shortest(number, text);
-  out_.append(text, static_cast<std::size_t>(end - text));
+  const char* end = static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
+                            !(number == 0.0 && std::signbit(number))
+                        ? std::to_chars(text, text + kShortestRoom, whole).ptr
+                        : write_shortest(number, text);
+  out_.resize(static_cast<std::size_t>(end - out_.data()));
 }
 
 void JsonWriter::value(int number) {
