@@ -20,17 +20,23 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 bench/make_smiles.py "$work/molecules.smi" "$count"
 head -n $((count / 10)) "$work/molecules.smi" >"$work/tenth.smi"
 
+# Each figure is the best of three runs: the machine's other load only ever adds to a run's time.
 seconds() { # the elapsed seconds of a command, its output thrown away
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  local start end run best=
+  for _ in 1 2 3; do
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    run=$(echo "$end - $start" | bc -l)
+    if [[ -z $best ]] || (($(echo "$run < $best" | bc -l))); then best=$run; fi
+  done
+  echo "$best"
 }
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
 echo "== $count generated molecules ($(wc -c <"$work/molecules.smi") bytes), $cores cores"
-"$build/bench/tavolen_bench_smiles_parse" "$work/molecules.smi" | sed 's/^/RDKit SmilesToMol alone: /'
+for _ in 1 2 3; do "$build/bench/tavolen_bench_smiles_parse" "$work/molecules.smi"; done |
+  sort -t ' ' -k 6 -g | head -n 1 | sed 's/^/RDKit SmilesToMol alone: /'
 one=$(seconds "$build/tavolen" calc -j 1 --jsonl - "$work/molecules.smi")
 all=$(seconds "$build/tavolen" calc -j "$cores" --jsonl - "$work/molecules.smi")
 printf 'tavolen calc --jsonl -j 1:  %.3f s: %.0f molecules/s\n' "$one" "$(echo "$count / $one" | bc -l)"

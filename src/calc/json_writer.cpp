@@ -1,7 +1,7 @@
 #include "calc/json_writer.h"
 
-// Dragonbox compiled in, so that it is inlined and the program needs no libfmt at run time.
-#define FMT_HEADER_ONLY
+// fmt as headers only (fmt::fmt-header-only): Dragonbox is inlined, and no libfmt is needed at
+// run time.
 #include <fmt/format.h>
 
 #include <charconv>
