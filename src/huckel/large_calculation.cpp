@@ -134,44 +134,6 @@ struct SparseRows {
   std::vector<double> value;
 };
 
-// Reads the upper triangle column by column, as it lies in memory: once to count each row's
-// entries, once to place them.
-bool sparse_rows(const SquareMatrix& matrix, SparseRows& rows) {
-  const std::int32_t n = matrix.order;
-  const auto size = static_cast<std::size_t>(n);
-  std::vector<std::size_t> count(size, 0);
-  std::size_t total = 0;
-  for (std::int32_t k = 0; k < n; ++k) {
-    for (std::int32_t i = 0; i <= k; ++i) {
-      if (matrix.values[at(i, k, n)] == 0.0) continue;
-      ++count[static_cast<std::size_t>(i)];
-      if (i != k) ++count[static_cast<std::size_t>(k)];
-      total += i != k ? 2 : 1;
-    }
-    if (total > size * size / kSparseShare) return false;
-  }
-  rows.first.assign(size + 1, 0);
-  for (std::size_t i = 0; i < size; ++i)
-    rows.first[i + 1] = rows.first[i] + count[i];
-  rows.column.resize(total);
-  rows.value.resize(total);
-  std::vector<std::size_t> next(rows.first.begin(), rows.first.end() - 1);
-  const auto place = [&](std::int32_t row, std::int32_t column, double v) {
-    const std::size_t e = next[static_cast<std::size_t>(row)]++;
-    rows.column[e] = column;
-    rows.value[e] = v;
-  };
-  for (std::int32_t k = 0; k < n; ++k) {
-    for (std::int32_t i = 0; i <= k; ++i) {
-      const double v = matrix.values[at(i, k, n)];
-      if (v == 0.0) continue;
-      place(i, k, v);
-      if (i != k) place(k, i, v);
-    }
-  }
-  return true;
-}
-
 // What the stages after the decomposition need of the input matrix: the norm DEPISF scales by,
 // its nonzero entries when it has few (else the dense matrix itself) and its bonds.
 struct MatrixFacts {
@@ -183,13 +145,110 @@ struct MatrixFacts {
   const SquareMatrix* dense = nullptr;  ///< the input, when it is not sparse
 };
 
-MatrixFacts facts_of(const SquareMatrix& matrix) {
+// The nonzero entries of a matrix in memory order (column by column), where they are and their
+// values: what a sparse matrix's facts are formed from, and what puts a lent matrix back.
+struct NonzeroEntries {
+  std::int32_t order = 0;
+  std::vector<std::size_t> place;
+  std::vector<double> value;
+};
+
+// One pass along the matrix's memory; false as soon as more than `limit` entries are nonzero.
+bool collect_nonzero(const SquareMatrix& matrix, std::size_t limit, NonzeroEntries& entries) {
+  entries.order = matrix.order;
+  const std::size_t size = matrix.values.size();
+  for (std::size_t e = 0; e < size; ++e) {
+    if (matrix.values[e] == 0.0) continue;
+    if (entries.place.size() == limit) return false;
+    entries.place.push_back(e);
+    entries.value.push_back(matrix.values[e]);
+  }
+  return true;
+}
+
+void put_back(const NonzeroEntries& entries, SquareMatrix& matrix) {
+  matrix = SquareMatrix(entries.order);
+  for (std::size_t k = 0; k < entries.place.size(); ++k)
+    matrix.values[entries.place[k]] = entries.value[k];
+}
+
+// The facts of a matrix from its nonzero entries alone: the row sums of upper_norm added in its
+// order (the upper triangle column by column, so the norm has the same bits), the sparse rows in
+// that order too, and the bonds of bond_list, each row's in ascending order as it lists them. One
+// pass over the matrix instead of one for each.
+MatrixFacts facts_of_entries(const NonzeroEntries& entries) {
+  MatrixFacts facts;
+  const std::int32_t n = entries.order;
+  const auto size = static_cast<std::size_t>(n);
+  facts.order = n;
+  std::vector<double> sums(size, 0.0);
+  std::vector<std::size_t> count(size, 0);
+  std::vector<std::vector<std::int32_t>> neighbours(size);
+  std::size_t total = 0;
+  for (std::size_t e = 0; e < entries.place.size(); ++e) {
+    const std::size_t k = entries.place[e] / size;  // column
+    const std::size_t i = entries.place[e] % size;  // row
+    const double v = entries.value[e];
+    if (v > 0.0 && i != k) {
+      neighbours[i].push_back(static_cast<std::int32_t>(k) + 1);
+      neighbours[k].push_back(static_cast<std::int32_t>(i) + 1);
+    }
+    if (i > k) continue;  // the upper triangle gives the symmetric matrix
+    sums[k] += std::fabs(v);
+    if (i < k) sums[i] += std::fabs(v);
+    ++count[i];
+    if (i != k) ++count[k];
+    total += i != k ? 2 : 1;
+  }
+  facts.norm = size > 0 ? *std::max_element(sums.begin(), sums.end()) : 0.0;
+  facts.bonds.first.reserve(size + 1);
+  facts.bonds.first.push_back(0);
+  for (std::vector<std::int32_t>& row : neighbours) {
+    std::sort(row.begin(), row.end());
+    row.erase(std::unique(row.begin(), row.end()), row.end());
+    facts.bonds.neighbours.insert(facts.bonds.neighbours.end(), row.begin(), row.end());
+    facts.bonds.first.push_back(static_cast<std::int32_t>(facts.bonds.neighbours.size()));
+  }
+  facts.sparse = total <= size * size / kSparseShare;
+  if (!facts.sparse) return facts;
+  SparseRows& rows = facts.rows;
+  rows.first.assign(size + 1, 0);
+  for (std::size_t i = 0; i < size; ++i)
+    rows.first[i + 1] = rows.first[i] + count[i];
+  rows.column.resize(total);
+  rows.value.resize(total);
+  std::vector<std::size_t> next(rows.first.begin(), rows.first.end() - 1);
+  const auto place = [&](std::size_t row, std::size_t column, double v) {
+    const std::size_t e = next[row]++;
+    rows.column[e] = static_cast<std::int32_t>(column);
+    rows.value[e] = v;
+  };
+  for (std::size_t e = 0; e < entries.place.size(); ++e) {
+    const std::size_t k = entries.place[e] / size;
+    const std::size_t i = entries.place[e] % size;
+    if (i > k) continue;
+    place(i, k, entries.value[e]);
+    if (i != k) place(k, i, entries.value[e]);
+  }
+  return facts;
+}
+
+// A matrix with more nonzero entries than this is handled as dense.
+std::size_t sparse_limit(std::int32_t n) {
+  const auto size = static_cast<std::size_t>(n);
+  return 2 * (size * size / kSparseShare) + size;
+}
+
+MatrixFacts facts_of(const SquareMatrix& matrix, NonzeroEntries& entries) {
+  if (collect_nonzero(matrix, sparse_limit(matrix.order), entries)) {
+    MatrixFacts facts = facts_of_entries(entries);
+    if (facts.sparse) return facts;
+  }
   MatrixFacts facts;
   facts.order = matrix.order;
   facts.norm = upper_norm(matrix);
-  facts.sparse = sparse_rows(matrix, facts.rows);
   facts.bonds = bond_list(matrix);
-  if (!facts.sparse) facts.dense = &matrix;
+  facts.dense = &matrix;
   return facts;
 }
 
@@ -310,30 +369,6 @@ void refuse_storage(std::int32_t n, HuckelResults& results) {
   results.Stop = CalculationStop::kDecompositionFailed;
 }
 
-// The nonzero entries of a matrix, where they are and their values, to put it back from.
-struct NonzeroEntries {
-  std::int32_t order = 0;
-  std::vector<std::size_t> place;
-  std::vector<double> value;
-};
-
-NonzeroEntries nonzero_entries(const SquareMatrix& matrix) {
-  NonzeroEntries entries;
-  entries.order = matrix.order;
-  for (std::size_t e = 0; e < matrix.values.size(); ++e) {
-    if (matrix.values[e] == 0.0) continue;
-    entries.place.push_back(e);
-    entries.value.push_back(matrix.values[e]);
-  }
-  return entries;
-}
-
-void put_back(const NonzeroEntries& entries, SquareMatrix& matrix) {
-  matrix = SquareMatrix(entries.order);
-  for (std::size_t k = 0; k < entries.place.size(); ++k)
-    matrix.values[entries.place[k]] = entries.value[k];
-}
-
 }  // namespace
 
 HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons,
@@ -352,7 +387,9 @@ HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons,
     return results;
   }
   try {
-    calculate_large(facts_of(matrix), matrix, electrons, options, routines, results);
+    NonzeroEntries entries;
+    const MatrixFacts facts = facts_of(matrix, entries);
+    calculate_large(facts, matrix, electrons, options, routines, results);
   } catch (const std::bad_alloc&) {
     refuse_storage(matrix.order, results);
   }
@@ -371,10 +408,9 @@ HuckelResults calculate_lending(SquareMatrix& matrix, std::int32_t electrons,
   NonzeroEntries entries;
   bool lent = false;
   try {
-    const MatrixFacts facts = facts_of(matrix);
+    const MatrixFacts facts = facts_of(matrix, entries);
     if (!facts.sparse) return calculate(matrix, electrons, options);
     // The few nonzero entries are kept aside, and the storage goes to the decomposition.
-    entries = nonzero_entries(matrix);
     lent = true;
     calculate_large(facts, std::move(matrix), electrons, options, routines, results);
   } catch (const std::bad_alloc&) {
