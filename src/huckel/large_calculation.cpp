@@ -2,16 +2,18 @@
 // table. It lives apart from the classic calculate() so that the classic program, which never
 // calls it, links none of it.
 //
-// Memory. Besides the input matrix (one N x N matrix) and the results (the eigenvectors, the
-// bond orders and, when asked, the atom-atom polarizabilities), each stage holds at most three
-// N x N matrices of work space, so never more than four N x N matrices are alive besides the
-// results:
+// Memory. Besides the input matrix (one N x N matrix, or only its nonzero entries while a sparse
+// one is lent as the eigenvectors' storage) and the results (the eigenvectors, the bond orders
+// and, when asked, the atom-atom polarizabilities), each stage holds at most three N x N
+// matrices of work space:
 //   decomposition      DSYEVD's work space, 2 N^2 (DSYEVR: the destroyed copy, N^2)
 //   performance index  one block of N x 256 products (and the nonzero entries, few)
 //   bond orders        the scaled occupied columns, N x occ
-//   self-polarizab.    the squared coefficients N^2, the weights occ x vir, sums N x occ
+//   self-polarizab.    the squared coefficients N^2 and two N x rank products (with no clear
+//                      gap: the weights occ x vir and sums N x occ instead)
 //   atom-atom          the scaled columns N x max(occ, vir), two rank-k updates N^2 each
-// (bench/large.cpp checks the bound through the peak resident size.)
+// so that a lent matrix's calculation peaks at three N x N matrices, a copied one's at four
+// (bench/large.cpp checks the bound through the peak resident size).
 
 #include <algorithm>
 #include <cmath>
@@ -322,8 +324,12 @@ double performance_index(const MatrixFacts& facts, const LinearAlgebra& routines
 // within four N x N matrices.
 void compute_indices(const MatrixFacts& facts, const LinearAlgebra& routines,
                      HuckelResults& results) {
-  self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo, results.Lumo,
-                                   routines, results.SelfPolarizability);
+  if (has_clear_gap(results)) {
+    results.SelfPolarizability = self_polarizabilities(results, routines);
+  } else {
+    self_polarizabilities_by_product(results.Levels, results.Eigenvectors, results.Homo,
+                                     results.Lumo, routines, results.SelfPolarizability);
+  }
   results.BondOrder = SquareMatrix(facts.order);
   bond_orders_by_update(results.Levels, results.Eigenvectors, routines, results.BondOrder);
   free_valences_over_bonds(facts.bonds, results.BondOrder, results.FreeValence);

@@ -118,6 +118,20 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results) {
 
 namespace tavolen {
 
+// Energies measured from the middle of the gap, occupied ones upwards and empty ones downwards,
+// so that x_j - x_k = z_j + z_k with every z positive: the points of the Cauchy kernel.
+std::vector<double> gap_distances(const HuckelResults& results, std::size_t occupied,
+                                  std::size_t empty) {
+  const auto& e = results.Levels.entries;
+  const double middle = 0.5 * (e[occupied].Energy + e[occupied + 1].Energy);
+  std::vector<double> z(occupied + empty);
+  for (std::size_t j = 0; j < occupied; ++j)
+    z[j] = e[j + 1].Energy - middle;
+  for (std::size_t k = 0; k < empty; ++k)
+    z[occupied + k] = middle - e[occupied + 1 + k].Energy;
+  return z;
+}
+
 SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
                                         const LinearAlgebra& routines) {
   const SquareMatrix& c = results.Eigenvectors;
@@ -127,15 +141,7 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
   const auto size = static_cast<std::size_t>(n);
   const auto occupied = static_cast<std::size_t>(results.Homo);
   const std::size_t empty = size - static_cast<std::size_t>(results.Lumo) + 1;
-  const auto& e = results.Levels.entries;
-  // Energies measured from the middle of the gap, occupied ones upwards and empty ones
-  // downwards, so that x_j - x_k = z_j + z_k with every z positive.
-  const double middle = 0.5 * (e[occupied].Energy + e[occupied + 1].Energy);
-  std::vector<double> z(occupied + empty);
-  for (std::size_t j = 0; j < occupied; ++j)
-    z[j] = e[j + 1].Energy - middle;
-  for (std::size_t k = 0; k < empty; ++k)
-    z[occupied + k] = middle - e[occupied + 1 + k].Energy;
+  const std::vector<double> z = gap_distances(results, occupied, empty);
   std::size_t rank = 0;
   const std::vector<double> factor = cauchy_factor(z, rank);
 
@@ -158,6 +164,51 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
     for (std::size_t r = 0; r < s; ++r)
       pi.values[at(s, r, size)] = pi.values[at(r, s, size)];
   }
+  return pi;
+}
+
+bool has_clear_gap(const HuckelResults& results) {
+  const std::int32_t n = results.Eigenvectors.order;
+  if (results.Homo < 1 || results.Lumo > n || results.Lumo != results.Homo + 1) return false;
+  const auto& e = results.Levels.entries;
+  const auto homo = static_cast<std::size_t>(results.Homo);
+  return e[homo].Energy - e[homo + 1].Energy > kClearGap;
+}
+
+std::vector<double> self_polarizabilities(const HuckelResults& results,
+                                          const LinearAlgebra& routines) {
+  const SquareMatrix& c = results.Eigenvectors;
+  const std::int32_t n = c.order;
+  const auto size = static_cast<std::size_t>(n);
+  std::vector<double> pi(size, 0.0);
+  const auto occupied = static_cast<std::size_t>(results.Homo);
+  const std::size_t empty = size - occupied;
+  const std::vector<double> z = gap_distances(results, occupied, empty);
+  std::size_t rank = 0;
+  const std::vector<double> factor = cauchy_factor(z, rank);
+  if (rank == 0) return pi;
+  // squares(r, j) = c_rj^2, the occupied orbitals first; then
+  // from_occupied(r, l) = sum over occupied j of c_rj^2 L_jl, from_empty likewise over empty k.
+  std::vector<double> squares(c.values.size());
+  for (std::size_t index = 0; index < squares.size(); ++index)
+    squares[index] = c.values[index] * c.values[index];
+  std::vector<double> from_occupied(size * rank);
+  std::vector<double> from_empty(size * rank);
+  const int order = n;
+  const int terms = static_cast<int>(rank);
+  const int points = static_cast<int>(z.size());
+  const int occupied_count = static_cast<int>(occupied);
+  const int empty_count = static_cast<int>(empty);
+  const double one = 1.0;
+  const double zero = 0.0;
+  routines.dgemm("N", "N", &order, &terms, &occupied_count, &one, squares.data(), &order,
+                 factor.data(), &points, &zero, from_occupied.data(), &order, 1, 1);
+  routines.dgemm("N", "N", &order, &terms, &empty_count, &one, squares.data() + occupied * size,
+                 &order, factor.data() + occupied, &points, &zero, from_empty.data(), &order, 1, 1);
+  // pi_rr = 4 sum c_rj^2 c_rk^2 / (x_k - x_j) = -4 sum over l of the two products' terms.
+  for (std::size_t l = 0; l < rank; ++l)
+    for (std::size_t r = 0; r < size; ++r)
+      pi[r] -= 4.0 * from_occupied[at(r, l, size)] * from_empty[at(r, l, size)];
   return pi;
 }
 

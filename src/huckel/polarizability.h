@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "huckel/matrix.h"
 #include "huckel/run_data.h"
 #include "linalg/routines.h"
@@ -18,5 +20,20 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results);
 /// two symmetric rank-k updates. Work space: three N x N matrices besides the result.
 SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
                                         const LinearAlgebra& routines);
+
+/// Gaps narrower than this (in units of beta) are left to the direct sums: the factorisation's
+/// kernel grows as 1 / gap.
+inline constexpr double kClearGap = 1e-8;
+
+/// Whether the HOMO and the LUMO are next to each other and more than kClearGap apart, as the
+/// factorised self-polarizabilities need.
+bool has_clear_gap(const HuckelResults& results);
+
+/// The self-polarizabilities pi_rr, the diagonal of the atom-atom matrix, through the same
+/// factorisation of the Cauchy kernel: two products of the squared coefficients with its few
+/// columns, O(N^2 r) instead of the O(N^3) of the sums over every occupied-empty pair, to about
+/// 1e-12 of the largest. Needs has_clear_gap(results).
+std::vector<double> self_polarizabilities(const HuckelResults& results,
+                                          const LinearAlgebra& routines);
 
 }  // namespace tavolen

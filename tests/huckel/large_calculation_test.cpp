@@ -272,6 +272,34 @@ TEST(LargeCalculation, AtomAtomPolarizabilitiesByProductsMatchTheDirectSum) {
   }
 }
 
+// The factorised self-polarizabilities against the direct sum over every occupied-empty pair,
+// down to a gap of 3e-6, where the kernel's factor needs the most terms.
+TEST(LargeCalculation, FactorisedSelfPolarizabilitiesMatchTheDirectSum) {
+  // A ring of 4k atoms has a pair of nonbonding orbitals; alpha raised on one atom splits them.
+  SquareMatrix narrow = chain_matrix(64, true);
+  narrow(1, 1) = 1e-4;  // a gap of 3e-6 between them
+  const std::vector<std::pair<SquareMatrix, int>> cases{{c60_matrix(), 60},
+                                                        {random_molecule(97, 5u), 96},
+                                                        {graphene_flake(4), 45},
+                                                        {random_molecule(120, 8u), 121},
+                                                        {chain_matrix(301, false), 302},
+                                                        {narrow, 64}};
+  const Path path = fast_paths().back();
+  for (const auto& [m, electrons] : cases) {
+    SCOPED_TRACE("n = " + std::to_string(m.order));
+    const HuckelResults r = fast(m, electrons, path);
+    ASSERT_EQ(r.Stop, CalculationStop::kNone);
+    ASSERT_TRUE(has_clear_gap(r));
+    const SquareMatrix direct = atom_atom_polarizabilities(r);
+    const std::vector<double> factorised = self_polarizabilities(r, *path.routines);
+    double largest_entry = 0.0;
+    for (int i = 1; i <= m.order; ++i)
+      largest_entry = std::max(largest_entry, std::fabs(direct(i, i)));
+    for (int i = 1; i <= m.order; ++i)
+      EXPECT_NEAR(factorised[static_cast<std::size_t>(i - 1)], direct(i, i), 1e-12 * largest_entry);
+  }
+}
+
 TEST(LargeCalculation, AskedForAtomAtomPolarizabilitiesOnly) {
   const SquareMatrix m = random_molecule(80, 9u);
   const Path path = fast_paths().front();
