@@ -112,8 +112,7 @@ char* fill_zeros(int count, char* out) {
 
 }  // namespace
 
-// Every character is stored once, in its place: text read back soon after being stored in
-// smaller pieces waits for the stores to finish, which cost as much as finding the digits.
+// The digits are written where they end up, not into a scratch buffer to be copied from.
 char* write_shortest(double number, char* out) {
   if (std::signbit(number)) *out++ = '-';
   if (number == 0.0) {
