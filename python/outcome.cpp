@@ -88,7 +88,7 @@ Calculation from_matrix(const Source& source, const CalcSettings& settings, Outc
   input.NAtoms = matrix.order;
   input.NPiel = *settings.electrons;
   input.HuckelMatrix = matrix;
-  HuckelModel model = model_of_input(input);
+  HuckelModel model = model_of_input(std::move(input));
   outcome.origin = {"matrix", ""};
   return calculate_model(std::move(model), settings.electrons);
 }

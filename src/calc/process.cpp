@@ -52,7 +52,7 @@ HuckelModel classic_model(const MoleculeJob& job, const CalcSettings& settings) 
   }
   if (molecule.NAtoms < 1)
     throw StructureError("no atoms (atom count " + std::to_string(molecule.NAtoms) + ")");
-  HuckelModel model = model_of_input(molecule);
+  HuckelModel model = model_of_input(std::move(molecule));
   model.title = utf8_from_cp1252(model.title);
   return model;
 }

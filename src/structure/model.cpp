@@ -4,6 +4,7 @@
 #include <GraphMol/MolOps.h>
 #include <GraphMol/PeriodicTable.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -365,18 +366,23 @@ std::string too_many_atoms_message(long long atoms, long long max_atoms) {
          std::to_string(max_atoms) + " (the calculation would take about " + size + " of memory)";
 }
 
-HuckelModel model_of_input(const HuckelInput& input) {
+HuckelModel model_of_input(HuckelInput input) {
   HuckelModel model;
   model.title = std::string(trimmed_right(input.Title));
-  model.matrix = input.HuckelMatrix;
+  model.matrix = std::move(input.HuckelMatrix);
   model.electrons = input.NPiel;
   model.test_flag = input.TestFlag;
   const int n = input.NAtoms;
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n; ++i)
     model.atoms.push_back({0, {}, {}, model.matrix(i, i), std::nullopt});
-    for (int j = i + 1; j <= n; ++j)
+  // The bonds are the nonzero entries above the diagonal, found down the columns as they lie
+  // in memory and listed row by row.
+  for (int j = 2; j <= n; ++j) {
+    for (int i = 1; i < j; ++i)
       if (model.matrix(i, j) != 0.0) model.bonds.push_back({i, j, model.matrix(i, j)});
   }
+  std::sort(model.bonds.begin(), model.bonds.end(),
+            [](const PiBond& x, const PiBond& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
   model.localized_reason = "delocalization energy not defined for a matrix without a structure";
   return model;
 }

@@ -58,8 +58,8 @@ HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params
 /// calculation would take.
 std::string too_many_atoms_message(long long atoms, long long max_atoms);
 
-/// The model of a classic input file's molecule: its matrix as given, bonds from the nonzero
-/// entries off the diagonal.
-HuckelModel model_of_input(const HuckelInput& input);
+/// The model of a classic input file's molecule: its matrix as given (moved from `input`), bonds
+/// from the nonzero entries off the diagonal.
+HuckelModel model_of_input(HuckelInput input);
 
 }  // namespace tavolen
