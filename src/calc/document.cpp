@@ -3,6 +3,7 @@
 #include "calc/json_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -24,49 +25,53 @@ constexpr std::size_t kNumberBytes = 20;  // a typical shortest double and its c
 void format_rows(const SquareMatrix& matrix, int first, int end, std::string& text) {
   text.clear();
   JsonWriter rows(text);
+  const auto n = static_cast<std::size_t>(matrix.order);
   for (int i = first; i < end; ++i) {
     if (i > first) text.push_back(',');
-    rows.begin_array();
-    for (int j = 1; j <= matrix.order; ++j)
-      rows.value(matrix(i, j));
-    rows.end_array();
+    rows.values(matrix.data() + (i - 1), n, n);
   }
 }
 
+// The rounds are double-buffered: the threads format the next round's rows while this thread
+// hands on the text of the one before, so that formatting and writing overlap.
 void write_rows_on_threads(JsonWriter& json, const SquareMatrix& matrix, unsigned threads) {
-  std::vector<std::string> pieces(threads);
   const int n = matrix.order;
   const std::size_t row_bytes = static_cast<std::size_t>(n) * kNumberBytes;
   const int rows_each = static_cast<int>(
       std::clamp<std::size_t>(kRoundBytes / (row_bytes * threads), 1,
                               (static_cast<std::size_t>(n) + threads - 1) / threads));
-  for (int first = 1; first <= n; first += static_cast<int>(threads) * rows_each) {
+  const int round_rows = static_cast<int>(threads) * rows_each;
+  std::array<std::vector<std::string>, 2> pieces{std::vector<std::string>(threads),
+                                                 std::vector<std::string>(threads)};
+  const auto start_round = [&](int first, std::vector<std::string>& texts) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
       const int from = std::min(n + 1, first + static_cast<int>(t) * rows_each);
       const int to = std::min(n + 1, from + rows_each);
       pool.emplace_back(
-          [&matrix, &pieces, from, to, t] { format_rows(matrix, from, to, pieces[t]); });
+          [&matrix, &texts, from, to, t] { format_rows(matrix, from, to, texts[t]); });
     }
-    for (std::thread& thread : pool)
+    return pool;
+  };
+  std::size_t current = 0;
+  std::vector<std::thread> running = start_round(1, pieces[current]);
+  for (int first = 1; first <= n; first += round_rows) {
+    for (std::thread& thread : running)
       thread.join();
-    for (const std::string& piece : pieces)
+    running.clear();
+    if (first + round_rows <= n) running = start_round(first + round_rows, pieces[1 - current]);
+    for (const std::string& piece : pieces[current])
       if (!piece.empty()) json.raw_values(piece);
     json.checkpoint();
+    current = 1 - current;
   }
-}
-
-bool same_double(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Rows one after another, the text handed on after each: a large matrix on one core.
 void write_rows(JsonWriter& json, const SquareMatrix& matrix) {
+  const auto n = static_cast<std::size_t>(matrix.order);
   for (int i = 1; i <= matrix.order; ++i) {
-    json.begin_array();
-    for (int j = 1; j <= matrix.order; ++j)
-      json.value(matrix(i, j));
-    json.end_array();
+    json.values(matrix.data() + (i - 1), n, n);
     json.checkpoint();
   }
 }
@@ -77,22 +82,11 @@ void write_rows(JsonWriter& json, const SquareMatrix& matrix) {
 // handed on only after the whole matrix, so the mirrors are still there to copy.
 void write_rows_mirrored(JsonWriter& json, const SquareMatrix& matrix) {
   const auto n = static_cast<std::size_t>(matrix.order);
-  const auto at = [n](int row, int column) {
-    return static_cast<std::size_t>(row - 1) * n + static_cast<std::size_t>(column - 1);
-  };
   thread_local std::vector<std::pair<std::size_t, std::size_t>> texts;
   texts.resize(n * n);
-  for (int i = 1; i <= matrix.order; ++i) {
-    json.begin_array();
-    for (int j = 1; j <= matrix.order; ++j) {
-      if (j < i && same_double(matrix(i, j), matrix(j, i))) {
-        const auto [start, length] = texts[at(j, i)];
-        json.copy_value(start, length);
-      } else {
-        texts[at(i, j)] = json.value_at(matrix(i, j));
-      }
-    }
-    json.end_array();
+  for (std::size_t i = 0; i < n; ++i) {
+    // Row i of the column-major matrix is n doubles apart; column i, its mirror, is contiguous.
+    json.mirrored_row({matrix.data() + i, n, matrix.data() + i * n, i, n, texts.data()});
   }
   json.checkpoint();
 }

@@ -4,6 +4,7 @@
 // run time.
 #include <fmt/format.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -216,50 +217,74 @@ void JsonWriter::value(double number) {
   append_number(number);
 }
 
-std::pair<std::size_t, std::size_t> JsonWriter::value_at(double number) {
-  separate();
-  const std::size_t start = out_.size();
-  append_number(number);
-  return {start, out_.size() - start};
-}
-
-void JsonWriter::copy_value(std::size_t start, std::size_t length) {
-  separate();
-  out_.append(out_, start, length);
-}
-
 void JsonWriter::raw_values(std::string_view text) {
   separate();
   out_.append(text);
 }
 
-void JsonWriter::values(const double* numbers, std::size_t count) {
+// The most characters a number takes with its comma: a shortest double's 24, or "null".
+constexpr std::size_t kNumberText = 25;
+
+void JsonWriter::values(const double* numbers, std::size_t count, std::size_t stride) {
   separate();
-  out_.push_back('[');
+  // The whole array is written straight into room made once, then cut to length.
+  const std::size_t start = out_.size();
+  out_.resize(start + 2 + count * kNumberText + kShortestRoom);
+  char* const base = out_.data();
+  char* text = base + start;
+  *text++ = '[';
   for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) out_.push_back(',');
-    append_number(numbers[i]);
+    if (i > 0) *text++ = ',';
+    text = write_number(numbers[i * stride], text);
   }
-  out_.push_back(']');
+  *text++ = ']';
+  out_.resize(static_cast<std::size_t>(text - base));
+}
+
+void JsonWriter::mirrored_row(const SymmetricRow& row) {
+  separate();
+  const std::size_t start = out_.size();
+  out_.resize(start + 2 + row.count * kNumberText + kShortestRoom);
+  char* const base = out_.data();
+  char* text = base + start;
+  *text++ = '[';
+  for (std::size_t j = 0; j < row.count; ++j) {
+    if (j > 0) *text++ = ',';
+    const double number = row.numbers[j * row.stride];
+    const auto at = static_cast<std::size_t>(text - base);
+    if (j < row.index &&
+        std::bit_cast<std::uint64_t>(number) == std::bit_cast<std::uint64_t>(row.mirrors[j])) {
+      const auto [from, length] = row.texts[j * row.count + row.index];
+      std::memcpy(text, base + from, length);
+      text += length;
+    } else {
+      text = write_number(number, text);
+    }
+    row.texts[row.index * row.count + j] = {at, static_cast<std::size_t>(text - base) - at};
+  }
+  *text++ = ']';
+  out_.resize(static_cast<std::size_t>(text - base));
 }
 
 void JsonWriter::append_number(double number) {
-  if (!std::isfinite(number)) {
-    out_ += "null";
-    return;
-  }
-  // Written straight into the output's own room (see write_shortest), then cut to length.
   const std::size_t start = out_.size();
   out_.resize(start + kShortestRoom);
-  char* text = out_.data() + start;
+  const char* end = write_number(number, out_.data() + start);
+  out_.resize(static_cast<std::size_t>(end - out_.data()));
+}
+
+char* write_number(double number, char* out) {
+  if (!std::isfinite(number)) {
+    std::memcpy(out, "null", 4);
+    return out + 4;
+  }
   // Whole numbers (the zeros and ones of a Hückel matrix) skip the shortest-digits search; the
   // text is the same either way.
   const auto whole = static_cast<long long>(number);
-  const char* end = static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
-                            !(number == 0.0 && std::signbit(number))
-                        ? std::to_chars(text, text + kShortestRoom, whole).ptr
-                        : write_shortest(number, text);
-  out_.resize(static_cast<std::size_t>(end - out_.data()));
+  if (static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
+      !(number == 0.0 && std::signbit(number)))
+    return std::to_chars(out, out + kShortestRoom, whole).ptr;
+  return write_shortest(number, out);
 }
 
 void JsonWriter::value(int number) {

@@ -17,6 +17,23 @@ constexpr int kShortestRoom = 48;
 /// returns the end.
 char* write_shortest(double number, char* out);
 
+/// A number as the JSON documents write it at `out` (whole numbers as integers, a number that is
+/// not finite as null), with kShortestRoom there; returns the end.
+char* write_number(double number, char* out);
+
+/// Row `index` of an order-`count` matrix whose elements below the diagonal are mostly the
+/// same doubles as their mirrors above: `numbers` (`stride` apart) the row, `mirrors` (one
+/// apart) the column of the same index, and `texts` (count x count) where each element's text
+/// lies in the output, filled in by each row for the rows after it.
+struct SymmetricRow {
+  const double* numbers = nullptr;
+  std::size_t stride = 1;
+  const double* mirrors = nullptr;
+  std::size_t index = 0;
+  std::size_t count = 0;
+  std::pair<std::size_t, std::size_t>* texts = nullptr;
+};
+
 /// Writes one JSON text into a string, with the commas in their places. Numbers are written in
 /// the shortest form that reads back as the same double; text is written as UTF-8, bytes that
 /// are not UTF-8 as U+FFFD.
@@ -42,14 +59,13 @@ class JsonWriter {
   void key(std::string_view name);
 
   void value(double number);
-  /// A number; returns where its text starts in the output and its length.
-  std::pair<std::size_t, std::size_t> value_at(double number);
-  /// A value whose text is already in the output at `start`.
-  void copy_value(std::size_t start, std::size_t length);
   /// Values already written as JSON text, commas between them, as the next values here.
   void raw_values(std::string_view text);
-  /// An array of `count` numbers.
-  void values(const double* numbers, std::size_t count);
+  /// An array of `count` numbers, `stride` doubles apart.
+  void values(const double* numbers, std::size_t count, std::size_t stride = 1);
+  /// A row of a nearly symmetric matrix as an array, an element that is the same double as its
+  /// mirror copied from the mirror's text. The output must still hold the earlier rows.
+  void mirrored_row(const SymmetricRow& row);
   void value(int number);
   void value(std::string_view text);
   void value(const char* text) { value(std::string_view(text)); }

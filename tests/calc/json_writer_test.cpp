@@ -88,6 +88,53 @@ TEST(JsonWriter, ShortestDigitsAreLaidOutAsToCharsLaysThemOut) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The row writers give the text of one number after another: an array read with a stride, and
+// rows whose mirrored elements are copied, on a matrix that is symmetric but for a few elements
+// (which must then be written, not copied) and holds whole numbers, -0, and no number.
+TEST(JsonWriter, RowWritersGiveTheTextOfEachNumber) {
+  const std::size_t n = 7;
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> real(-2.0, 2.0);
+  std::vector<double> matrix(n * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j <= i; ++j)
+      matrix[j * n + i] = matrix[i * n + j] = random() % 3 == 0 ? 1.0 : real(random);
+  matrix[1 * n + 4] = -0.0;
+  matrix[2 * n + 5] = std::nan("");
+  matrix[6 * n + 0] = 0.25;  // (0, 6) differs from (6, 0)
+  std::string one_by_one;
+  {
+    JsonWriter json(one_by_one);
+    json.begin_array();
+    for (std::size_t i = 0; i < n; ++i) {
+      json.begin_array();
+      for (std::size_t j = 0; j < n; ++j)
+        json.value(matrix[j * n + i]);
+      json.end_array();
+    }
+    json.end_array();
+  }
+  std::string strided;
+  std::string mirrored;
+  {
+    JsonWriter by_stride(strided);
+    JsonWriter by_mirror(mirrored);
+    std::vector<std::pair<std::size_t, std::size_t>> texts(n * n);
+    by_stride.begin_array();
+    by_mirror.begin_array();
+    for (std::size_t i = 0; i < n; ++i) {
+      by_stride.values(matrix.data() + i, n, n);
+      by_mirror.mirrored_row({matrix.data() + i, n, matrix.data() + i * n, i, n, texts.data()});
+    }
+    by_stride.end_array();
+    by_mirror.end_array();
+  }
+  EXPECT_EQ(strided, one_by_one);
+  EXPECT_EQ(mirrored, one_by_one);
+  EXPECT_NE(one_by_one.find("null"), std::string::npos);
+  EXPECT_NE(one_by_one.find("-0"), std::string::npos);
+}
+
 TEST(JsonWriter, AnyBytesGiveValidJsonText) {
   const std::string bytes = "q\"b\\n\n\t\x01\x7F caf\xC3\xA9 \xFF\xC3 end";
   std::string text;
