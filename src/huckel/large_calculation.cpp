@@ -415,10 +415,13 @@ HuckelResults calculate_lending(SquareMatrix& matrix, std::int32_t electrons,
   bool lent = false;
   try {
     const MatrixFacts facts = facts_of(matrix, entries);
-    if (!facts.sparse) return calculate(matrix, electrons, options);
-    // The few nonzero entries are kept aside, and the storage goes to the decomposition.
-    lent = true;
-    calculate_large(facts, std::move(matrix), electrons, options, routines, results);
+    if (facts.sparse) {
+      // The few nonzero entries are kept aside, and the storage goes to the decomposition.
+      lent = true;
+      calculate_large(facts, std::move(matrix), electrons, options, routines, results);
+    } else {
+      calculate_large(facts, matrix, electrons, options, routines, results);
+    }
   } catch (const std::bad_alloc&) {
     refuse_storage(n, results);
   }
