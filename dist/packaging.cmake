@@ -34,6 +34,9 @@ set(CPACK_DEBIAN_TAVOLEN_PACKAGE_NAME tavolen)
 # so those are this package's dependencies, and `apt-get install ./tavolen_*.deb` alone gives a
 # working `tavolen calc`. Large calculations load OpenBLAS when it is there.
 set(CPACK_DEBIAN_TAVOLEN_PACKAGE_RECOMMENDS "libopenblas0")
+# librsvg draws the PNG pictures; it is loaded when the first one is drawn, so dpkg-shlibdeps
+# cannot see it.
+set(CPACK_DEBIAN_TAVOLEN_PACKAGE_DEPENDS "librsvg2-2")
 set(CPACK_COMPONENT_TAVOLEN_DESCRIPTION
     "simple Hückel molecular-orbital calculations
 TAVOLEN computes the pi molecular orbitals of a conjugated system from its
@@ -64,7 +67,7 @@ entry and icon.")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-tavolen)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 # The module is built for one Python version's interpreter.
-set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3-rdkit, python3-numpy")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3-rdkit, python3-numpy, librsvg2-2")
 if(Python3_VERSION_MINOR)
   math(EXPR _tavolen_next_minor "${Python3_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,7 +36,12 @@ void format_rows(const SquareMatrix& matrix, int first, int end, std::string& te
 }
 
 // The rounds are double-buffered: the threads format the next round's rows while this thread
-// hands on the text of the one before, so that formatting and writing overlap.
+// hands on the text of the one before, so that formatting and writing overlap. The threads are
+// started once for the whole matrix and meet at a barrier after each round: a large document has
+// dozens of rounds, and starting every core's thread anew for each cost more than its writing.
+// This thread arrives for round r + 1 only once it has handed on round r - 1, so no thread
+// formats into a buffer still being written out; it arrives at every barrier whatever happens to
+// its writing, so that no thread is left waiting.
 void write_rows_on_threads(JsonWriter& json, const SquareMatrix& matrix, unsigned threads) {
   const int n = matrix.order;
   const std::size_t row_bytes = static_cast<std::size_t>(n) * kNumberBytes;
@@ -41,30 +49,56 @@ void write_rows_on_threads(JsonWriter& json, const SquareMatrix& matrix, unsigne
       std::clamp<std::size_t>(kRoundBytes / (row_bytes * threads), 1,
                               (static_cast<std::size_t>(n) + threads - 1) / threads));
   const int round_rows = static_cast<int>(threads) * rows_each;
+  const int rounds = (n + round_rows - 1) / round_rows;
   std::array<std::vector<std::string>, 2> pieces{std::vector<std::string>(threads),
                                                  std::vector<std::string>(threads)};
-  const auto start_round = [&](int first, std::vector<std::string>& texts) {
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
-      const int from = std::min(n + 1, first + static_cast<int>(t) * rows_each);
-      const int to = std::min(n + 1, from + rows_each);
-      pool.emplace_back(
-          [&matrix, &texts, from, to, t] { format_rows(matrix, from, to, texts[t]); });
+  std::barrier round_done(static_cast<std::ptrdiff_t>(threads) + 1);
+  std::vector<std::exception_ptr> failures(threads + 1);
+  // Share t of a round; a share that fails (out of memory) leaves its text empty, and the
+  // thread still keeps its place at every barrier.
+  const auto format_share = [&](int round, unsigned t) {
+    std::string& text = pieces[static_cast<std::size_t>(round % 2)][t];
+    const int from = std::min(n + 1, 1 + round * round_rows + static_cast<int>(t) * rows_each);
+    const int to = std::min(n + 1, from + rows_each);
+    try {
+      if (!failures[t]) format_rows(matrix, from, to, text);
+    } catch (...) {
+      failures[t] = std::current_exception();
+      text.clear();
     }
-    return pool;
   };
-  std::size_t current = 0;
-  std::vector<std::thread> running = start_round(1, pieces[current]);
-  for (int first = 1; first <= n; first += round_rows) {
-    for (std::thread& thread : running)
-      thread.join();
-    running.clear();
-    if (first + round_rows <= n) running = start_round(first + round_rows, pieces[1 - current]);
-    for (const std::string& piece : pieces[current])
-      if (!piece.empty()) json.raw_values(piece);
-    json.checkpoint();
-    current = 1 - current;
+  std::vector<std::jthread> pool;
+  pool.reserve(threads);
+  try {
+    for (unsigned t = 0; t < threads; ++t)
+      pool.emplace_back([&, t] {
+        for (int round = 0; round < rounds; ++round) {
+          format_share(round, t);
+          round_done.arrive_and_wait();
+        }
+      });
+  } catch (const std::system_error&) {
+    // The system would start no more threads: this one formats the shares of those missing.
   }
+  const auto started = static_cast<unsigned>(pool.size());
+  for (unsigned t = started; t < threads; ++t)
+    round_done.arrive_and_drop();
+  std::exception_ptr& failure = failures[threads];
+  for (int round = 0; round < rounds; ++round) {
+    for (unsigned t = started; t < threads; ++t)
+      format_share(round, t);
+    round_done.arrive_and_wait();
+    try {
+      for (std::string& piece : pieces[static_cast<std::size_t>(round % 2)])
+        if (!failure && !piece.empty()) json.pass_values(piece);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  pool.clear();
+  for (const std::exception_ptr& share_failure : failures)
+    if (!failure) failure = share_failure;
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Rows one after another, the text handed on after each: a large matrix on one core.

@@ -222,6 +222,16 @@ void JsonWriter::raw_values(std::string_view text) {
   out_.append(text);
 }
 
+void JsonWriter::pass_values(std::string& text) {
+  if (!drain_) {
+    raw_values(text);
+    return;
+  }
+  separate();
+  if (!out_.empty()) drain_(out_);
+  drain_(text);
+}
+
 // The most characters a number takes with its comma: a shortest double's 24, or "null".
 constexpr std::size_t kNumberText = 25;
 

@@ -61,6 +61,9 @@ class JsonWriter {
   void value(double number);
   /// Values already written as JSON text, commas between them, as the next values here.
   void raw_values(std::string_view text);
+  /// The same, handed straight on to the drain when there is one (which empties `text`)
+  /// instead of copied into the output first.
+  void pass_values(std::string& text);
   /// An array of `count` numbers, `stride` doubles apart.
   void values(const double* numbers, std::size_t count, std::size_t stride = 1);
   /// A row of a nearly symmetric matrix as an array, an element that is the same double as its

@@ -8,6 +8,7 @@
 
 #ifdef TAVOLEN_HAVE_RSVG
 #include <cairo.h>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 #endif
 
@@ -127,27 +128,93 @@ std::string safe_file_name(const std::string& name) {
 }
 
 #ifdef TAVOLEN_HAVE_RSVG
+namespace {
+
+// librsvg, and cairo with it, is loaded at the first PNG picture instead of at every start of
+// the program: it and the libraries it pulls in (pango, harfbuzz, fontconfig, X11 and more)
+// were a third of the start-up of a small calculation that draws nothing.
+constexpr const char* kRsvgLibrary = "librsvg-2.so.2";
+
+struct PngRoutines {
+  decltype(&rsvg_handle_new_from_data) new_from_data = nullptr;
+  decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsic_size = nullptr;
+  decltype(&rsvg_handle_render_document) render_document = nullptr;
+  decltype(&g_error_free) error_free = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+  decltype(&cairo_image_surface_create) image_surface_create = nullptr;
+  decltype(&cairo_create) create = nullptr;
+  decltype(&cairo_surface_write_to_png_stream) write_to_png_stream = nullptr;
+  decltype(&cairo_destroy) destroy = nullptr;
+  decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+  std::string error;  // why PNG pictures cannot be drawn, or empty
+};
+
+template <typename Routine>
+void bind(void* library, const char* symbol, Routine& routine, std::string& error) {
+  void* address = error.empty() ? dlsym(library, symbol) : nullptr;
+  if (address == nullptr && error.empty())
+    error = std::string(kRsvgLibrary) + " has no '" + symbol + "'";
+  routine = reinterpret_cast<Routine>(address);
+}
+
+PngRoutines load_png_routines() {
+  PngRoutines routines;
+  // cairo, glib and gobject come in as librsvg's own dependencies, where dlsym looks too. The
+  // library stays loaded for the life of the process: the table points into it.
+  void* library = dlopen(kRsvgLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    routines.error = std::string("PNG pictures need librsvg (Debian package librsvg2-2): ") +
+                     (reason != nullptr ? reason : "it cannot be loaded");
+    return routines;
+  }
+  std::string& error = routines.error;
+  bind(library, "rsvg_handle_new_from_data", routines.new_from_data, error);
+  bind(library, "rsvg_handle_get_intrinsic_size_in_pixels", routines.intrinsic_size, error);
+  bind(library, "rsvg_handle_render_document", routines.render_document, error);
+  bind(library, "g_error_free", routines.error_free, error);
+  bind(library, "g_object_unref", routines.object_unref, error);
+  bind(library, "cairo_image_surface_create", routines.image_surface_create, error);
+  bind(library, "cairo_create", routines.create, error);
+  bind(library, "cairo_surface_write_to_png_stream", routines.write_to_png_stream, error);
+  bind(library, "cairo_destroy", routines.destroy, error);
+  bind(library, "cairo_surface_destroy", routines.surface_destroy, error);
+  return routines;
+}
+
+const PngRoutines& png_routines() {
+  static const PngRoutines routines = load_png_routines();
+  return routines;
+}
+
+}  // namespace
+
 std::string png_of_svg(const std::string& svg, std::string& error) {
+  const PngRoutines& draw = png_routines();
+  if (!draw.error.empty()) {
+    error = draw.error;
+    return {};
+  }
   GError* failure = nullptr;
   RsvgHandle* handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &failure);
+      draw.new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &failure);
   double width = 0;
   double height = 0;
-  if (handle == nullptr || !rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+  if (handle == nullptr || !draw.intrinsic_size(handle, &width, &height)) {
     error = failure != nullptr ? failure->message : "the picture has no size";
-    if (failure != nullptr) g_error_free(failure);
-    if (handle != nullptr) g_object_unref(handle);
+    if (failure != nullptr) draw.error_free(failure);
+    if (handle != nullptr) draw.object_unref(handle);
     return {};
   }
   constexpr double kScale = 2.0;
   cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * kScale)),
-                                 static_cast<int>(std::ceil(height * kScale)));
-  cairo_t* cairo = cairo_create(surface);
+      draw.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * kScale)),
+                                static_cast<int>(std::ceil(height * kScale)));
+  cairo_t* cairo = draw.create(surface);
   const RsvgRectangle viewport{0, 0, width * kScale, height * kScale};
-  if (!rsvg_handle_render_document(handle, cairo, &viewport, &failure)) {
+  if (!draw.render_document(handle, cairo, &viewport, &failure)) {
     error = failure != nullptr ? failure->message : "librsvg could not draw the picture";
-    if (failure != nullptr) g_error_free(failure);
+    if (failure != nullptr) draw.error_free(failure);
   }
   std::string png;
   if (error.empty()) {
@@ -155,12 +222,12 @@ std::string png_of_svg(const std::string& svg, std::string& error) {
       static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
       return CAIRO_STATUS_SUCCESS;
     };
-    if (cairo_surface_write_to_png_stream(surface, append, &png) != CAIRO_STATUS_SUCCESS)
+    if (draw.write_to_png_stream(surface, append, &png) != CAIRO_STATUS_SUCCESS)
       error = "cairo could not encode the PNG";
   }
-  cairo_destroy(cairo);
-  cairo_surface_destroy(surface);
-  g_object_unref(handle);
+  draw.destroy(cairo);
+  draw.surface_destroy(surface);
+  draw.object_unref(handle);
   return png;
 }
 #else

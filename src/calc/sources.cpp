@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
+#include <istream>
 
 #include "textio/translation.h"
 
@@ -22,6 +22,30 @@ std::string blank_trimmed(const std::string& text) {
   if (first == std::string::npos) return {};
   const std::size_t last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
+}
+
+// The rest of a stream: in one read when its size is known, else in reads that double in size
+// (a pipe, a device).
+std::string rest_of(std::istream& stream) {
+  std::string text;
+  const std::istream::pos_type here = stream.tellg();
+  std::size_t room = std::size_t{64} << 10;
+  if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
+    const std::istream::pos_type end = stream.tellg();
+    stream.seekg(here);
+    if (end != std::istream::pos_type(-1) && end >= here)
+      room = static_cast<std::size_t>(end - here) + 1;
+  }
+  stream.clear(stream.rdstate() & std::ios::badbit);
+  std::size_t used = 0;
+  while (stream) {
+    text.resize(used + room);
+    stream.read(text.data() + used, static_cast<std::streamsize>(room));
+    used += static_cast<std::size_t>(stream.gcount());
+    room = text.size();
+  }
+  text.resize(used);
+  return text;
 }
 
 }  // namespace
@@ -138,7 +162,7 @@ std::optional<MoleculeJob> MoleculeFile::whole_file() {
   job.kind = InputKind::kClassic;
   job.source = name_;
   job.name = name_;
-  job.text.assign(std::istreambuf_iterator<char>(stream_), std::istreambuf_iterator<char>());
+  job.text = rest_of(stream_);
   if (stream_.bad()) job.error = "cannot read '" + name_ + "'";
   return job;
 }

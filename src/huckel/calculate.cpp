@@ -50,12 +50,26 @@ bool results_finite(const HuckelResults& results) {
 }  // namespace
 
 std::int32_t overflowing_row(const SquareMatrix& matrix) {
-  for (std::int32_t i = 1; i <= matrix.order; ++i) {
-    double row_sum = 0.0;
-    for (std::int32_t j = 1; j <= matrix.order; ++j)
-      row_sum += std::fabs(matrix(i, j));
-    if (!std::isfinite(row_sum)) return i;
+  const std::int32_t n = matrix.order;
+  if (n <= kMaxAtoms) {
+    for (std::int32_t i = 1; i <= n; ++i) {
+      double row_sum = 0.0;
+      for (std::int32_t j = 1; j <= n; ++j)
+        row_sum += std::fabs(matrix(i, j));
+      if (!std::isfinite(row_sum)) return i;
+    }
+    return 0;
   }
+  // A large matrix is summed down its columns, as it lies in memory, every row's sum kept
+  // aside: each row's terms are still added in the same order.
+  std::vector<double> row_sums(static_cast<std::size_t>(n), 0.0);
+  const double* column = matrix.data();
+  for (std::int32_t j = 0; j < n; ++j, column += n) {
+    for (std::int32_t i = 0; i < n; ++i)
+      row_sums[static_cast<std::size_t>(i)] += std::fabs(column[i]);
+  }
+  for (std::int32_t i = 0; i < n; ++i)
+    if (!std::isfinite(row_sums[static_cast<std::size_t>(i)])) return i + 1;
   return 0;
 }
 

@@ -113,14 +113,18 @@ void multiply_block(const double* full, std::size_t order, const double* const* 
 
 }  // namespace
 
+bool sign_rule_flips(const double* v, std::int32_t n) {
+  std::int32_t largest = 0;
+  for (std::int32_t i = 1; i < n; ++i) {
+    if (std::fabs(v[i]) > std::fabs(v[largest])) largest = i;
+  }
+  return v[largest] < 0.0;
+}
+
 void apply_sign_rule(double* evec, std::int32_t n, std::int32_t ld) {
   for (std::int32_t k = 0; k < n; ++k) {
     double* v = column(evec, ld, k);
-    std::int32_t largest = 0;
-    for (std::int32_t i = 1; i < n; ++i) {
-      if (std::fabs(v[i]) > std::fabs(v[largest])) largest = i;
-    }
-    if (v[largest] < 0.0) {
+    if (sign_rule_flips(v, n)) {
       for (std::int32_t i = 0; i < n; ++i)
         v[i] = -v[i];
     }

@@ -33,6 +33,9 @@ void SORTEIGEN(double* eval, double* evec, std::int32_t n, std::int32_t ld);
 /// Version of the LAPACK the decompositions are linked with, as major.minor.patch.
 std::string lapack_version();
 
+/// Whether the first component of largest magnitude of the n values at `v` is negative.
+bool sign_rule_flips(const double* v, std::int32_t n);
+
 /// Makes the first component of largest magnitude of each column non-negative.
 void apply_sign_rule(double* evec, std::int32_t n, std::int32_t ld);
 

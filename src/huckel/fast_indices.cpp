@@ -1,5 +1,6 @@
 #include "huckel/fast_indices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -11,6 +12,27 @@ namespace {
 std::size_t at(std::int32_t row, std::int32_t column, std::int32_t ld) {
   return static_cast<std::size_t>(column) * static_cast<std::size_t>(ld) +
          static_cast<std::size_t>(row);
+}
+
+// The upper triangle's entries, negative ones as zero, mirrored into the lower one; a tile at a
+// time, since the mirror of a column is a row, n doubles apart.
+void clamped_to_lower(SquareMatrix& matrix) {
+  constexpr std::int32_t kTile = 64;
+  const std::int32_t n = matrix.order;
+  double* p = matrix.data();
+  for (std::int32_t first_column = 0; first_column < n; first_column += kTile) {
+    const std::int32_t column_end = std::min(n, first_column + kTile);
+    for (std::int32_t first_row = 0; first_row <= first_column; first_row += kTile) {
+      for (std::int32_t j = first_column; j < column_end; ++j) {
+        const std::int32_t row_end = std::min(j + 1, first_row + kTile);
+        for (std::int32_t i = first_row; i < row_end; ++i) {
+          const double s = p[at(i, j, n)] <= 0.0 ? 0.0 : p[at(i, j, n)];
+          p[at(i, j, n)] = s;
+          p[at(j, i, n)] = s;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -33,30 +55,32 @@ void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvec
                            const LinearAlgebra& routines, SquareMatrix& bond_order) {
   const std::int32_t n = eigenvectors.order;
   const auto& e = table.entries;
-  std::vector<double> scaled;
-  scaled.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-  std::int32_t occupied = 0;
-  for (std::int32_t k = 1; k <= n; ++k) {
+  // The doubly occupied orbitals come first: twice their products straight from the
+  // eigenvectors. Only the few orbitals of a partly filled level are weighted, in a copy.
+  std::int32_t doubly = 0;
+  while (doubly < n && e[static_cast<std::size_t>(doubly) + 1].Occupation == 2.0)
+    ++doubly;
+  std::vector<double> weighted;
+  std::int32_t partly = 0;
+  for (std::int32_t k = doubly + 1; k <= n; ++k) {
     if (!(e[static_cast<std::size_t>(k)].Occupation > 0.0)) continue;
     const double weight = std::sqrt(e[static_cast<std::size_t>(k)].Occupation);
     for (std::int32_t i = 1; i <= n; ++i)
-      scaled.push_back(weight * eigenvectors(i, k));
-    ++occupied;
+      weighted.push_back(weight * eigenvectors(i, k));
+    ++partly;
   }
+  const double two = 2.0;
   const double one = 1.0;
   const double zero = 0.0;
   const int order = n;
   const int ld = n;
-  routines.dsyrk("U", "N", &order, &occupied, &one, scaled.data(), &ld, &zero, bond_order.data(),
-                 &ld, 1, 1);
-  double* p = bond_order.data();
-  for (std::int32_t j = 0; j < n; ++j) {
-    for (std::int32_t i = 0; i <= j; ++i) {
-      const double s = p[at(i, j, n)] <= 0.0 ? 0.0 : p[at(i, j, n)];
-      p[at(i, j, n)] = s;
-      p[at(j, i, n)] = s;
-    }
+  routines.dsyrk("U", "N", &order, &doubly, &two, eigenvectors.data(), &ld, &zero,
+                 bond_order.data(), &ld, 1, 1);
+  if (partly > 0) {
+    routines.dsyrk("U", "N", &order, &partly, &one, weighted.data(), &ld, doubly > 0 ? &one : &zero,
+                   bond_order.data(), &ld, 1, 1);
   }
+  clamped_to_lower(bond_order);
 }
 
 void free_valences_over_bonds(const BondList& bonds, const SquareMatrix& bond_order,

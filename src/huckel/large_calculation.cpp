@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -66,10 +67,11 @@ bool divide_and_conquer(const LinearAlgebra& routines, HuckelResults& results) {
   if (!(work_size < static_cast<double>(std::numeric_limits<int>::max()))) throw std::bad_alloc();
   int lwork = static_cast<int>(work_size);
   int liwork = iwork_size;
-  std::vector<double> work(static_cast<std::size_t>(lwork));
+  // Scratch that DSYEVD writes before it reads: 2 N^2 doubles left unfilled.
+  const auto work = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(lwork));
   std::vector<int> iwork(static_cast<std::size_t>(liwork));
   routines.dsyevd("V", "U", &n, results.Eigenvectors.data(), &n, results.Eigenvalues.data(),
-                  work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
+                  work.get(), &lwork, iwork.data(), &liwork, &info, 1, 1);
   return info == 0;
 }
 
@@ -101,14 +103,29 @@ bool relatively_robust(SquareMatrix start, const LinearAlgebra& routines, Huckel
 }
 
 // LAPACK's ascending pairs turned into the descending order of the results, each vector under
-// the sign rule of the classic decomposition.
+// the sign rule of the classic decomposition. A column and its mirror change places in one pass
+// over the two, just after their largest entries are found, while both are still in cache.
 void to_descending(HuckelResults& results) {
   const std::int32_t n = results.Eigenvectors.order;
   double* c = results.Eigenvectors.data();
-  apply_sign_rule(c, n, n);
   std::reverse(results.Eigenvalues.begin(), results.Eigenvalues.end());
-  for (std::int32_t k = 0; k < n / 2; ++k)
-    std::swap_ranges(c + at(0, k, n), c + at(0, k + 1, n), c + at(0, n - 1 - k, n));
+  for (std::int32_t k = 0; k < (n + 1) / 2; ++k) {
+    double* left = c + at(0, k, n);
+    double* right = c + at(0, n - 1 - k, n);
+    // Multiplying by -1 negates exactly, as the classic rule does.
+    const double left_sign = sign_rule_flips(left, n) ? -1.0 : 1.0;
+    if (left == right) {
+      for (std::int32_t i = 0; i < n; ++i)
+        left[i] *= left_sign;
+      continue;
+    }
+    const double right_sign = sign_rule_flips(right, n) ? -1.0 : 1.0;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const double moving_right = left_sign * left[i];
+      left[i] = right_sign * right[i];
+      right[i] = moving_right;
+    }
+  }
 }
 
 // Row sums of |a| for the symmetric matrix the upper triangle gives: the norm DEPISF scales by.

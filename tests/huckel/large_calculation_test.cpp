@@ -272,6 +272,38 @@ TEST(LargeCalculation, AtomAtomPolarizabilitiesByProductsMatchTheDirectSum) {
   }
 }
 
+// Bond orders past one 64 x 64 tile of the mirroring, with doubly, partly and not occupied
+// orbitals, against the sum over the occupied orbitals (negative ones count as zero, as in the
+// classic calculation), and exactly symmetric.
+TEST(LargeCalculation, BondOrdersMatchTheSumOverOccupiedOrbitals) {
+  const std::vector<std::pair<SquareMatrix, int>> cases{{random_molecule(130, 9u), 131},
+                                                        {chain_matrix(132, true), 130},
+                                                        {chain_matrix(70, false), 2},
+                                                        {random_molecule(65, 4u), 1}};
+  for (const Path& path : fast_paths()) {
+    SCOPED_TRACE(path.name);
+    for (const auto& [m, electrons] : cases) {
+      SCOPED_TRACE("n = " + std::to_string(m.order) + ", " + std::to_string(electrons) +
+                   " electrons");
+      const HuckelResults r = fast(m, electrons, path);
+      ASSERT_EQ(r.Stop, CalculationStop::kNone);
+      const int n = m.order;
+      double worst = 0.0;
+      for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+          double sum = 0.0;
+          for (int k = 1; k <= n; ++k)
+            sum += r.Levels.entries[static_cast<std::size_t>(k)].Occupation * r.Eigenvectors(i, k) *
+                   r.Eigenvectors(j, k);
+          worst = std::max(worst, std::fabs(r.BondOrder(i, j) - std::max(sum, 0.0)));
+          ASSERT_EQ(r.BondOrder(i, j), r.BondOrder(j, i)) << i << ", " << j;
+        }
+      }
+      EXPECT_LT(worst, 1e-12);
+    }
+  }
+}
+
 // The factorised self-polarizabilities against the direct sum over every occupied-empty pair,
 // down to a gap of 3e-6, where the kernel's factor needs the most terms.
 TEST(LargeCalculation, FactorisedSelfPolarizabilitiesMatchTheDirectSum) {
