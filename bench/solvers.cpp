@@ -35,7 +35,7 @@ SquareMatrix matrix_of(Molecule molecule, int n) {
 void BM_Dsyev(benchmark::State& state, Molecule molecule) {
   const int n = static_cast<int>(state.range(0));
   const SquareMatrix input = matrix_of(molecule, n);
-  std::vector<double> a(input.values);
+  MatrixValues a(input.values);
   std::vector<double> w(static_cast<std::size_t>(n));
   int info = 0;
   int query = -1;
@@ -53,7 +53,7 @@ void BM_Dsyev(benchmark::State& state, Molecule molecule) {
 void BM_Dsyevd(benchmark::State& state, Molecule molecule) {
   const int n = static_cast<int>(state.range(0));
   const SquareMatrix input = matrix_of(molecule, n);
-  std::vector<double> a(input.values);
+  MatrixValues a(input.values);
   std::vector<double> w(static_cast<std::size_t>(n));
   int info = 0;
   int query = -1;
@@ -75,7 +75,7 @@ void BM_Dsyevd(benchmark::State& state, Molecule molecule) {
 void BM_Dsyevr(benchmark::State& state, Molecule molecule) {
   const int n = static_cast<int>(state.range(0));
   const SquareMatrix input = matrix_of(molecule, n);
-  std::vector<double> a(input.values);
+  MatrixValues a(input.values);
   std::vector<double> z(input.values.size());
   std::vector<double> w(static_cast<std::size_t>(n));
   std::vector<int> support(2 * static_cast<std::size_t>(n));

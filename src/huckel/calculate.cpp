@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "huckel/eigen.h"
@@ -36,7 +37,7 @@ void compute_indices(const SquareMatrix& matrix, HuckelResults& results) {
             results.SelfPolarizability);
 }
 
-bool all_finite(const std::vector<double>& values) {
+bool all_finite(std::span<const double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 

@@ -108,7 +108,7 @@ void self_polarizabilities_by_product(const LevelTable& table, const SquareMatri
   const auto& e = table.entries;
   const auto size = static_cast<std::size_t>(n);
   // Squares of the coefficients: occupied orbitals in columns 0..occupied-1, empty ones after.
-  std::vector<double> squares(size * size);
+  MatrixValues squares(size * size);
   for (std::size_t index = 0; index < squares.size(); ++index) {
     const double c = eigenvectors.values[index];
     squares[index] = c * c;
@@ -121,7 +121,7 @@ void self_polarizabilities_by_product(const LevelTable& table, const SquareMatri
           1.0 / (empty_energy - e[static_cast<std::size_t>(j + 1)].Energy);
   }
   // sums(r, j) = sum over k of c_rk^2 W_jk.
-  std::vector<double> sums(size * static_cast<std::size_t>(occupied));
+  MatrixValues sums(size * static_cast<std::size_t>(occupied));
   const double one = 1.0;
   const double zero = 0.0;
   routines.dgemm("N", "T", &n, &occupied, &empty, &one, squares.data() + at(0, lumo - 1, n), &n,

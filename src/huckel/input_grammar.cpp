@@ -27,7 +27,7 @@ bool read_matrix(InputFile& input, HuckelInput& molecule, InputReading& reading)
   const std::int32_t n = molecule.NAtoms;
   // Entries a null value leaves unset read as zero.
   molecule.HuckelMatrix = SquareMatrix(n);
-  std::vector<double>& entries = molecule.HuckelMatrix.values;
+  MatrixValues& entries = molecule.HuckelMatrix.values;
   const auto order = static_cast<std::size_t>(std::max(n, 0));
   reading.status = read_matrix_by_rows(input, entries, order, &reading.place);
   if (reading.status == kReadOk) return true;

@@ -69,6 +69,7 @@ bool divide_and_conquer(const LinearAlgebra& routines, HuckelResults& results) {
   int liwork = iwork_size;
   // Scratch that DSYEVD writes before it reads: 2 N^2 doubles left unfilled.
   const auto work = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(lwork));
+  advise_huge_pages(work.get(), static_cast<std::size_t>(lwork) * sizeof(double));
   std::vector<int> iwork(static_cast<std::size_t>(liwork));
   routines.dsyevd("V", "U", &n, results.Eigenvectors.data(), &n, results.Eigenvalues.data(),
                   work.get(), &lwork, iwork.data(), &liwork, &info, 1, 1);
@@ -78,7 +79,7 @@ bool divide_and_conquer(const LinearAlgebra& routines, HuckelResults& results) {
 // DSYEVR on `start` (the input matrix, which it destroys), the eigenvectors into a new matrix.
 bool relatively_robust(SquareMatrix start, const LinearAlgebra& routines, HuckelResults& results) {
   const int n = start.order;
-  std::vector<double>& copy = start.values;
+  MatrixValues& copy = start.values;
   results.Eigenvectors = SquareMatrix(n);
   const double bound = 0.0;
   const int index = 0;

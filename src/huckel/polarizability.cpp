@@ -58,8 +58,8 @@ std::vector<double> cauchy_factor(const std::vector<double>& z, std::size_t& ran
 // triangle), the positive weights and the negative ones each one rank-k update of scaled
 // columns gathered in `scaled`.
 void weighted_update(const SquareMatrix& c, std::size_t first, std::size_t count,
-                     const double* weight, const LinearAlgebra& routines,
-                     std::vector<double>& scaled, std::vector<double>& product) {
+                     const double* weight, const LinearAlgebra& routines, MatrixValues& scaled,
+                     MatrixValues& product) {
   const auto n = static_cast<std::size_t>(c.order);
   std::size_t positive = 0;
   std::size_t negative = count;
@@ -146,9 +146,9 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
   const std::vector<double> factor = cauchy_factor(z, rank);
 
   // Work space: the scaled columns, and the occupied and the empty update of one term.
-  std::vector<double> scaled(size * std::max(occupied, empty));
-  std::vector<double> from_occupied(size * size);
-  std::vector<double> from_empty(size * size);
+  MatrixValues scaled(size * std::max(occupied, empty));
+  MatrixValues from_occupied(size * size);
+  MatrixValues from_empty(size * size);
   for (std::size_t l = 0; l < rank; ++l) {
     const double* column = factor.data() + l * z.size();
     weighted_update(c, 0, occupied, column, routines, scaled, from_occupied);
@@ -189,7 +189,7 @@ std::vector<double> self_polarizabilities(const HuckelResults& results,
   if (rank == 0) return pi;
   // squares(r, j) = c_rj^2, the occupied orbitals first; then
   // from_occupied(r, l) = sum over occupied j of c_rj^2 L_jl, from_empty likewise over empty k.
-  std::vector<double> squares(c.values.size());
+  MatrixValues squares(c.values.size());
   for (std::size_t index = 0; index < squares.size(); ++index)
     squares[index] = c.values[index] * c.values[index];
   std::vector<double> from_occupied(size * rank);

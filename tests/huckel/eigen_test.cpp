@@ -127,7 +127,7 @@ TEST(Decomposition, DiagonalMatrixGivesUnitVectorsLargestFirst) {
   Decomposition d;
   decompose(h, d);
   EXPECT_EQ(d.values, (std::vector<double>{1.5, 0.2, -1}));
-  EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 1, 0, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(d.vectors.values, (MatrixValues{0, 1, 0, 1, 0, 0, 0, 0, 1}));
 }
 
 TEST(Decomposition, DegenerateLevelKeepsTheOrderOfTheMagnitudeSort) {
@@ -137,7 +137,7 @@ TEST(Decomposition, DegenerateLevelKeepsTheOrderOfTheMagnitudeSort) {
   Decomposition d;
   decompose(h, d);
   EXPECT_EQ(d.values, (std::vector<double>{2, 1, 1}));
-  EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(d.vectors.values, (MatrixValues{0, 0, 1, 0, 1, 0, 1, 0, 0}));
 }
 
 TEST(Decomposition, ZeroMatrixWarnsAndSortsUnitVectorsLastAtomFirst) {
@@ -147,7 +147,7 @@ TEST(Decomposition, ZeroMatrixWarnsAndSortsUnitVectorsLastAtomFirst) {
   EXPECT_EQ(d.values, (std::vector<double>{0, 0, 0}));
   EXPECT_EQ(d.index, std::numeric_limits<double>::max());
   // Every comparison in the re-sort is between equal values: atoms 3, 1, 2.
-  EXPECT_EQ(d.vectors.values, (std::vector<double>{0, 0, 1, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(d.vectors.values, (MatrixValues{0, 0, 1, 1, 0, 0, 0, 1, 0}));
   EXPECT_EQ(shown(d.window),
             "\r\n *** WARNING  ERROR 3 from DEPISF.  The argument matrix A is zero.\r\n");
 }
