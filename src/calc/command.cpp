@@ -435,10 +435,9 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   Calculation calculation;
   const MoleculeOrigin origin = origin_of(*job);
   try {
-    HuckelModel model = model_of_job(*job, settings);
-    // A classic file's text is all in the model now: its room goes to the calculation, whose
+    // A classic file's text is all in the model then: its room goes to the calculation, whose
     // matrices it would add a quarter of one to for a large molecule.
-    if (job->kind == InputKind::kClassic) std::string().swap(job->text);
+    HuckelModel model = model_of_job_taking_text(*job, settings);
     calculation = calculate_model(std::move(model), settings.electrons, settings.large);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());

@@ -1,6 +1,7 @@
 #include "calc/process.h"
 
 #include <new>
+#include <utility>
 
 #include "calc/summary.h"
 #include "huckel/input_grammar.h"
@@ -22,13 +23,13 @@ std::size_t line_of(const InputFile& input) {
   return line == 0 ? 1 : line;
 }
 
-HuckelModel classic_model(const MoleculeJob& job, const CalcSettings& settings) {
+HuckelModel classic_model(std::string text, const CalcSettings& settings) {
   InputFile input;
   // Editors that write a byte-order mark write UTF-8; the reader takes Windows-1252.
-  if (std::string_view(job.text).starts_with(kUtf8ByteOrderMark)) {
-    input.bytes = cp1252_from_utf8(std::string_view(job.text).substr(kUtf8ByteOrderMark.size()));
+  if (std::string_view(text).starts_with(kUtf8ByteOrderMark)) {
+    input.bytes = cp1252_from_utf8(std::string_view(text).substr(kUtf8ByteOrderMark.size()));
   } else {
-    input.bytes = job.text;
+    input.bytes = std::move(text);
   }
   HuckelInput molecule;
   const auto max_atoms =
@@ -111,8 +112,13 @@ MoleculeOrigin origin_of(const MoleculeJob& job) {
 
 HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings) {
   if (!job.error.empty()) throw StructureError(job.error);
-  return job.kind == InputKind::kClassic ? classic_model(job, settings)
+  return job.kind == InputKind::kClassic ? classic_model(job.text, settings)
                                          : structure_model(job, settings);
+}
+
+HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings) {
+  if (!job.error.empty() || job.kind != InputKind::kClassic) return model_of_job(job, settings);
+  return classic_model(std::exchange(job.text, std::string()), settings);
 }
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {

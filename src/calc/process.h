@@ -34,6 +34,9 @@ struct MoleculeOutput {
 
 /// Reads and models one molecule; throws StructureError when it is refused.
 HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings);
+/// The same, a classic file's text moved into the reader instead of copied: the job's text is
+/// left empty then, its room free for the calculation.
+HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings);
 
 /// Reads, models and calculates one molecule; throws StructureError when it is refused.
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
