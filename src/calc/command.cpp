@@ -21,6 +21,7 @@
 #include "calc/resources.h"
 #include "calc/sources.h"
 #include "huckel/run_failure.h"
+#include "linalg/openblas.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
 #include "structure/model.h"
@@ -439,6 +440,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // matrices it would add a quarter of one to for a large molecule.
     HuckelModel model = model_of_job_taking_text(*job, settings);
     calculation = calculate_model(std::move(model), settings.electrons, settings.large);
+    // The one calculation is done: the cores go to writing its results.
+    release_openblas_threads();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
     return kRefused;

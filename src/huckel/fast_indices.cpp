@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "huckel/indices.h"
+#include "huckel/parallel.h"
 
 namespace tavolen {
 namespace {
@@ -16,23 +17,29 @@ std::size_t at(std::int32_t row, std::int32_t column, std::int32_t ld) {
 
 // The upper triangle's entries, negative ones as zero, mirrored into the lower one; a tile at a
 // time, since the mirror of a column is a row, n doubles apart.
+// The tiles of different columns touch different entries, so they go to every core.
 void clamped_to_lower(SquareMatrix& matrix) {
   constexpr std::int32_t kTile = 64;
+  constexpr std::int32_t kThreadedTiles = 16;
   const std::int32_t n = matrix.order;
   double* p = matrix.data();
-  for (std::int32_t first_column = 0; first_column < n; first_column += kTile) {
-    const std::int32_t column_end = std::min(n, first_column + kTile);
-    for (std::int32_t first_row = 0; first_row <= first_column; first_row += kTile) {
-      for (std::int32_t j = first_column; j < column_end; ++j) {
-        const std::int32_t row_end = std::min(j + 1, first_row + kTile);
-        for (std::int32_t i = first_row; i < row_end; ++i) {
-          const double s = p[at(i, j, n)] <= 0.0 ? 0.0 : p[at(i, j, n)];
-          p[at(i, j, n)] = s;
-          p[at(j, i, n)] = s;
+  const std::int32_t tiles = (n + kTile - 1) / kTile;
+  on_every_core(tiles, kThreadedTiles, [p, n](std::int32_t begin, std::int32_t end) {
+    for (std::int32_t first_column = begin * kTile; first_column < std::min(n, end * kTile);
+         first_column += kTile) {
+      const std::int32_t column_end = std::min(n, first_column + kTile);
+      for (std::int32_t first_row = 0; first_row <= first_column; first_row += kTile) {
+        for (std::int32_t j = first_column; j < column_end; ++j) {
+          const std::int32_t row_end = std::min(j + 1, first_row + kTile);
+          for (std::int32_t i = first_row; i < row_end; ++i) {
+            const double s = p[at(i, j, n)] <= 0.0 ? 0.0 : p[at(i, j, n)];
+            p[at(i, j, n)] = s;
+            p[at(j, i, n)] = s;
+          }
         }
       }
     }
-  }
+  });
 }
 
 }  // namespace

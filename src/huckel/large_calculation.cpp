@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "huckel/eigen.h"
 #include "huckel/fast_indices.h"
 #include "huckel/levels.h"
+#include "huckel/parallel.h"
 #include "huckel/polarizability.h"
 #include "linalg/routines.h"
 
@@ -38,6 +40,9 @@ constexpr std::string_view kDevcsf = "DEVCSF";
 constexpr std::string_view kDepisf = "DEPISF";
 // Eigenvectors whose residuals are formed by one product.
 constexpr int kResidualBlock = 256;
+// Below this many columns a pass over the eigenvectors stays on one thread: starting the
+// threads would cost more than it saves.
+constexpr std::int32_t kThreadedColumns = 1024;
 // Up to this order the atom-atom polarizabilities come from the direct sum over orbital pairs,
 // which is exact and, for so few atoms, quick.
 constexpr std::int32_t kDirectPolarizabilityOrder = 64;
@@ -110,23 +115,25 @@ void to_descending(HuckelResults& results) {
   const std::int32_t n = results.Eigenvectors.order;
   double* c = results.Eigenvectors.data();
   std::reverse(results.Eigenvalues.begin(), results.Eigenvalues.end());
-  for (std::int32_t k = 0; k < (n + 1) / 2; ++k) {
-    double* left = c + at(0, k, n);
-    double* right = c + at(0, n - 1 - k, n);
-    // Multiplying by -1 negates exactly, as the classic rule does.
-    const double left_sign = sign_rule_flips(left, n) ? -1.0 : 1.0;
-    if (left == right) {
-      for (std::int32_t i = 0; i < n; ++i)
-        left[i] *= left_sign;
-      continue;
+  on_every_core((n + 1) / 2, kThreadedColumns / 2, [c, n](std::int32_t begin, std::int32_t end) {
+    for (std::int32_t k = begin; k < end; ++k) {
+      double* left = c + at(0, k, n);
+      double* right = c + at(0, n - 1 - k, n);
+      // Multiplying by -1 negates exactly, as the classic rule does.
+      const double left_sign = sign_rule_flips(left, n) ? -1.0 : 1.0;
+      if (left == right) {
+        for (std::int32_t i = 0; i < n; ++i)
+          left[i] *= left_sign;
+        continue;
+      }
+      const double right_sign = sign_rule_flips(right, n) ? -1.0 : 1.0;
+      for (std::int32_t i = 0; i < n; ++i) {
+        const double moving_right = left_sign * left[i];
+        left[i] = right_sign * right[i];
+        right[i] = moving_right;
+      }
     }
-    const double right_sign = sign_rule_flips(right, n) ? -1.0 : 1.0;
-    for (std::int32_t i = 0; i < n; ++i) {
-      const double moving_right = left_sign * left[i];
-      left[i] = right_sign * right[i];
-      right[i] = moving_right;
-    }
-  }
+  });
 }
 
 // Row sums of |a| for the symmetric matrix the upper triangle gives: the norm DEPISF scales by.
@@ -308,25 +315,42 @@ double performance_index(const MatrixFacts& facts, const LinearAlgebra& routines
     return std::numeric_limits<double>::max();
   }
   const int block = std::min(n, kResidualBlock);
-  std::vector<double> products(static_cast<std::size_t>(n) * static_cast<std::size_t>(block));
   const double* c = results.Eigenvectors.data();
-  double index = 0.0;
-  for (std::int32_t first = 0; first < n; first += block) {
-    const int count = std::min(block, n - first);
-    products_of(facts, routines, c, first, count, products);
-    for (std::int32_t b = 0; b < count; ++b) {
-      const std::int32_t j = first + b;
-      const double x = results.Eigenvalues[static_cast<std::size_t>(j)];
-      double residual = 0.0;
-      double length = 0.0;
-      for (std::int32_t i = 0; i < n; ++i) {
-        const double v = c[at(i, j, n)];
-        residual += std::fabs(products[at(i, b, n)] - x * v);
-        length += std::fabs(v);
+  // Blocks [begin, end) of eigenvectors; the largest of their indices.
+  const auto index_of_blocks = [&](std::int32_t begin, std::int32_t end) {
+    std::vector<double> products(static_cast<std::size_t>(n) * static_cast<std::size_t>(block));
+    double index = 0.0;
+    for (std::int32_t first = begin * block; first < std::min(n, end * block); first += block) {
+      const int count = std::min(block, n - first);
+      products_of(facts, routines, c, first, count, products);
+      for (std::int32_t b = 0; b < count; ++b) {
+        const std::int32_t j = first + b;
+        const double x = results.Eigenvalues[static_cast<std::size_t>(j)];
+        double residual = 0.0;
+        double length = 0.0;
+        for (std::int32_t i = 0; i < n; ++i) {
+          const double v = c[at(i, j, n)];
+          residual += std::fabs(products[at(i, b, n)] - x * v);
+          length += std::fabs(v);
+        }
+        const double scale = static_cast<double>(n) * length * kMachineEpsilon * facts.norm;
+        index = std::max(index, residual / scale * 0.1);
       }
-      const double scale = static_cast<double>(n) * length * kMachineEpsilon * facts.norm;
-      index = std::max(index, residual / scale * 0.1);
     }
+    return index;
+  };
+  const std::int32_t blocks = (n + block - 1) / block;
+  double index = 0.0;
+  if (facts.sparse) {
+    // Over the few nonzero entries the blocks are independent of one another, and of BLAS.
+    std::mutex largest;
+    on_every_core(blocks, kThreadedColumns / block, [&](std::int32_t begin, std::int32_t end) {
+      const double share = index_of_blocks(begin, end);
+      const std::scoped_lock lock(largest);
+      index = std::max(index, share);
+    });
+  } else {
+    index = index_of_blocks(0, blocks);  // DSYMM runs on every core itself
   }
   if (index > 100.0) {
     results.Messages.push_back({MessageType::kWarning, 1, kDepisf,

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,7 @@ LoadedLinearAlgebra load_linear_algebra(const char* name) {
     return loaded;
   }
   routines.name = name;
+  loaded.stop_threads = reinterpret_cast<int (*)()>(dlsym(library, "blas_thread_shutdown_"));
   using ConfigRoutine = char* (*)();
   if (void* config = dlsym(library, "openblas_get_config"); config != nullptr)
     routines.name += std::string(" (") + reinterpret_cast<ConfigRoutine>(config)() + ")";
@@ -66,9 +68,23 @@ LoadedLinearAlgebra load_linear_algebra(const char* name) {
   return loaded;
 }
 
+namespace {
+std::atomic<bool> openblas_loaded = false;
+}  // namespace
+
 const LoadedLinearAlgebra& openblas_linear_algebra() {
-  static const LoadedLinearAlgebra loaded = load_linear_algebra(kLibrary);
+  static const LoadedLinearAlgebra loaded = [] {
+    LoadedLinearAlgebra library = load_linear_algebra(kLibrary);
+    openblas_loaded = true;
+    return library;
+  }();
   return loaded;
+}
+
+void release_openblas_threads() {
+  if (!openblas_loaded) return;
+  if (const LoadedLinearAlgebra& loaded = openblas_linear_algebra(); loaded.stop_threads != nullptr)
+    loaded.stop_threads();
 }
 
 }  // namespace tavolen

@@ -11,6 +11,9 @@ struct LoadedLinearAlgebra {
   LinearAlgebra routines;
   bool optimized = false;  ///< false: the reference routines stand in
   std::string warning;     ///< why the optimized library could not be used; empty when it is
+  /// Stops the library's worker threads, when it has a way to (OpenBLAS's
+  /// blas_thread_shutdown_); its next call starts them again.
+  int (*stop_threads)() = nullptr;
 };
 
 /// The routines of the shared library `library` (a name the dynamic loader searches for, or a
@@ -22,5 +25,12 @@ LoadedLinearAlgebra load_linear_algebra(const char* library);
 /// reference DSYEV the classic calculation is linked with stays the one it calls. When it
 /// cannot be loaded, the reference routines with a warning that says why.
 const LoadedLinearAlgebra& openblas_linear_algebra();
+
+/// Lets OpenBLAS's worker threads go once a process has no more linear algebra to do for a
+/// while: after each call they spin for a tenth of a second or so, taking every core from
+/// whatever the process does next (a large molecule's JSON is written on every core). Nothing
+/// when OpenBLAS was never loaded. Only for a process with no BLAS call running on another
+/// thread meanwhile.
+void release_openblas_threads();
 
 }  // namespace tavolen

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,59 @@ TEST(LargeCalculation, InvariantsOfALargeFlake) {
     }
     EXPECT_NEAR(electrons, n, 1e-9);
   }
+}
+
+// Past a thousand atoms the reordering, the performance index and the mirroring of the bond
+// orders run on every core: each still gives every column and entry what one thread gives.
+TEST(LargeCalculation, ThreadedPassesOfAThousandAtoms) {
+  const SquareMatrix m = graphene_flake(22);  // 45 x 23 = 1035 atoms
+  const int n = m.order;
+  const Path path = fast_paths().back();
+  const HuckelResults r = fast(m, n + 1, path);  // a radical: one orbital half filled
+  ASSERT_EQ(r.Stop, CalculationStop::kNone);
+  ASSERT_TRUE(std::is_sorted(r.Eigenvalues.rbegin(), r.Eigenvalues.rend()));
+  const SquareMatrix& c = r.Eigenvectors;
+  double norm = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    double row = 0.0;
+    for (int j = 1; j <= n; ++j)
+      row += std::fabs(m(i, j));
+    norm = std::max(norm, row);
+  }
+  // The index as DEPISF defines it, from each column and its own eigenvalue.
+  double index = 0.0;
+  for (int k = 1; k <= n; ++k) {
+    const double* v = c.data() + static_cast<std::size_t>(k - 1) * n;
+    EXPECT_GE(
+        *std::max_element(v, v + n, [](double a, double b) { return std::fabs(a) < std::fabs(b); }),
+        0.0)
+        << "sign rule, column " << k;
+    double residual = 0.0;
+    double length = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      double product = 0.0;
+      for (int j = 1; j <= n; ++j)
+        if (m(i, j) != 0.0) product += m(i, j) * c(j, k);
+      residual += std::fabs(product - r.Eigenvalues[static_cast<std::size_t>(k - 1)] * c(i, k));
+      length += std::fabs(c(i, k));
+    }
+    index = std::max(index,
+                     residual / (n * length * std::numeric_limits<double>::epsilon() * norm) * 0.1);
+  }
+  EXPECT_LT(index, 1.0);  // every column with its own eigenvalue
+  EXPECT_NEAR(r.PerformanceIndex, index, 1e-9 * index);
+  // Bond orders: exactly symmetric, and a sample of entries in every tile row against the sum.
+  double worst = 0.0;
+  for (int i = 1; i <= n; i += 37) {
+    for (int j = 1; j <= n; ++j) {
+      ASSERT_EQ(r.BondOrder(i, j), r.BondOrder(j, i)) << i << ", " << j;
+      double sum = 0.0;
+      for (int k = 1; k <= n; ++k)
+        sum += r.Levels.entries[static_cast<std::size_t>(k)].Occupation * c(i, k) * c(j, k);
+      worst = std::max(worst, std::fabs(r.BondOrder(i, j) - std::max(sum, 0.0)));
+    }
+  }
+  EXPECT_LT(worst, 1e-12);
 }
 
 TEST(LargeCalculation, AtomAtomPolarizabilitiesByProductsMatchTheDirectSum) {

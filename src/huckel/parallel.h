@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace tavolen {
+
+/// Runs `work(begin, end)` over consecutive shares of [0, count) on every core, this thread
+/// taking the first share, and returns when all are done. Below `least` items, or on a single
+/// core, this thread does it all. An exception from any share is thrown here once every share
+/// has stopped; a thread the system will not start leaves its share to this thread.
+void on_every_core(std::int32_t count, std::int32_t least,
+                   const std::function<void(std::int32_t begin, std::int32_t end)>& work);
+
+}  // namespace tavolen
