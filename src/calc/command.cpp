@@ -424,6 +424,10 @@ std::string write_report(const std::string& name, const Calculation& calculation
   return {};
 }
 
+// Past this many bytes an input is most likely of hundreds of atoms: a classic file of N atoms
+// takes at least 2 N^2, a molfile some 100 a atom.
+constexpr std::size_t kLargeInputBytes = std::size_t{64} << 10;
+
 // --json and --report: exactly one molecule, written whole.
 int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings) {
   std::optional<MoleculeJob> job = queue.next();
@@ -432,6 +436,19 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   if (!job || second) {
     return usage_error(std::string(options.json ? "--json" : "--report") +
                        tr(" takes exactly one molecule; use --jsonl for several"));
+  }
+  // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
+  // Fortran run time and its threads, some 4 ms) goes on while the molecule is read. A smaller
+  // one never loads it.
+  std::jthread loading;
+  if (job->text.size() >= kLargeInputBytes) {
+    loading = std::jthread([] {
+      try {
+        openblas_linear_algebra();
+      } catch (const std::exception&) {
+        // The calculation's own call meets the same failure and reports it.
+      }
+    });
   }
   Calculation calculation;
   const MoleculeOrigin origin = origin_of(*job);

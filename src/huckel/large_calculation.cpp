@@ -42,7 +42,7 @@ constexpr std::string_view kDepisf = "DEPISF";
 constexpr int kResidualBlock = 256;
 // Below this many columns a pass over the eigenvectors stays on one thread: starting the
 // threads would cost more than it saves.
-constexpr std::int32_t kThreadedColumns = 1024;
+constexpr std::int32_t kThreadedColumns = 512;
 // Up to this order the atom-atom polarizabilities come from the direct sum over orbital pairs,
 // which is exact and, for so few atoms, quick.
 constexpr std::int32_t kDirectPolarizabilityOrder = 64;
