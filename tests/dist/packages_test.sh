@@ -54,10 +54,12 @@ fi
 if $with_calc; then
   depends=$(dpkg-deb -f "${packages[0]}" Depends)
   [[ $depends == *librdkit* ]] || fail "tavolen does not depend on RDKit's libraries: $depends"
+  # Loaded only when a PNG is drawn, so named by hand rather than found by dpkg-shlibdeps.
+  [[ $depends == *librsvg2-2* ]] || fail "tavolen does not depend on librsvg: $depends"
 fi
 if $with_python; then
   depends=$(dpkg-deb -f "${packages[-1]}" Depends)
-  for wanted in python3-rdkit python3-numpy; do
+  for wanted in python3-rdkit python3-numpy librsvg2-2; do
     [[ $depends == *"$wanted"* ]] || fail "python3-tavolen does not depend on $wanted: $depends"
   done
 fi
