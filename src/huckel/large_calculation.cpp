@@ -108,32 +108,38 @@ bool relatively_robust(SquareMatrix start, const LinearAlgebra& routines, Huckel
   return info == 0 && found == n;
 }
 
-// LAPACK's ascending pairs turned into the descending order of the results, each vector under
-// the sign rule of the classic decomposition. A column and its mirror change places in one pass
-// over the two, just after their largest entries are found, while both are still in cache.
+// Columns k in [begin, end) and their mirrors n - 1 - k change places, each under the sign rule
+// of the classic decomposition, in one pass over the two just after their largest entries are
+// found, while both are still in cache.
+void exchange_under_sign_rule(double* c, std::int32_t n, std::int32_t begin, std::int32_t end) {
+  for (std::int32_t k = begin; k < end; ++k) {
+    double* left = c + at(0, k, n);
+    double* right = c + at(0, n - 1 - k, n);
+    // Multiplying by -1 negates exactly, as the classic rule does.
+    const double left_sign = sign_rule_flips(left, n) ? -1.0 : 1.0;
+    if (left == right) {
+      for (std::int32_t i = 0; i < n; ++i)
+        left[i] *= left_sign;
+      continue;
+    }
+    const double right_sign = sign_rule_flips(right, n) ? -1.0 : 1.0;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const double moving_right = left_sign * left[i];
+      left[i] = right_sign * right[i];
+      right[i] = moving_right;
+    }
+  }
+}
+
+// LAPACK's ascending pairs turned into the descending order of the results.
 void to_descending(HuckelResults& results) {
   const std::int32_t n = results.Eigenvectors.order;
   double* c = results.Eigenvectors.data();
   std::reverse(results.Eigenvalues.begin(), results.Eigenvalues.end());
-  on_every_core((n + 1) / 2, kThreadedColumns / 2, [c, n](std::int32_t begin, std::int32_t end) {
-    for (std::int32_t k = begin; k < end; ++k) {
-      double* left = c + at(0, k, n);
-      double* right = c + at(0, n - 1 - k, n);
-      // Multiplying by -1 negates exactly, as the classic rule does.
-      const double left_sign = sign_rule_flips(left, n) ? -1.0 : 1.0;
-      if (left == right) {
-        for (std::int32_t i = 0; i < n; ++i)
-          left[i] *= left_sign;
-        continue;
-      }
-      const double right_sign = sign_rule_flips(right, n) ? -1.0 : 1.0;
-      for (std::int32_t i = 0; i < n; ++i) {
-        const double moving_right = left_sign * left[i];
-        left[i] = right_sign * right[i];
-        right[i] = moving_right;
-      }
-    }
-  });
+  const std::int32_t pairs = (n + 1) / 2;
+  on_every_core(
+      pairs, n >= kThreadedColumns ? 1 : pairs + 1,
+      [c, n](std::int32_t begin, std::int32_t end) { exchange_under_sign_rule(c, n, begin, end); });
 }
 
 // Row sums of |a| for the symmetric matrix the upper triangle gives: the norm DEPISF scales by.
@@ -341,16 +347,16 @@ double performance_index(const MatrixFacts& facts, const LinearAlgebra& routines
   };
   const std::int32_t blocks = (n + block - 1) / block;
   double index = 0.0;
-  if (facts.sparse) {
+  if (facts.sparse && n >= kThreadedColumns) {
     // Over the few nonzero entries the blocks are independent of one another, and of BLAS.
     std::mutex largest;
-    on_every_core(blocks, kThreadedColumns / block, [&](std::int32_t begin, std::int32_t end) {
+    on_every_core(blocks, 1, [&](std::int32_t begin, std::int32_t end) {
       const double share = index_of_blocks(begin, end);
       const std::scoped_lock lock(largest);
       index = std::max(index, share);
     });
   } else {
-    index = index_of_blocks(0, blocks);  // DSYMM runs on every core itself
+    index = index_of_blocks(0, blocks);  // a dense matrix's DSYMM runs on every core itself
   }
   if (index > 100.0) {
     results.Messages.push_back({MessageType::kWarning, 1, kDepisf,
