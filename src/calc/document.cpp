@@ -1,6 +1,7 @@
 #include "calc/document.h"
 
 #include "calc/json_writer.h"
+#include "huckel/parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -132,8 +133,7 @@ void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
     json.end_array();
     return;
   }
-  // Asked only here: the library reads a system file for it at each call.
-  static const unsigned threads = std::thread::hardware_concurrency();
+  const auto threads = static_cast<unsigned>(core_count());
   if (threads > 1)
     write_rows_on_threads(json, matrix, threads);
   else

@@ -8,11 +8,15 @@
 
 namespace tavolen {
 
-void on_every_core(std::int32_t count, std::int32_t least,
-                   const std::function<void(std::int32_t begin, std::int32_t end)>& work) {
-  // Asked once: the library reads a system file for it at each call.
+std::int32_t core_count() {
   static const auto cores =
       static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  return cores;
+}
+
+void on_every_core(std::int32_t count, std::int32_t least,
+                   const std::function<void(std::int32_t begin, std::int32_t end)>& work) {
+  const std::int32_t cores = core_count();
   const std::int32_t shares = count < least ? 1 : std::min(cores, count);
   if (shares <= 1) {
     if (count > 0) work(0, count);

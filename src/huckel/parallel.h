@@ -5,6 +5,10 @@
 
 namespace tavolen {
 
+/// The cores this process may run on, asked once: the library reads a system file for it at each
+/// call.
+std::int32_t core_count();
+
 /// Runs `work(begin, end)` over consecutive shares of [0, count) on every core, this thread
 /// taking the first share, and returns when all are done. Below `least` items, or on a single
 /// core, this thread does it all. An exception from any share is thrown here once every share
