@@ -10,11 +10,12 @@ declare -A allowed=(
   [linalg]=""
   [huckel]="textio linalg"
   [report]="huckel textio linalg"
+  [sparse]="huckel textio linalg"
   [pictures]="huckel textio linalg"
   [structure]="huckel textio linalg"
-  [calc]="structure pictures report huckel textio linalg"
+  [calc]="structure pictures report sparse huckel textio linalg"
   [app]="report huckel textio linalg"
-  [desktop]="app calc structure pictures report huckel textio linalg"
+  [desktop]="app calc structure pictures report sparse huckel textio linalg"
 )
 
 status=0
