@@ -15,6 +15,7 @@ declare -A allowed=(
   [calc]="structure pictures report huckel textio linalg"
   [app]="report huckel textio linalg"
   [desktop]="app calc structure pictures report huckel textio linalg"
+  [serve]="calc structure pictures report huckel textio linalg"
 )
 
 status=0

@@ -18,8 +18,9 @@ struct CalcSettings {
   ParameterSet params;
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
-  PictureForms pictures;  ///< drawn beside the text output when any is wanted
-  LargeResults large;     ///< --polarizabilities, --coefficients
+  PictureForms pictures;         ///< drawn beside the text output when any is wanted
+  LargeResults large;            ///< --polarizabilities, --coefficients
+  ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
 };
 
 /// How a run writes each molecule.
