@@ -122,7 +122,7 @@ HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& setti
 }
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
-  return calculate_model(model_of_job(job, settings), settings.electrons, settings.large);
+  return calculate_model(model_of_job(job, settings), settings.electrons, settings.calculation);
 }
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {

@@ -19,7 +19,7 @@ struct CalcSettings {
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
-  LargeResults large;     ///< --polarizabilities, --coefficients
+  CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
 };
 
 /// How a run writes each molecule.
