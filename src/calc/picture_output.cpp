@@ -118,12 +118,7 @@ std::string safe_file_name(const std::string& name) {
   }
   while (!safe.empty() && safe.front() == '.')
     safe.erase(0, 1);
-  if (safe.size() > kMaxFileName) {
-    safe.resize(kMaxFileName);
-    while (!safe.empty() && (static_cast<unsigned char>(safe.back()) & 0xC0) == 0x80)
-      safe.pop_back();
-    if (!safe.empty() && static_cast<unsigned char>(safe.back()) >= 0xC0) safe.pop_back();
-  }
+  safe.resize(utf8_prefix(safe, kMaxFileName).size());
   return safe.empty() ? "molecule" : safe;
 }
 
