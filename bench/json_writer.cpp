@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
 #include "huckel/calculate.h"
 #include "linalg/openblas.h"
+#include "service/calculation.h"
+#include "service/document.h"
 
 namespace tavolen::bench {
 namespace {

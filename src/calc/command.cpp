@@ -14,16 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/classic_input.h"
-#include "calc/document.h"
-#include "calc/process.h"
-#include "calc/resources.h"
-#include "calc/sources.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
+#include "service/calculation.h"
+#include "service/classic_input.h"
+#include "service/document.h"
+#include "service/process.h"
+#include "service/resources.h"
+#include "service/sources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"

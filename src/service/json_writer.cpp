@@ -1,4 +1,4 @@
-#include "calc/json_writer.h"
+#include "service/json_writer.h"
 
 // fmt as headers only (fmt::fmt-header-only): Dragonbox is inlined, and no libfmt is needed at
 // run time.

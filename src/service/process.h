@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/picture_output.h"
-#include "calc/sources.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/picture_output.h"
+#include "service/sources.h"
 #include "structure/model.h"
 #include "structure/params.h"
 

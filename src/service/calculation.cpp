@@ -1,4 +1,4 @@
-#include "calc/calculation.h"
+#include "service/calculation.h"
 
 #include "huckel/calculate.h"
 #include "huckel/run_data.h"

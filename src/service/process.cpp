@@ -1,10 +1,10 @@
-#include "calc/process.h"
+#include "service/process.h"
 
 #include <new>
 #include <utility>
 
-#include "calc/summary.h"
 #include "huckel/input_grammar.h"
+#include "service/summary.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"

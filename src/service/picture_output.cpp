@@ -1,4 +1,4 @@
-#include "calc/picture_output.h"
+#include "service/picture_output.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,10 +12,10 @@
 #include <librsvg/rsvg.h>
 #endif
 
-#include "calc/depiction.h"
-#include "calc/html_page.h"
-#include "calc/summary.h"
 #include "report/results_report.h"
+#include "service/depiction.h"
+#include "service/html_page.h"
+#include "service/summary.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
 
