@@ -5,11 +5,11 @@
 #include <exception>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/json_writer.h"
-#include "calc/picture_output.h"
-#include "calc/process.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/json_writer.h"
+#include "service/picture_output.h"
+#include "service/process.h"
 #include "serve/calc_request.h"
 
 namespace tavolen {

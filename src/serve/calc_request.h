@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc/sources.h"
+#include "service/sources.h"
 #include "structure/model.h"
 
 namespace tavolen {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "calc/json_writer.h"
-#include "calc/resources.h"
+#include "service/json_writer.h"
+#include "service/resources.h"
 #include "serve/calc_api.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"

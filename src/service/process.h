@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/picture_output.h"
-#include "calc/sources.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/picture_output.h"
+#include "service/sources.h"
 #include "structure/model.h"
 #include "structure/params.h"
 
@@ -18,8 +18,8 @@ struct CalcSettings {
   ParameterSet params;
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
-  PictureForms pictures;         ///< drawn beside the text output when any is wanted
-  LargeResults large;            ///< --polarizabilities, --coefficients
+  PictureForms pictures;  ///< drawn beside the text output when any is wanted
+  CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
 };
 
