@@ -5,12 +5,12 @@
 #include <exception>
 #include <vector>
 
+#include "serve/calc_request.h"
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/json_writer.h"
 #include "service/picture_output.h"
 #include "service/process.h"
-#include "serve/calc_request.h"
 
 namespace tavolen {
 namespace {

@@ -12,11 +12,11 @@
 #include <memory>
 #include <thread>
 
-#include "service/json_writer.h"
-#include "service/resources.h"
 #include "serve/calc_api.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
+#include "service/json_writer.h"
+#include "service/resources.h"
 #include "textio/translation.h"
 
 extern char** environ;
