@@ -66,7 +66,8 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
                             std::shared_ptr<const RDKit::ROMol>* structure) {
   ParsedStructure parsed =
       job.kind == InputKind::kSmiles ? parse_smiles(job.text) : parse_molblock(job.text);
-  HuckelModel model = build_model(*parsed.molecule, settings.params, settings.max_atoms);
+  HuckelModel model =
+      build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
   model.title = title_of(job);
   for (std::string& warning : parsed.warnings)
     model.warnings.push_back("RDKit: " + warning);

@@ -20,6 +20,7 @@ struct CalcSettings {
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
+  ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
 };
 
 /// How a run writes each molecule.
