@@ -13,9 +13,11 @@ declare -A allowed=(
   [sparse]="huckel textio linalg"
   [pictures]="huckel textio linalg"
   [structure]="huckel textio linalg"
-  [calc]="structure pictures report sparse huckel textio linalg"
+  [service]="structure pictures report sparse huckel textio linalg"
+  [calc]="service structure pictures report sparse huckel textio linalg"
   [app]="report huckel textio linalg"
-  [desktop]="app calc structure pictures report sparse huckel textio linalg"
+  [desktop]="app service structure pictures report sparse huckel textio linalg"
+  [serve]="service structure pictures report sparse huckel textio linalg"
 )
 
 status=0

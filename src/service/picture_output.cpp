@@ -1,0 +1,265 @@
+#include "service/picture_output.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#ifdef TAVOLEN_HAVE_RSVG
+#include <cairo.h>
+#include <dlfcn.h>
+#include <librsvg/rsvg.h>
+#endif
+
+#include "report/results_report.h"
+#include "service/depiction.h"
+#include "service/html_page.h"
+#include "service/summary.h"
+#include "structure/reading.h"
+#include "textio/encoding.h"
+
+namespace tavolen {
+namespace {
+
+constexpr std::size_t kMaxFileName = 80;
+// Past this, a molecule has more orbital pictures than anyone reads, each of them crowded.
+constexpr int kMaxPictureAtoms = 500;
+
+// The classic report's records, each ended by a line feed.
+class LineBuffer final : public Destination {
+ public:
+  void put_record(std::string_view record) override {
+    text_.append(record);
+    text_.push_back('\n');
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// A file's own name without its folder and extension names its molecule better than its path.
+std::string name_of(const MoleculeJob& job, const Calculation& calculation) {
+  if (job.name.empty()) return calculation.model.title;
+  if (job.name == job.source) return std::filesystem::path(job.name).stem().string();
+  return job.name;
+}
+
+std::string write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (file) file.close();
+  if (!file) return "cannot write '" + path.string() + "': " + std::strerror(errno);
+  return {};
+}
+
+std::string make_folder(const std::filesystem::path& path) {
+  std::error_code code;
+  std::filesystem::create_directories(path, code);
+  if (code) return "cannot make folder '" + path.string() + "': " + code.message();
+  return {};
+}
+
+std::string write_images(const std::filesystem::path& folder, const MoleculePictures& pictures,
+                         bool png) {
+  if (std::string error = make_folder(folder); !error.empty()) return error;
+  for (const pictures::NamedPicture& image : pictures.images) {
+    std::string bytes = image.svg;
+    std::string name = image.file_name;
+    if (png) {
+      std::string error;
+      bytes = png_of_svg(image.svg, error);
+      if (!error.empty()) return image.file_name + ": " + error;
+      name.replace(name.size() - 3, 3, "png");
+    }
+    if (std::string error = write_file(folder / name, bytes); !error.empty()) return error;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string classic_report_text(const Calculation& calculation) {
+  LineBuffer buffer;
+  write_results_report(buffer, run_of(calculation));
+  return utf8_from_cp1252(buffer.text());
+}
+
+MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& origin,
+                               const Calculation& calculation, const PictureForms& forms) {
+  MoleculePictures pictures;
+  pictures.name = name_of(job, calculation);
+  if (calculation.model.matrix.order > kMaxPictureAtoms) {
+    pictures.error = "pictures not drawn: " + std::to_string(calculation.model.matrix.order) +
+                     " pi atoms, more than " + std::to_string(kMaxPictureAtoms);
+    return pictures;
+  }
+  try {
+    pictures.images =
+        pictures::all_pictures(picture_molecule(job, calculation), calculation.results);
+  } catch (const StructureError& error) {
+    pictures.error = std::string("pictures not drawn: ") + error.what();
+    return pictures;
+  }
+  if (forms.html) {
+    PageParts parts{&origin, &calculation, &pictures.images, {}, classic_report_text(calculation)};
+    append_summary(parts.summary, origin, calculation);
+    pictures.html = html_page(parts);
+  }
+  return pictures;
+}
+
+std::string safe_file_name(const std::string& name) {
+  std::string safe;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    safe.push_back(c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F ? '_' : c);
+  }
+  while (!safe.empty() && safe.front() == '.')
+    safe.erase(0, 1);
+  safe.resize(utf8_prefix(safe, kMaxFileName).size());
+  return safe.empty() ? "molecule" : safe;
+}
+
+#ifdef TAVOLEN_HAVE_RSVG
+namespace {
+
+// librsvg, and cairo with it, is loaded at the first PNG picture instead of at every start of
+// the program: it and the libraries it pulls in (pango, harfbuzz, fontconfig, X11 and more)
+// were a third of the start-up of a small calculation that draws nothing.
+constexpr const char* kRsvgLibrary = "librsvg-2.so.2";
+
+struct PngRoutines {
+  decltype(&rsvg_handle_new_from_data) new_from_data = nullptr;
+  decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsic_size = nullptr;
+  decltype(&rsvg_handle_render_document) render_document = nullptr;
+  decltype(&g_error_free) error_free = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+  decltype(&cairo_image_surface_create) image_surface_create = nullptr;
+  decltype(&cairo_create) create = nullptr;
+  decltype(&cairo_surface_write_to_png_stream) write_to_png_stream = nullptr;
+  decltype(&cairo_destroy) destroy = nullptr;
+  decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+  std::string error;  // why PNG pictures cannot be drawn, or empty
+};
+
+template <typename Routine>
+void bind(void* library, const char* symbol, Routine& routine, std::string& error) {
+  void* address = error.empty() ? dlsym(library, symbol) : nullptr;
+  if (address == nullptr && error.empty())
+    error = std::string(kRsvgLibrary) + " has no '" + symbol + "'";
+  routine = reinterpret_cast<Routine>(address);
+}
+
+PngRoutines load_png_routines() {
+  PngRoutines routines;
+  // cairo, glib and gobject come in as librsvg's own dependencies, where dlsym looks too. The
+  // library stays loaded for the life of the process: the table points into it.
+  void* library = dlopen(kRsvgLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    routines.error = std::string("PNG pictures need librsvg (Debian package librsvg2-2): ") +
+                     (reason != nullptr ? reason : "it cannot be loaded");
+    return routines;
+  }
+  std::string& error = routines.error;
+  bind(library, "rsvg_handle_new_from_data", routines.new_from_data, error);
+  bind(library, "rsvg_handle_get_intrinsic_size_in_pixels", routines.intrinsic_size, error);
+  bind(library, "rsvg_handle_render_document", routines.render_document, error);
+  bind(library, "g_error_free", routines.error_free, error);
+  bind(library, "g_object_unref", routines.object_unref, error);
+  bind(library, "cairo_image_surface_create", routines.image_surface_create, error);
+  bind(library, "cairo_create", routines.create, error);
+  bind(library, "cairo_surface_write_to_png_stream", routines.write_to_png_stream, error);
+  bind(library, "cairo_destroy", routines.destroy, error);
+  bind(library, "cairo_surface_destroy", routines.surface_destroy, error);
+  return routines;
+}
+
+const PngRoutines& png_routines() {
+  static const PngRoutines routines = load_png_routines();
+  return routines;
+}
+
+}  // namespace
+
+std::string png_of_svg(const std::string& svg, std::string& error) {
+  const PngRoutines& draw = png_routines();
+  if (!draw.error.empty()) {
+    error = draw.error;
+    return {};
+  }
+  GError* failure = nullptr;
+  RsvgHandle* handle =
+      draw.new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &failure);
+  double width = 0;
+  double height = 0;
+  if (handle == nullptr || !draw.intrinsic_size(handle, &width, &height)) {
+    error = failure != nullptr ? failure->message : "the picture has no size";
+    if (failure != nullptr) draw.error_free(failure);
+    if (handle != nullptr) draw.object_unref(handle);
+    return {};
+  }
+  constexpr double kScale = 2.0;
+  cairo_surface_t* surface =
+      draw.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * kScale)),
+                                static_cast<int>(std::ceil(height * kScale)));
+  cairo_t* cairo = draw.create(surface);
+  const RsvgRectangle viewport{0, 0, width * kScale, height * kScale};
+  if (!draw.render_document(handle, cairo, &viewport, &failure)) {
+    error = failure != nullptr ? failure->message : "librsvg could not draw the picture";
+    if (failure != nullptr) draw.error_free(failure);
+  }
+  std::string png;
+  if (error.empty()) {
+    const auto append = [](void* out, const unsigned char* data, unsigned length) {
+      static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+      return CAIRO_STATUS_SUCCESS;
+    };
+    if (draw.write_to_png_stream(surface, append, &png) != CAIRO_STATUS_SUCCESS)
+      error = "cairo could not encode the PNG";
+  }
+  draw.destroy(cairo);
+  draw.surface_destroy(surface);
+  draw.object_unref(handle);
+  return png;
+}
+#else
+std::string png_of_svg(const std::string&, std::string& error) {
+  error = "this build has no PNG output (librsvg2-dev was not found)";
+  return {};
+}
+#endif
+
+std::string PictureWriter::unique_name(const std::string& name) {
+  const std::string safe = safe_file_name(name);
+  std::string unique = safe;
+  for (int n = 2; !taken_.insert(unique).second; ++n)
+    unique = safe + "-" + std::to_string(n);
+  return unique;
+}
+
+std::string PictureWriter::write(const MoleculePictures& pictures) {
+  if (!pictures.error.empty()) return pictures.error;
+  const std::string folder = forms_.several ? unique_name(pictures.name) : std::string();
+  const auto place = [&](const std::string& root) {
+    return folder.empty() ? std::filesystem::path(root) : std::filesystem::path(root) / folder;
+  };
+  if (forms_.svg) {
+    if (std::string error = write_images(place(*forms_.svg), pictures, false); !error.empty())
+      return error;
+  }
+  if (forms_.png) {
+    if (std::string error = write_images(place(*forms_.png), pictures, true); !error.empty())
+      return error;
+  }
+  if (forms_.html) {
+    if (!forms_.several) return write_file(*forms_.html, pictures.html);
+    if (std::string error = make_folder(*forms_.html); !error.empty()) return error;
+    return write_file(std::filesystem::path(*forms_.html) / (folder + ".html"), pictures.html);
+  }
+  return {};
+}
+
+}  // namespace tavolen

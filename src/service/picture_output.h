@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pictures/picture_set.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/sources.h"
+
+namespace tavolen {
+
+/// Which pictures a run writes, and where.
+struct PictureForms {
+  std::optional<std::string> svg;   ///< --svg DIR
+  std::optional<std::string> png;   ///< --png DIR
+  std::optional<std::string> html;  ///< --html FILE (a folder of pages for several molecules)
+  bool several = false;             ///< one subfolder (one page) per molecule
+  /// Whether any picture is wanted.
+  bool any() const { return svg || png || html; }
+};
+
+/// A molecule's pictures, drawn on a worker thread and written in input order.
+struct MoleculePictures {
+  std::string name;                            ///< what its folder or page is named after
+  std::vector<pictures::NamedPicture> images;  ///< empty when it could not be drawn
+  std::string html;                            ///< the page, when one is wanted
+  std::string error;                           ///< why it could not be drawn
+};
+
+/// Draws the pictures of a calculated molecule; never throws for a molecule that cannot be laid
+/// out, but says why in `error`.
+MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& origin,
+                               const Calculation& calculation, const PictureForms& forms);
+
+/// The classic report of a calculation as text, one line a record.
+std::string classic_report_text(const Calculation& calculation);
+
+/// A file name made of `name`: no '/', '\\' or control characters, no leading '.', not empty,
+/// at most 80 bytes of whole UTF-8 characters.
+std::string safe_file_name(const std::string& name);
+
+/// A PNG of an SVG document, at twice its size in pixels, drawn by librsvg; empty with `error`
+/// set when it cannot be drawn.
+std::string png_of_svg(const std::string& svg, std::string& error);
+
+/// Writes each molecule's pictures where the run's options say, naming the folders (or pages)
+/// of several molecules after them, each name once.
+class PictureWriter {
+ public:
+  /// Nothing is written until the first molecule.
+  explicit PictureWriter(const PictureForms& forms) : forms_(forms) {}
+  /// Writes one molecule's pictures; the error message when a file could not be written.
+  std::string write(const MoleculePictures& pictures);
+
+ private:
+  std::string unique_name(const std::string& name);
+
+  PictureForms forms_;
+  std::set<std::string> taken_;
+};
+
+}  // namespace tavolen

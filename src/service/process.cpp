@@ -1,0 +1,161 @@
+#include "service/process.h"
+
+#include <new>
+#include <utility>
+
+#include "huckel/input_grammar.h"
+#include "service/summary.h"
+#include "structure/model.h"
+#include "structure/reading.h"
+#include "textio/encoding.h"
+#include "textio/free_read.h"
+
+namespace tavolen {
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::size_t line_of(const InputFile& input) {
+  std::size_t line = 0;
+  const std::size_t end = std::min(input.position, input.bytes.size());
+  for (std::size_t i = 0; i < end; ++i)
+    if (input.bytes[i] == '\n') ++line;
+  return line == 0 ? 1 : line;
+}
+
+HuckelModel classic_model(std::string text, const CalcSettings& settings) {
+  InputFile input;
+  // Editors that write a byte-order mark write UTF-8; the reader takes Windows-1252.
+  if (std::string_view(text).starts_with(kUtf8ByteOrderMark)) {
+    input.bytes = cp1252_from_utf8(std::string_view(text).substr(kUtf8ByteOrderMark.size()));
+  } else {
+    input.bytes = std::move(text);
+  }
+  HuckelInput molecule;
+  const auto max_atoms =
+      static_cast<std::int32_t>(std::min<long long>(settings.max_atoms, 1 << 30));
+  const InputReading reading = read_huckel_input(input, molecule, max_atoms);
+  switch (reading.stop) {
+    case InputStop::kNone:
+      break;
+    case InputStop::kReadError:
+      if (reading.status == kReadEndOfFile) {
+        throw StructureError("input ends early (read status -1) after line " +
+                             std::to_string(line_of(input)));
+      }
+      throw StructureError("read error " + std::to_string(reading.status) + " on line " +
+                           std::to_string(line_of(input)));
+    case InputStop::kTooManyAtoms:
+      throw StructureError(too_many_atoms_message(molecule.NAtoms, settings.max_atoms));
+    case InputStop::kAsymmetric:
+      throw StructureError("the matrix is not symmetric at (" + std::to_string(reading.pair.first) +
+                           ", " + std::to_string(reading.pair.second) + ")");
+  }
+  if (molecule.NAtoms < 1)
+    throw StructureError("no atoms (atom count " + std::to_string(molecule.NAtoms) + ")");
+  HuckelModel model = model_of_input(std::move(molecule));
+  model.title = utf8_from_cp1252(model.title);
+  return model;
+}
+
+std::string title_of(const MoleculeJob& job) {
+  return std::string(utf8_prefix(job.name.empty() ? job.text : job.name, kNameLength));
+}
+
+HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings,
+                            std::shared_ptr<const RDKit::ROMol>* structure) {
+  ParsedStructure parsed =
+      job.kind == InputKind::kSmiles ? parse_smiles(job.text) : parse_molblock(job.text);
+  HuckelModel model =
+      build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
+  model.title = title_of(job);
+  for (std::string& warning : parsed.warnings)
+    model.warnings.push_back("RDKit: " + warning);
+  if (structure != nullptr) *structure = std::move(parsed.molecule);
+  return model;
+}
+
+// A message line for the terminal: control characters and bytes that are not UTF-8 (from a
+// binary file) become '?'.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t length = c < 0x80 ? 1 : utf8_sequence_length(text, at);
+    if (length == 0 || (length == 1 && (c < 0x20 || c == 0x7F))) {
+      out.push_back('?');
+      ++at;
+    } else {
+      out.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+MoleculeOrigin origin_of(const MoleculeJob& job) {
+  return {job.source, job.name};
+}
+
+HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
+                         std::shared_ptr<const RDKit::ROMol>* structure) {
+  if (!job.error.empty()) throw StructureError(job.error);
+  return job.kind == InputKind::kClassic ? classic_model(job.text, settings)
+                                         : structure_model(job, settings, structure);
+}
+
+HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
+                                     std::shared_ptr<const RDKit::ROMol>* structure) {
+  if (!job.error.empty() || job.kind != InputKind::kClassic)
+    return model_of_job(job, settings, structure);
+  return classic_model(std::exchange(job.text, std::string()), settings);
+}
+
+Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
+  std::shared_ptr<const RDKit::ROMol> structure;
+  Calculation calculation = calculate_model(model_of_job(job, settings, &structure),
+                                            settings.electrons, settings.calculation);
+  calculation.structure = std::move(structure);
+  return calculation;
+}
+
+std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
+  std::string line = origin.source;
+  if (!origin.name.empty() && origin.name != origin.source) line += " (" + origin.name + ")";
+  return printable(line + ": " + reason);
+}
+
+std::string refusal_reason(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "insufficient memory";
+  return error.what();
+}
+
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form) {
+  MoleculeOutput output;
+  MoleculeOrigin origin = origin_of(job);
+  std::string message;
+  try {
+    const Calculation calculation = calculate_job(job, settings);
+    if (form == OutputForm::kSummary) append_summary(output.text, origin, calculation);
+    if (form == OutputForm::kJsonLine) {
+      append_calculation_json(output.text, origin, calculation);
+      output.text.push_back('\n');
+    }
+    if (settings.pictures.any())
+      output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
+    return output;
+  } catch (const std::exception& error) {
+    message = refusal_reason(error);
+  }
+  output.text.clear();
+  output.error = refusal_line(origin, message);
+  if (form == OutputForm::kJsonLine) {
+    append_error_json(output.text, origin, message);
+    output.text.push_back('\n');
+  }
+  return output;
+}
+
+}  // namespace tavolen

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/picture_output.h"
+#include "service/sources.h"
+#include "structure/model.h"
+#include "structure/params.h"
+
+namespace tavolen {
+
+/// What every molecule of a run is calculated with.
+struct CalcSettings {
+  ParameterSet params;
+  std::optional<int> electrons;  ///< replaces each molecule's own count
+  long long max_atoms = kDefaultMaxAtoms;
+  PictureForms pictures;  ///< drawn beside the text output when any is wanted
+  CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
+  ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
+};
+
+/// How a run writes each molecule.
+enum class OutputForm { kSummary, kJsonLine, kNone };
+
+/// A molecule's outcome as the run writes it.
+struct MoleculeOutput {
+  std::string text;   ///< the summary, or the JSON line with its line end
+  std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
+  std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
+};
+
+/// Reads and models one molecule, the structure as read into `structure` when it is one and
+/// `structure` is not null; throws StructureError when it is refused.
+HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
+                         std::shared_ptr<const RDKit::ROMol>* structure = nullptr);
+/// The same, a classic file's text moved into the reader instead of copied: the job's text is
+/// left empty then, its room free for the calculation.
+HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
+                                     std::shared_ptr<const RDKit::ROMol>* structure = nullptr);
+
+/// Reads, models and calculates one molecule; throws StructureError when it is refused.
+Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
+
+/// Why a molecule was refused, from what calculating it threw.
+std::string refusal_reason(const std::exception& error);
+
+/// "SOURCE (NAME): reason", the line naming a refused molecule.
+std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason);
+
+/// calculate_job with its outcome written in `form`; never throws for bad input.
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form);
+
+/// The origin a job's results are written with.
+MoleculeOrigin origin_of(const MoleculeJob& job);
+
+}  // namespace tavolen
