@@ -1,6 +1,8 @@
 #include "calc/command.h"
+#include "calc/graphene_build.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "service/settings.h"
 #include "service/sink.h"
 #include "service/sources.h"
+#include "service/sparse_path.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -39,12 +42,15 @@ constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
     "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
     "                    [--max-atoms N] [--svg DIR] [--png DIR] [--html FILE]\n"
-    "                    [--polarizabilities] [--coefficients]\n"
+    "                    [--polarizabilities] [--coefficients] [--frontier K] [--dos [M]]\n"
     "       tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat\n"
+    "       tavolen build --graphene SHAPE [--disorder D] [--seed S] -o FILE.xyz|FILE.mtx\n"
     "\n"
     "Builds the Hueckel model of each molecule from its structure and calculates it.\n"
     "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
-    "V3000), .sdf/.sd (SD file), anything else a classic input file.\n"
+    "V3000), .sdf/.sd (SD file), .mtx (Matrix Market, the Hueckel matrix in units of\n"
+    "beta), .xyz (a carbon pi system; C-C bonds 1.2-1.7 A), anything else a classic\n"
+    "input file.\n"
     "\n"
     "  --smiles SMILES  a molecule given on the command line (may be repeated)\n"
     "  --params SET     streitwieser (default), van-catledge or a parameter file\n"
@@ -61,7 +67,16 @@ constexpr const char* kCalcUsage = translatable(
     "  --polarizabilities, --coefficients\n"
     "                   past 300 pi atoms, the atom-atom polarizabilities and the orbital\n"
     "                   coefficients (N x N each); without them these are null\n"
+    "  --frontier K     the sparse calculation: at least K orbitals around the Fermi\n"
+    "                   level, counted exactly (default 10 for .mtx and .xyz inputs past\n"
+    "                   --max-atoms, which always take it)\n"
+    "  --dos [M]        with it, the density of states from M Chebyshev moments\n"
+    "                   (default 1024) and an estimate of the pi energy\n"
     "  -o INPUT.dat     (build) the classic input file to write\n"
+    "  --graphene SHAPE (build) a graphene flake: hexagon:R, triangle:N,\n"
+    "                   ribbon:zigzag:W:L, ribbon:armchair:W:L or patch:W:H\n"
+    "  --disorder D     (build, .mtx) site energies uniform in [-D/2, D/2]\n"
+    "  --seed S         (build) the seed of --disorder (default 1)\n"
     "  -h, --help       show this help and exit\n"
     "\n"
     "Without --json, --jsonl or --report a readable summary goes to standard output.\n"
@@ -136,6 +151,14 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       (arg == "--svg"   ? request.pictures.svg
        : arg == "--png" ? request.pictures.png
                         : request.pictures.html) = value();
+    } else if (arg == "--frontier" && !build) {
+      request.sparse.frontier = number_option<std::int32_t>(arg, value(), 2);
+    } else if (arg == "--dos" && !build) {
+      // The number of moments is optional: a number after --dos is taken as it.
+      const bool number = i + 1 < args.size() && !args[i + 1].empty() &&
+                          std::isdigit(static_cast<unsigned char>(args[i + 1][0]));
+      request.sparse.dos_moments =
+          number ? number_option<std::int32_t>(arg, value(), 2) : kDefaultDosMoments;
     } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
       (arg == "--coefficients" ? request.coefficients : request.polarizabilities) = true;
     } else if (arg == "-o" && build) {
@@ -232,6 +255,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
       }
     });
   }
+  if (takes_sparse_path(*job, settings))
+    return write_sparse_single(*job, settings, options.json, options.report.has_value());
   Calculation calculation;
   const MoleculeOrigin origin = origin_of(*job);
   try {
@@ -338,6 +363,8 @@ int run_build_command(std::span<const std::string> args) {
     std::fputs(tr(kCalcUsage), stdout);
     return kSuccess;
   }
+  if (std::find(args.begin(), args.end(), "--graphene") != args.end())
+    return run_graphene_build(args);
   CalcOptions options;
   try {
     options = parse_options(args, true);

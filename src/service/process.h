@@ -8,6 +8,7 @@
 #include "service/document.h"
 #include "service/picture_output.h"
 #include "service/sources.h"
+#include "service/sparse_request.h"
 #include "structure/model.h"
 #include "structure/params.h"
 
@@ -21,6 +22,7 @@ struct CalcSettings {
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
+  SparseRequest sparse;          ///< what the sparse path of large inputs computes
 };
 
 /// How a run writes each molecule.

@@ -56,6 +56,8 @@ InputKind kind_of_file(const std::string& name, bool& many_records) {
       extension == ".smi" || extension == ".smiles" || extension == ".sdf" || extension == ".sd";
   if (extension == ".smi" || extension == ".smiles") return InputKind::kSmiles;
   if (extension == ".mol" || extension == ".sdf" || extension == ".sd") return InputKind::kMolBlock;
+  if (extension == ".mtx") return InputKind::kMatrixMarket;
+  if (extension == ".xyz") return InputKind::kXyz;
   return InputKind::kClassic;
 }
 
@@ -159,7 +161,7 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
 std::optional<MoleculeJob> MoleculeFile::whole_file() {
   done_ = true;
   MoleculeJob job;
-  job.kind = InputKind::kClassic;
+  job.kind = kind_;
   job.source = name_;
   job.name = name_;
   job.text = rest_of(stream_);
@@ -175,6 +177,8 @@ std::optional<MoleculeJob> MoleculeFile::next() {
     case InputKind::kMolBlock:
       return next_record();
     case InputKind::kClassic:
+    case InputKind::kMatrixMarket:
+    case InputKind::kXyz:
       break;
   }
   return whole_file();

@@ -9,7 +9,13 @@
 namespace tavolen {
 
 /// What a piece of input is, as its file's extension tells.
-enum class InputKind { kSmiles, kMolBlock, kClassic };
+enum class InputKind {
+  kSmiles,
+  kMolBlock,
+  kClassic,
+  kMatrixMarket,  ///< .mtx: the Hückel matrix itself, sparse, in units of beta
+  kXyz,           ///< .xyz: a carbon pi system's geometry, bonds found by distance
+};
 
 /// Where a molecule came from.
 enum class JobOrigin {
@@ -27,7 +33,8 @@ struct MoleculeJob {
   std::string error;  ///< set when the input was refused before parsing
 };
 
-/// The kind of a file from its name: .smi/.smiles, .mol, .sdf/.sd, anything else classic.
+/// The kind of a file from its name: .smi/.smiles, .mol, .sdf/.sd, .mtx, .xyz, anything else
+/// classic.
 InputKind kind_of_file(const std::string& name, bool& many_records);
 
 /// Lines longer than this are refused, not read into a molecule.

@@ -1,5 +1,6 @@
 #include "sparse/factorization.h"
 
+#include <dlfcn.h>
 #include <dmumps_c.h>
 
 #include <cmath>
@@ -15,6 +16,32 @@ constexpr MUMPS_INT kSymmetricIndefinite = 2;
 constexpr MUMPS_INT kNumericallySingular = -10;
 // Work space too small: the estimate is raised and the step repeated, up to a few times.
 constexpr int kMemoryRetries = 4;
+
+// MUMPS is loaded by the first factorization, with the BLAS it was built on: a program that
+// never calculates a sparse molecule starts without it and without that BLAS's threads (whose
+// signal masks would be those of a library's constructor, not of the program).
+using MumpsEntry = void (*)(DMUMPS_STRUC_C*);
+
+MumpsEntry mumps_entry() {
+  static const std::pair<MumpsEntry, std::string> loaded = [] {
+    std::string why;
+    for (const char* name : {"libdmumps_seq-5.5.so", "libdmumps_seq.so"}) {
+      void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+      if (library == nullptr) {
+        if (why.empty()) why = ::dlerror();
+        continue;
+      }
+      if (void* entry = ::dlsym(library, "dmumps_c"))
+        return std::pair(reinterpret_cast<MumpsEntry>(entry), std::string());
+      why = "no dmumps_c in " + std::string(name);
+    }
+    return std::pair(MumpsEntry{nullptr}, why);
+  }();
+  if (loaded.first == nullptr)
+    throw SparseError("the sparse solver MUMPS cannot be loaded (install libmumps-seq-5.5): " +
+                      loaded.second);
+  return loaded.first;
+}
 
 // MUMPS keeps state of its own between calls into one instance and shares some among
 // instances; one call at a time keeps several molecules' calculations apart.
@@ -38,9 +65,10 @@ struct ShiftedFactorization::Solver {
   std::vector<std::size_t> diagonal;
 
   void call(int job) {
+    const MumpsEntry entry = mumps_entry();
     std::lock_guard lock(mumps_mutex());
     id.job = job;
-    dmumps_c(&id);
+    entry(&id);
   }
   void run(int job, const char* step) {
     for (int attempt = 0;; ++attempt) {
@@ -123,8 +151,8 @@ std::int64_t ShiftedFactorization::megabytes() const {
 std::int64_t eigenvalues_below(ShiftedFactorization& factorization, double sigma) {
   double shift = sigma;
   for (int attempt = 1; !factorization.factorize(shift); ++attempt) {
-    if (attempt > 8) throw SparseError("H - sigma I stays singular near sigma = " +
-                                       std::to_string(sigma));
+    if (attempt > 8)
+      throw SparseError("H - sigma I stays singular near sigma = " + std::to_string(sigma));
     shift = sigma + std::ldexp(std::fmax(1.0, std::fabs(sigma)), -40 + 4 * attempt);
   }
   return factorization.eigenvalues_below();

@@ -1,7 +1,7 @@
 #include "sparse/frontier.h"
 
-#include <Eigen/Dense>
 #include <Spectra/SymEigsShiftSolver.h>
+#include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
@@ -136,8 +136,8 @@ std::optional<Candidate> choose_window(const Search& s) {
   const std::int64_t found = static_cast<std::int64_t>(s.x.size());
   const std::int64_t homo = s.homo_number - s.first_number;
   if (homo < 0 || homo + 1 >= found) return std::nullopt;
-  const double fermi = (s.x[static_cast<std::size_t>(homo)] +
-                        s.x[static_cast<std::size_t>(homo + 1)]) / 2.0;
+  const double fermi =
+      (s.x[static_cast<std::size_t>(homo)] + s.x[static_cast<std::size_t>(homo + 1)]) / 2.0;
   std::int64_t top = homo;
   std::int64_t bottom = homo + 1;
   while (bottom - top + 1 < s.orbitals) {
@@ -159,12 +159,13 @@ std::optional<Candidate> choose_window(const Search& s) {
   const bool spectrum_top = s.first_number + top == 1;
   const bool spectrum_bottom = s.first_number + bottom == s.order;
   if ((top == 0 && !spectrum_top) || (bottom + 1 == found && !spectrum_bottom)) return std::nullopt;
-  const double pad = 1.0e-8 * (1.0 + std::max(std::fabs(s.bounds.first), std::fabs(s.bounds.second)));
+  const double pad =
+      1.0e-8 * (1.0 + std::max(std::fabs(s.bounds.first), std::fabs(s.bounds.second)));
   Candidate candidate;
   candidate.top = static_cast<std::size_t>(top);
   candidate.bottom = static_cast<std::size_t>(bottom);
-  candidate.top_probe = spectrum_top ? s.bounds.second + pad
-                                     : at(top) + (at(top - 1) - at(top) + s.tolerance) / 2.0;
+  candidate.top_probe =
+      spectrum_top ? s.bounds.second + pad : at(top) + (at(top - 1) - at(top) + s.tolerance) / 2.0;
   candidate.bottom_probe = spectrum_bottom
                                ? s.bounds.first - pad
                                : at(bottom) - (at(bottom) - at(bottom + 1) + s.tolerance) / 2.0;
@@ -189,7 +190,8 @@ bool fill_window(FrontierWindow& window) {
   for (std::int32_t k = 1; k <= n; ++k) {
     const OrbitalLevel& orbital = table.entries[static_cast<std::size_t>(k)];
     window.occupation.push_back(orbital.Occupation);
-    if (k == 1 || orbital.LevelNumber != table.entries[static_cast<std::size_t>(k - 1)].LevelNumber) {
+    if (k == 1 ||
+        orbital.LevelNumber != table.entries[static_cast<std::size_t>(k - 1)].LevelNumber) {
       window.levels.push_back({orbital.Energy, orbital.Degeneracy,
                                table.LevelElectrons[static_cast<std::size_t>(orbital.LevelNumber)],
                                window.first + k - 1});
@@ -257,9 +259,8 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
       const Search search{pairs.values, 1, order, homo_number, orbitals, tolerance, bounds};
       const std::optional<Candidate> candidate = choose_window(search);
       if (!candidate) throw SparseError("the frontier window cannot be closed");
-      FrontierWindow window =
-          window_of(pairs, *candidate, static_cast<std::int64_t>(candidate->top) + 1, order,
-                    electrons);
+      FrontierWindow window = window_of(
+          pairs, *candidate, static_cast<std::int64_t>(candidate->top) + 1, order, electrons);
       if (fill_window(window)) {
         if (options.vectors) keep_vectors(pairs, *candidate, window);
         return window;
@@ -303,10 +304,10 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
     lanczos_round(factorization, found, wanted, order);
     missing -= static_cast<std::int64_t>(found.values.size() - before) > 0 ? 1 : 0;
     if (missing > 0) continue;
-    const std::int64_t found_above = std::count_if(
-        found.values.begin(), found.values.end(), [&](double x) { return x > sigma; });
-    const Search search{found.values, above - found_above + 1, order,    homo_number,
-                        orbitals,     tolerance,              bounds};
+    const std::int64_t found_above = std::count_if(found.values.begin(), found.values.end(),
+                                                   [&](double x) { return x > sigma; });
+    const Search search{
+        found.values, above - found_above + 1, order, homo_number, orbitals, tolerance, bounds};
     const std::optional<Candidate> candidate = choose_window(search);
     if (!candidate) {
       wanted *= 2;

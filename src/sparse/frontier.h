@@ -29,10 +29,10 @@ struct FrontierLevel {
 
 /// The levels around the Fermi level of a large pi system, numbered as in the whole spectrum.
 struct FrontierWindow {
-  std::int64_t order = 0;      ///< orbitals of the whole spectrum
-  std::int64_t electrons = 0;  ///< pi electrons placed
-  std::int64_t first = 1;      ///< the number of the window's first (highest-x) orbital
-  std::vector<double> x;       ///< the window's eigenvalues, descending
+  std::int64_t order = 0;          ///< orbitals of the whole spectrum
+  std::int64_t electrons = 0;      ///< pi electrons placed
+  std::int64_t first = 1;          ///< the number of the window's first (highest-x) orbital
+  std::vector<double> x;           ///< the window's eigenvalues, descending
   std::vector<double> occupation;  ///< of each window orbital, by the classic rule
   std::vector<FrontierLevel> levels;
   std::int64_t homo = 0;  ///< absolute orbital numbers
@@ -45,7 +45,7 @@ struct FrontierWindow {
   /// The window's eigenvectors by columns (order x window), when asked for; each one's first
   /// component of largest magnitude non-negative.
   std::vector<double> vectors;
-  int factorizations = 0;      ///< LDL^T factorizations the counting took
+  int factorizations = 0;             ///< LDL^T factorizations the counting took
   std::int64_t factor_megabytes = 0;  ///< the factorization's memory
 };
 

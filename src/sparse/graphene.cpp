@@ -52,8 +52,8 @@ GrapheneFlake flake_of(const std::vector<Site>& sites) {
   for (std::size_t a = 0; a < sites.size(); ++a) {
     const Site& site = sites[a];
     if (site.sub != 0) continue;
-    for (const Site& partner : {Site{site.i, site.j, 1}, Site{site.i, site.j - 1, 1},
-                                Site{site.i + 1, site.j - 1, 1}}) {
+    for (const Site& partner :
+         {Site{site.i, site.j, 1}, Site{site.i, site.j - 1, 1}, Site{site.i + 1, site.j - 1, 1}}) {
       const auto found = std::lower_bound(sites.begin(), sites.end(), partner);
       if (found == sites.end() || found->key() != partner.key()) continue;
       const auto b = static_cast<std::int32_t>(found - sites.begin());

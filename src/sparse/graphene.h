@@ -33,8 +33,7 @@ GrapheneFlake build_graphene(const std::string& description);
 
 /// The Hückel matrix of a flake: 1 for each bond and, with `disorder` D > 0, site energies
 /// drawn uniformly from [-D/2, D/2], each atom's from `seed` and its number alone.
-SparseSymmetricMatrix flake_matrix(const GrapheneFlake& flake, double disorder,
-                                   std::uint64_t seed);
+SparseSymmetricMatrix flake_matrix(const GrapheneFlake& flake, double disorder, std::uint64_t seed);
 
 /// A uniform number in [0, 1) from a seed and an index: the same for the same pair whatever
 /// thread or order asks (SplitMix64).

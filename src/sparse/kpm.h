@@ -13,7 +13,7 @@ struct KpmOptions {
   /// Random vectors of the stochastic trace; 0 picks max(4, min(64, ceil(200000 / N))), so that
   /// the relative noise 1 / sqrt(R N) stays near 0.2 % on small systems too.
   std::int32_t vectors = 0;
-  std::uint64_t seed = 1;  ///< each vector's entries follow from the seed and their indices alone
+  std::uint64_t seed = 1;   ///< each vector's entries follow from the seed and their indices alone
   std::int32_t points = 0;  ///< points of the curve; 0 for 2 M
 };
 
@@ -23,7 +23,7 @@ std::int32_t kpm_vectors(const KpmOptions& options, std::int64_t order);
 /// A density of states by the kernel polynomial method.
 struct DensityOfStates {
   std::int64_t order = 0;
-  double centre = 0.0;      ///< x = centre + half_width t maps the spectrum into t in (-1, 1)
+  double centre = 0.0;  ///< x = centre + half_width t maps the spectrum into t in (-1, 1)
   double half_width = 1.0;
   std::int32_t vectors = 0;
   /// The moments mu_n = Tr T_n(t) / N of each random vector, vector after vector.

@@ -28,18 +28,21 @@ Header read_header(const std::string& line) {
   std::string_view rest = line;
   const std::string banner = lower(next_word(rest));
   if (banner != "%%matrixmarket")
-    throw SparseError(line_error(1, "not a Matrix Market file: it does not start with "
-                                    "%%MatrixMarket"));
+    throw SparseError(line_error(1,
+                                 "not a Matrix Market file: it does not start with "
+                                 "%%MatrixMarket"));
   const std::string object = lower(next_word(rest));
   const std::string format = lower(next_word(rest));
   const std::string field = lower(next_word(rest));
   const std::string symmetry = lower(next_word(rest));
-  if (object != "matrix") throw SparseError(line_error(1, "object '" + object + "' is not a matrix"));
+  if (object != "matrix")
+    throw SparseError(line_error(1, "object '" + object + "' is not a matrix"));
   if (format != "coordinate")
     throw SparseError(line_error(1, "format '" + format + "': only coordinate files are read"));
   if (field == "pattern")
-    throw SparseError(line_error(1, "a pattern-only file holds no values; the Hückel matrix needs "
-                                    "them (write it as real)"));
+    throw SparseError(line_error(1,
+                                 "a pattern-only file holds no values; the Hückel matrix needs "
+                                 "them (write it as real)"));
   if (field != "real" && field != "integer" && field != "double")
     throw SparseError(line_error(1, "field '" + field + "': the matrix must be real"));
   if (symmetry != "symmetric" && symmetry != "general")
@@ -65,9 +68,7 @@ std::string place_text(const Placed& entry, bool mirrored) {
 // Sorted by place; a symmetric file gives each pair once, a general one twice with equal values.
 void check_pairs(std::vector<Placed>& entries, bool general) {
   std::sort(entries.begin(), entries.end(), [](const Placed& a, const Placed& b) {
-    return a.low != b.low ? a.low < b.low
-           : a.high != b.high ? a.high < b.high
-                              : a.line < b.line;
+    return a.low != b.low ? a.low < b.low : a.high != b.high ? a.high < b.high : a.line < b.line;
   });
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i + 1;
@@ -88,11 +89,11 @@ void check_pairs(std::vector<Placed>& entries, bool general) {
                                                    place_text(first, false) + " has no entry " +
                                                    place_text(first, true)));
     if (paired && entries[i + 1].value != first.value)
-      throw SparseError(line_error(entries[i + 1].line,
-                                   "the matrix is not symmetric: entry " +
-                                       place_text(entries[i + 1], false) + " differs from " +
-                                       place_text(first, false) + " on line " +
-                                       std::to_string(first.line)));
+      throw SparseError(line_error(entries[i + 1].line, "the matrix is not symmetric: entry " +
+                                                            place_text(entries[i + 1], false) +
+                                                            " differs from " +
+                                                            place_text(first, false) + " on line " +
+                                                            std::to_string(first.line)));
     i = j;
   }
 }
@@ -142,8 +143,8 @@ SparseSymmetricMatrix read_matrix_market(std::istream& in) {
     const std::string_view first = next_word(rest);
     if (first.empty() || first.front() == '%') continue;
     if (static_cast<std::int64_t>(entries.size()) == count)
-      throw SparseError(line_error(number, "more entries than the " + std::to_string(count) +
-                                               " the size line says"));
+      throw SparseError(line_error(
+          number, "more entries than the " + std::to_string(count) + " the size line says"));
     const auto i = whole_number(first);
     const auto j = whole_number(next_word(rest));
     const std::string_view value_word = next_word(rest);

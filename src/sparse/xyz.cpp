@@ -56,7 +56,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> bonds_by_distance(
     for (std::int64_t dx = -1; dx <= 1; ++dx)
       for (std::int64_t dy = -1; dy <= 1; ++dy)
         for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          const auto cell = grid.find(cell_key(cells[i][0] + dx, cells[i][1] + dy, cells[i][2] + dz));
+          const auto cell =
+              grid.find(cell_key(cells[i][0] + dx, cells[i][1] + dy, cells[i][2] + dz));
           if (cell == grid.end()) continue;
           for (const std::int32_t j : cell->second) {
             if (static_cast<std::size_t>(j) <= i) continue;
@@ -110,8 +111,8 @@ XyzMolecule read_xyz(std::istream& in, const BondRange& range) {
                                                           : "coordinate '" + std::string(word) +
                                                                 "' is not a finite number"));
       if (std::fabs(*value) > kLargestCoordinate)
-        throw SparseError(line_error(number, "coordinate " + std::string(word) +
-                                                 " beyond 1e6 angstrom"));
+        throw SparseError(
+            line_error(number, "coordinate " + std::string(word) + " beyond 1e6 angstrom"));
       coordinate = *value;
     }
     switch (element_of(symbol)) {
@@ -137,12 +138,11 @@ XyzMolecule read_xyz(std::istream& in, const BondRange& range) {
     double distance2 = 0.0;
     for (std::size_t axis = 0; axis < 3; ++axis)
       distance2 += std::pow(molecule.carbons[a][axis] - molecule.carbons[b][axis], 2);
-    throw SparseError(line_error(lines[b], "atom " + std::to_string(molecule.file_atoms[b]) +
-                                               " lies on top of atom " +
-                                               std::to_string(molecule.file_atoms[a]) + " (line " +
-                                               std::to_string(lines[a]) + ", " +
-                                               distance_text(std::sqrt(distance2)) +
-                                               " angstrom apart)"));
+    throw SparseError(
+        line_error(lines[b], "atom " + std::to_string(molecule.file_atoms[b]) +
+                                 " lies on top of atom " + std::to_string(molecule.file_atoms[a]) +
+                                 " (line " + std::to_string(lines[a]) + ", " +
+                                 distance_text(std::sqrt(distance2)) + " angstrom apart)"));
   }
   return molecule;
 }

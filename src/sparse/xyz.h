@@ -26,9 +26,9 @@ inline constexpr double kOnTopDistance = 0.5;
 
 /// A carbon pi system read from an XYZ file.
 struct XyzMolecule {
-  std::string title;                        ///< the comment line
-  std::vector<Position> carbons;            ///< in file order, hydrogens left out
-  std::vector<std::int32_t> file_atoms;     ///< each carbon's atom number in the file, from 1
+  std::string title;                     ///< the comment line
+  std::vector<Position> carbons;         ///< in file order, hydrogens left out
+  std::vector<std::int32_t> file_atoms;  ///< each carbon's atom number in the file, from 1
   std::vector<std::pair<std::int32_t, std::int32_t>> bonds;  ///< carbon pairs (from 0), a < b
 };
 

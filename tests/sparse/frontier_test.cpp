@@ -22,7 +22,9 @@ struct FrontierCase {
   int orbitals;
 };
 
-void PrintTo(const FrontierCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FrontierCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class FrontierAgainstDense : public ::testing::TestWithParam<FrontierCase> {};
 
@@ -63,16 +65,15 @@ TEST_P(FrontierAgainstDense, WindowIsTheDenseSpectrumsSlice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flakes, FrontierAgainstDense,
-    ::testing::Values(
-        FrontierCase{"clean_patch_even", "patch:30:30", 0.0, 0, 10},
-        FrontierCase{"disordered_patch_even", "patch:30:30", 1.0, 0, 10},
-        FrontierCase{"disordered_patch_odd", "patch:31:29", 0.5, 1, 12},
-        FrontierCase{"disordered_cation", "patch:25:30", 0.8, -1, 10},
-        FrontierCase{"coronene_like_hexagon", "hexagon:12", 0.0, 0, 8},
-        FrontierCase{"zigzag_triangle_zero_modes", "triangle:20", 0.0, 0, 6},
-        FrontierCase{"zigzag_ribbon", "ribbon:zigzag:8:40", 0.0, 0, 10},
-        FrontierCase{"armchair_ribbon_odd", "ribbon:armchair:9:30", 0.3, 1, 10},
-        FrontierCase{"small_dense_path", "triangle:3", 0.0, 0, 4}),
+    ::testing::Values(FrontierCase{"clean_patch_even", "patch:30:30", 0.0, 0, 10},
+                      FrontierCase{"disordered_patch_even", "patch:30:30", 1.0, 0, 10},
+                      FrontierCase{"disordered_patch_odd", "patch:31:29", 0.5, 1, 12},
+                      FrontierCase{"disordered_cation", "patch:25:30", 0.8, -1, 10},
+                      FrontierCase{"coronene_like_hexagon", "hexagon:12", 0.0, 0, 8},
+                      FrontierCase{"zigzag_triangle_zero_modes", "triangle:20", 0.0, 0, 6},
+                      FrontierCase{"zigzag_ribbon", "ribbon:zigzag:8:40", 0.0, 0, 10},
+                      FrontierCase{"armchair_ribbon_odd", "ribbon:armchair:9:30", 0.3, 1, 10},
+                      FrontierCase{"small_dense_path", "triangle:3", 0.0, 0, 4}),
     [](const ::testing::TestParamInfo<FrontierCase>& param) { return param.param.name; });
 
 // A triangulene of N rings a side has N - 1 zero modes and one electron an atom: the zero level

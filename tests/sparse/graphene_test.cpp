@@ -13,7 +13,9 @@ struct FlakeCase {
   std::size_t bonds;
 };
 
-void PrintTo(const FlakeCase& c, std::ostream* out) { *out << c.description; }
+void PrintTo(const FlakeCase& c, std::ostream* out) {
+  *out << c.description;
+}
 
 class GrapheneFlakes : public ::testing::TestWithParam<FlakeCase> {};
 
@@ -30,12 +32,12 @@ TEST_P(GrapheneFlakes, HaveTheirAtomsAndBonds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Benzenoids, GrapheneFlakes,
-                         ::testing::Values(FlakeCase{"hexagon:1", 6, 6},    // benzene
-                                           FlakeCase{"hexagon:2", 24, 30},  // coronene
-                                           FlakeCase{"hexagon:3", 54, 72},  // circumcoronene
+                         ::testing::Values(FlakeCase{"hexagon:1", 6, 6},     // benzene
+                                           FlakeCase{"hexagon:2", 24, 30},   // coronene
+                                           FlakeCase{"hexagon:3", 54, 72},   // circumcoronene
                                            FlakeCase{"triangle:2", 13, 15},  // phenalenyl
                                            FlakeCase{"triangle:3", 22, 27},  // triangulene
-                                           FlakeCase{"ribbon:zigzag:1:3", 14, 16},  // anthracene
+                                           FlakeCase{"ribbon:zigzag:1:3", 14, 16},    // anthracene
                                            FlakeCase{"ribbon:armchair:2:1", 10, 11},  // naphthalene
                                            FlakeCase{"patch:3:2", 12, 11}));
 

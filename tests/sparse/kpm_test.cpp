@@ -45,7 +45,8 @@ TEST_F(KpmOnAFlake, CountFollowsTheExactCountingFunction) {
   EXPECT_NEAR(dos.moments[0], 1.0, 1.0e-12);
   double worst = 0.0;
   for (std::size_t j = 0; j < dos.x.size(); j += 16)
-    worst = std::max(worst, std::fabs(dos.count[j] - static_cast<double>(exact_count_below(dos.x[j]))));
+    worst =
+        std::max(worst, std::fabs(dos.count[j] - static_cast<double>(exact_count_below(dos.x[j]))));
   EXPECT_LT(worst, 0.02 * n);
   // The density integrates to the count.
   double integral = 0.0;

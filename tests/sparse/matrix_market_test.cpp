@@ -53,7 +53,9 @@ struct BadFile {
   std::string reason;  ///< the whole message, line included
 };
 
-void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BadFile& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MatrixMarketRefuses : public ::testing::TestWithParam<BadFile> {};
 

@@ -74,7 +74,9 @@ struct BadXyz {
   std::string reason;
 };
 
-void PrintTo(const BadXyz& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BadXyz& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class XyzRefuses : public ::testing::TestWithParam<BadXyz> {};
 
