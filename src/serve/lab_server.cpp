@@ -61,6 +61,14 @@ httplib::Headers security_headers() {
           {"Referrer-Policy", "no-referrer"}};
 }
 
+// The molecule editor's frame alone: JSME's GWT loader writes inline script and evaluates the
+// code it loads from this server. The frame shows no server output and talks to the page by
+// messages only.
+constexpr const char* kEditorPolicy =
+    "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
+    "frame-ancestors 'self'; form-action 'none'";
+
 std::string program_folder() {
   char path[4096];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -191,6 +199,11 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
   };
   server.Get("/api/calc", no_method);
   server.Post("/api/health", no_method);
+  server.set_post_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (request.path != "/editor.html") return;
+    response.headers.erase("Content-Security-Policy");
+    response.set_header("Content-Security-Policy", kEditorPolicy);
+  });
   server.set_error_handler(answer_error);
   server.set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {

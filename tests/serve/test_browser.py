@@ -3,6 +3,7 @@ typing a SMILES shows its levels, a click on a level changes the orbital, the sl
 level, a link with the molecule in its address opens it, and a bad SMILES shows the refusal.
 Skipped without them. $TAVOLEN_LAB_SCREENSHOT names a PNG to keep the screenshot in."""
 
+import json
 import os
 import pathlib
 import shutil
@@ -83,8 +84,9 @@ def test_the_lab_page(lab, browser):
     type_smiles(browser, "c1ccncc1")
     wait(browser, lambda d: len(levels(d)) == 6)
     before = level_xs(browser)
-    target = browser.find_element(By.ID, "target")
-    target.find_element(By.CSS_SELECTOR, "option[value='a:4']").click()
+    # The nitrogen clicked in the molecular diagram is the atom the slider moves.
+    browser.find_element(By.CSS_SELECTOR, "#diagram rect.atom[data-atom='4']").click()
+    assert browser.find_element(By.ID, "target").get_attribute("value") == "a:4"
     slider = browser.find_element(By.ID, "slider")
     wait(browser, lambda d: slider.is_enabled())
     for _ in range(10):
@@ -95,6 +97,7 @@ def test_the_lab_page(lab, browser):
 
     shot = os.environ.get("TAVOLEN_LAB_SCREENSHOT")
     path = pathlib.Path(shot) if shot else pathlib.Path(tempfile.mkdtemp()) / "lab.png"
+    browser.execute_script("window.scrollTo(0, 0)")
     browser.save_screenshot(str(path))
     assert path.stat().st_size > 10000
 
@@ -102,6 +105,25 @@ def test_the_lab_page(lab, browser):
     error = browser.find_element(By.ID, "error")
     wait(browser, lambda d: error.is_displayed())
     assert "cannot read SMILES 'c1ccccc1x'" in error.text
+
+
+def test_the_editor_and_the_field_keep_in_step(lab, browser):
+    _, _, body = lab.request("GET", "/api/health")
+    if not json.loads(body)["editor"]:
+        pytest.skip("the molecule editor was not installed from npm: the page takes SMILES only")
+    browser.get(lab.url + "/#smiles=c1ccncc1&h=4:1")
+    wait(browser, lambda d: len(levels(d)) == 6)
+    frame = browser.find_element(By.ID, "editor-frame")
+    browser.switch_to.frame(frame)
+    try:
+        smiles = wait(browser, lambda d: d.execute_script("return applet && applet.smiles()"))
+        assert smiles.upper().count("N") == 1 and smiles.upper().count("C") == 5
+        # What the editor reports for a drawing reaches the field and is calculated.
+        browser.execute_script("tell({type: 'smiles', smiles: 'C=CC=C'})")
+    finally:
+        browser.switch_to.default_content()
+    wait(browser, lambda d: len(levels(d)) == 4)
+    assert browser.find_element(By.ID, "smiles").get_attribute("value") == "C=CC=C"
 
 
 def test_a_link_opens_its_molecule(lab, browser):
