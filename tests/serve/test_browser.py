@@ -21,25 +21,27 @@ CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 
 
-@pytest.fixture(scope="module")
-def browser():
+def start_browser(language, size, profile):
     if not CHROMIUM or not os.access(DRIVER, os.X_OK):
         pytest.skip("chromium and chromium-driver not installed (tools/install-deps.sh test)")
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for argument in ("--headless=new", "--disable-gpu", "--no-proxy-server",
-                     "--window-size=1400,1000", "--lang=en-US"):
+                     f"--window-size={size}", f"--lang={language}",
+                     f"--user-data-dir={profile}"):
         options.add_argument(argument)
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     if os.geteuid() == 0:  # Chromium refuses to run as root inside its sandbox
         options.add_argument("--no-sandbox")
-    profile = tempfile.mkdtemp()
-    options.add_argument(f"--user-data-dir={profile}")
-    driver = webdriver.Chrome(service=Service(executable_path=DRIVER),
-                              options=options)
+    return webdriver.Chrome(service=Service(executable_path=DRIVER), options=options)
+
+
+@pytest.fixture(scope="module")
+def browser(tmp_path_factory):
+    driver = start_browser("en-US", "1400,1000", tmp_path_factory.mktemp("profile"))
     yield driver
     driver.quit()
-    shutil.rmtree(profile, ignore_errors=True)
 
 
 def wait(driver, condition, seconds=20):
@@ -138,3 +140,20 @@ def test_a_link_opens_its_molecule(lab, browser):
                if entry["level"] == "SEVERE" and entry["source"] != "network"
                and "jsme" not in entry["message"] and "EvalError" not in entry["message"]]
     assert not console, console
+
+
+def test_spanish_on_a_phone_sized_screen(lab, tmp_path):
+    driver = start_browser("es-ES", "390,844", tmp_path / "profile")
+    try:
+        driver.get(lab.url + "/#smiles=c1ccccc1")
+        wait(driver, lambda d: len(levels(d)) == 4)
+        assert driver.find_element(By.ID, "compute").text == "Calcular"
+        assert driver.find_element(By.ID, "levels-heading").text == "Niveles de energía"
+        # One column, nothing wider than the screen.
+        assert driver.execute_script(
+            "return document.documentElement.scrollWidth <= window.innerWidth")
+        shot = os.environ.get("TAVOLEN_LAB_PHONE_SCREENSHOT")
+        if shot:
+            driver.save_screenshot(shot)
+    finally:
+        driver.quit()
