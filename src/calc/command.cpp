@@ -18,8 +18,12 @@
 #include "calc/classic_input.h"
 #include "calc/document.h"
 #include "calc/process.h"
+#include "calc/record_output.h"
 #include "calc/resources.h"
+#include "calc/run_count.h"
 #include "calc/sources.h"
+#include "calc/stdout_report.h"
+#include "huckel/parallel.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "report/report_file.h"
@@ -83,6 +87,9 @@ struct CalcOptions {
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;
   LargeResults large;
+  ReadingOptions reading;  ///< --format, --title-field
+  bool quiet = false;      ///< -q: no line for each refused molecule, the closing count only
+  std::vector<std::pair<std::string, std::string>> records;  ///< (--csv|--tsv|--sdf, FILE)
 };
 
 struct UsageError {
@@ -105,11 +112,34 @@ Number number_option(const std::string& option, const std::string& text, Number 
   return value;
 }
 
+InputFormat format_option(const std::string& option, const std::string& word) {
+  if (std::optional<InputFormat> format = input_format_named(word)) return *format;
+  throw UsageError{
+      tr_format("bad value '%s' for %s (smi, mol, sdf or dat)", word.c_str(), option.c_str())};
+}
+
+// Standard output takes one stream of results: two would be interleaved into neither.
+void check_standard_output(const CalcOptions& options) {
+  std::vector<const char*> taking;
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--json", &options.json}, {"--jsonl", &options.jsonl}, {"--report", &options.report}};
+  for (const auto& [option, value] : outputs)
+    if (*value && **value == "-") taking.push_back(option);
+  for (const auto& [option, path] : options.records)
+    if (path == "-") taking.push_back(option.c_str());
+  if (taking.size() > 1) {
+    throw UsageError{tr_format("%s - and %s - both write to standard output; name a file for one",
+                               taking[0], taking[1])};
+  }
+}
+
 // Whether the inputs may hold more than one molecule: pictures then go to one subfolder each.
 bool several_molecules(const CalcOptions& options) {
   if (options.files.size() != 1 || options.files[0].second.empty()) return options.files.size() > 1;
   bool many = false;
-  return kind_of_file(options.files[0].second, many) == InputKind::kSmiles || many;
+  return kind_of_input(options.files[0].second, options.reading.format, many) ==
+             InputKind::kSmiles ||
+         many;
 }
 
 CalcOptions parse_options(std::span<const std::string> args, bool build) {
@@ -147,6 +177,14 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
     } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
       (arg == "--coefficients" ? options.large.coefficients : options.large.polarizabilities) =
           true;
+    } else if (record_format_for(arg) && !build) {
+      options.records.emplace_back(arg, value());
+    } else if (arg == "--format" || arg == "-i") {
+      options.reading.format = format_option(arg, value());
+    } else if (arg == "--title-field") {
+      options.reading.title_field = value();
+    } else if ((arg == "-q" || arg == "--quiet") && !build) {
+      options.quiet = true;
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
@@ -161,6 +199,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
   if (options.report && options.jsonl) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
+  check_standard_output(options);
   options.pictures.several = several_molecules(options);
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
@@ -171,7 +210,7 @@ class JobQueue {
  public:
   explicit JobQueue(CalcOptions& options) : options_(options) {
     for (const auto& [position, name] : options.files)
-      if (!name.empty()) total_bytes_ += file_size(name);
+      if (!name.empty() && name != "-") total_bytes_ += file_size(name);
   }
 
   std::optional<MoleculeJob> next() {
@@ -182,15 +221,15 @@ class JobQueue {
         return std::move(options_.smiles[smiles_++]);
       }
       if (!file_) {
-        file_ = std::make_unique<MoleculeFile>(name);
-        if (!file_->error().empty()) {
-          std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
-          unreadable_ = true;
-        }
+        file_ = std::make_unique<MoleculeFile>(name, options_.reading);
       }
       if (std::optional<MoleculeJob> job = file_->next()) {
         read_bytes_ = done_bytes_ + file_->position();
         return job;
+      }
+      if (!file_->error().empty()) {  // not opened, or a read failed on the way
+        std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
+        unreadable_ = true;
       }
       done_bytes_ += file_->size();
       read_bytes_ = done_bytes_;
@@ -374,32 +413,40 @@ class Pipeline {
 
 // Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
 // be drawn counts as refused.
-bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused) {
+bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
+                    bool quiet = false) {
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
-  std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
+  if (!quiet || pictures.error.empty())
+    std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
   if (!pictures.error.empty()) refused = true;
   return !pictures.error.empty();
 }
 
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
 int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm form,
-                     unsigned threads, Sink& sink) {
+                     unsigned threads, Sink& sink, bool quiet,
+                     std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
   bool unwritten = false;
   bool refused = false;
   std::size_t done = 0;
+  std::size_t refusals = 0;
   const auto write = [&](const MoleculeOutput& output) {
     if (!output.error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+      if (!quiet) std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
       refused = true;
+      ++refusals;
     }
-    if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused);
+    for (std::size_t r = 0; r < records.size() && r < output.records.size(); ++r)
+      records[r]->write(output.records[r]);
     if (!output.text.empty()) {
       if (form == OutputForm::kSummary && done > 0) sink.write("\n");
       sink.write(output.text);
     }
+    // The pictures after the text: a picture that fails has its molecule's results written.
+    if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused, quiet);
     if (++done % 256 == 0) progress.update(done, queue.fraction());
   };
   if (threads <= 1) {
@@ -409,11 +456,26 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
     Pipeline(queue, settings, form, threads).run(threads, write);
   }
   progress.finish();
+  if (done > 1) {
+    std::fprintf(stderr, "%s\n",
+                 closing_count_line(done - refusals, refusals, settings.params.name).c_str());
+  }
   if (queue.unreadable() || unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
 }
 
+// -j N caps every thread of the run. Molecules of an input of several are calculated side by
+// side, each on one thread: threads of their own (OpenBLAS's most of all, which spin between
+// its calls) would only take the cores from the others. A single molecule gets all N.
+void limit_threads(const CalcOptions& options, bool single) {
+  const auto each =
+      static_cast<std::int32_t>(single || !options.pictures.several ? options.threads : 1);
+  limit_cores(each);
+  limit_openblas_threads(each);
+}
+
 std::string write_report(const std::string& name, const Calculation& calculation) {
+  if (name == "-") return write_report_to_stdout(calculation);
   try {
     ReportFile report(name);
     write_results_report(report, run_of(calculation));
@@ -429,7 +491,8 @@ std::string write_report(const std::string& name, const Calculation& calculation
 constexpr std::size_t kLargeInputBytes = std::size_t{64} << 10;
 
 // --json and --report: exactly one molecule, written whole.
-int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings) {
+int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings,
+                    std::vector<std::unique_ptr<RecordFile>>& records) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
@@ -440,8 +503,9 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
   // Fortran run time and its threads, some 4 ms) goes on while the molecule is read. A smaller
   // one never loads it.
+  limit_threads(options, true);  // before any other thread runs
   std::jthread loading;
-  if (job->text.size() >= kLargeInputBytes) {
+  if (job->text.size() >= kLargeInputBytes && options.threads > 1) {
     loading = std::jthread([] {
       try {
         openblas_linear_algebra();
@@ -460,21 +524,19 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    const std::string reason = refusal_reason(error);
+    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, reason).c_str());
+    for (std::size_t r = 0; r < records.size(); ++r)
+      records[r]->write(settings.records[r]->refused(*job, origin, reason));
     return kRefused;
   }
+  for (std::size_t r = 0; r < records.size(); ++r)
+    records[r]->write(settings.records[r]->computed(*job, origin, calculation));
   if (options.report) {
     if (std::string error = write_report(*options.report, calculation); !error.empty()) {
       std::fprintf(stderr, "tavolen: %s\n", error.c_str());
       return kFailure;
     }
-  }
-  bool refused = false;  // the pictures could not be drawn; the results are still written
-  if (settings.pictures.any()) {
-    PictureWriter writer(settings.pictures);
-    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
-                        refused))
-      return kFailure;
   }
   if (options.json) {
     Sink sink(*options.json);
@@ -493,7 +555,26 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
       return kFailure;
     }
   }
+  // Pictures last: one that fails, or takes long to draw, has every other output written.
+  bool refused = false;  // the pictures could not be drawn; the results are still written
+  if (settings.pictures.any()) {
+    PictureWriter writer(settings.pictures);
+    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
+                        refused))
+      return kFailure;
+  }
   return refused ? kRefused : kSuccess;
+}
+
+// Closes the record files; a file that could not be written makes the run's status 1.
+int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status) {
+  for (const std::unique_ptr<RecordFile>& file : records) {
+    if (std::string error = file->finish(); !error.empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+      status = kFailure;
+    }
+  }
+  return status;
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -511,6 +592,8 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.max_atoms = options.max_atoms;
   settings.pictures = options.pictures;
   settings.large = options.large;
+  for (const auto& [option, path] : options.records)
+    settings.records.push_back(record_format_for(option));
   return settings;
 }
 
@@ -536,21 +619,36 @@ int run_calc_command(std::span<const std::string> args) {
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
+  limit_threads(options, false);
   JobQueue queue(options);
-  if (options.json || options.report) return single_molecule(queue, options, *settings);
+  std::vector<std::unique_ptr<RecordFile>> records;
+  for (std::size_t r = 0; r < options.records.size(); ++r) {
+    records.push_back(
+        std::make_unique<RecordFile>(options.records[r].second, *settings->records[r]));
+    if (!records.back()->error().empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", records.back()->error().c_str());
+      return kFailure;
+    }
+  }
+  if (options.json || options.report) {
+    status = single_molecule(queue, options, *settings, records);
+    return finish_records(records, status);
+  }
+  // The summary goes to standard output only when no other output is asked for.
+  const OutputForm form = options.jsonl              ? OutputForm::kJsonLine
+                          : !options.records.empty() ? OutputForm::kNone
+                                                     : OutputForm::kSummary;
   Sink sink(options.jsonl ? *options.jsonl : "-");
   if (!sink.error().empty()) {
     std::fprintf(stderr, "tavolen: %s\n", sink.error().c_str());
     return kFailure;
   }
-  status = stream_molecules(queue, *settings,
-                            options.jsonl ? OutputForm::kJsonLine : OutputForm::kSummary,
-                            options.threads, sink);
+  status = stream_molecules(queue, *settings, form, options.threads, sink, options.quiet, records);
   if (std::string error = sink.finish(); !error.empty()) {
     std::fprintf(stderr, "tavolen: %s\n", error.c_str());
     return kFailure;
   }
-  return status;
+  return finish_records(records, status);
 }
 
 }  // namespace tavolen

@@ -7,6 +7,7 @@
 #include "calc/calculation.h"
 #include "calc/document.h"
 #include "calc/picture_output.h"
+#include "calc/record_output.h"
 #include "calc/sources.h"
 #include "structure/model.h"
 #include "structure/params.h"
@@ -20,6 +21,7 @@ struct CalcSettings {
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
   LargeResults large;     ///< --polarizabilities, --coefficients
+  std::vector<std::shared_ptr<const RecordFormat>> records;  ///< --csv, --tsv, --sdf
 };
 
 /// How a run writes each molecule.
@@ -30,6 +32,7 @@ struct MoleculeOutput {
   std::string text;   ///< the summary, or the JSON line with its line end
   std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
+  std::vector<std::string> records;          ///< one for each of the settings' record formats
 };
 
 /// Reads and models one molecule; throws StructureError when it is refused.
