@@ -14,20 +14,20 @@
 #include <thread>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/classic_input.h"
-#include "calc/document.h"
-#include "calc/process.h"
-#include "calc/record_output.h"
-#include "calc/resources.h"
 #include "calc/run_count.h"
-#include "calc/sources.h"
 #include "calc/stdout_report.h"
 #include "huckel/parallel.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
+#include "service/calculation.h"
+#include "service/classic_input.h"
+#include "service/document.h"
+#include "service/process.h"
+#include "service/record_output.h"
+#include "service/resources.h"
+#include "service/sources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -86,9 +86,10 @@ struct CalcOptions {
   unsigned threads = 0;
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;
-  LargeResults large;
-  ReadingOptions reading;  ///< --format, --title-field
-  bool quiet = false;      ///< -q: no line for each refused molecule, the closing count only
+  bool polarizabilities = false;  ///< --polarizabilities
+  bool coefficients = false;      ///< --coefficients
+  ReadingOptions reading;         ///< --format, --title-field
+  bool quiet = false;             ///< -q: no line for each refused molecule, the closing count only
   std::vector<std::pair<std::string, std::string>> records;  ///< (--csv|--tsv|--sdf, FILE)
 };
 
@@ -175,8 +176,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
        : arg == "--png" ? options.pictures.png
                         : options.pictures.html) = value();
     } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
-      (arg == "--coefficients" ? options.large.coefficients : options.large.polarizabilities) =
-          true;
+      (arg == "--coefficients" ? options.coefficients : options.polarizabilities) = true;
     } else if (record_format_for(arg) && !build) {
       options.records.emplace_back(arg, value());
     } else if (arg == "--format" || arg == "-i") {
@@ -520,7 +520,7 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // A classic file's text is all in the model then: its room goes to the calculation, whose
     // matrices it would add a quarter of one to for a large molecule.
     HuckelModel model = model_of_job_taking_text(*job, settings);
-    calculation = calculate_model(std::move(model), settings.electrons, settings.large);
+    calculation = calculate_model(std::move(model), settings.electrons, settings.calculation);
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const std::exception& error) {
@@ -591,7 +591,7 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.electrons = options.electrons;
   settings.max_atoms = options.max_atoms;
   settings.pictures = options.pictures;
-  settings.large = options.large;
+  settings.calculation = calc_options(options.polarizabilities, options.coefficients);
   for (const auto& [option, path] : options.records)
     settings.records.push_back(record_format_for(option));
   return settings;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calc/calculation.h"
+#include "service/calculation.h"
 
 namespace tavolen {
 

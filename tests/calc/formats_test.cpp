@@ -41,8 +41,8 @@ ShellRun run_shell(const TempDir& dir, const std::string& command) {
     line.replace(at, 5, program);
     at += program.size() - 1;
   }
-  const std::string full = "cd '" + dir.path().string() + "' && { " + line +
-                           " ; } </dev/null >out.txt 2>err.txt";
+  const std::string full =
+      "cd '" + dir.path().string() + "' && { " + line + " ; } </dev/null >out.txt 2>err.txt";
   const int status = std::system(full.c_str());
   ShellRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -68,9 +68,9 @@ std::string sd_record(const std::string& title, bool bonded, const std::string& 
 }
 
 // Three records: ethylene, a record whose bond names an atom it lacks, ethylene again.
-const std::string kRecords =
-    sd_record("first", true, "> <NSC>\n111\n\n> <NOTE>\ntwo\nlines\n\n") +
-    sd_record("NSC 222", false, "> <NSC>\n222\n\n") + sd_record("third", true, "> <NSC>\n333\n\n");
+const std::string kRecords = sd_record("first", true, "> <NSC>\n111\n\n> <NOTE>\ntwo\nlines\n\n") +
+                             sd_record("NSC 222", false, "> <NSC>\n222\n\n") +
+                             sd_record("third", true, "> <NSC>\n333\n\n");
 
 struct CommandCase {
   const char* name;

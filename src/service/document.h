@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc/calculation.h"
+#include "service/calculation.h"
 
 namespace tavolen {
 

@@ -1,4 +1,4 @@
-#include "calc/record_output.h"
+#include "service/record_output.h"
 
 #include <cerrno>
 #include <cstring>

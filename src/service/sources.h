@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc/input_stream.h"
+#include "service/input_stream.h"
 
 namespace tavolen {
 

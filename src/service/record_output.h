@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/sources.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/sources.h"
 
 namespace tavolen {
 

@@ -1,4 +1,4 @@
-#include "calc/input_stream.h"
+#include "service/input_stream.h"
 
 #include <fcntl.h>
 #include <unistd.h>

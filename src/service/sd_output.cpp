@@ -9,8 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "calc/json_writer.h"
-#include "calc/record_output.h"
+#include "service/json_writer.h"
+#include "service/record_output.h"
 #include "structure/reading.h"
 
 namespace tavolen {

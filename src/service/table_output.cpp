@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "calc/json_writer.h"
-#include "calc/record_output.h"
+#include "service/json_writer.h"
+#include "service/record_output.h"
 
 namespace tavolen {
 namespace {
