@@ -74,6 +74,21 @@ constexpr const char* kCalcUsage = translatable(
     "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule was\n"
     "refused (the others are still computed), 64 a command-line error.\n");
 
+constexpr const char* kStreamsUsage = translatable(
+    "\n"
+    "Inputs and outputs as other chemistry tools take them:\n"
+    "  -i, --format FMT smi, mol, sdf or dat: how every input is read, whatever its name;\n"
+    "                   FILE - is standard input (SMILES lines unless --format says\n"
+    "                   otherwise), FILE.gz is read compressed\n"
+    "  --title-field NAME  each SD record named by its data item NAME, not its title line\n"
+    "  --csv FILE|-     a table, one row a molecule (RFC 4180)\n"
+    "  --tsv FILE|-     the same table, tab-separated\n"
+    "  --sdf FILE|-     the structures with their results as TAVOLEN_* data items\n"
+    "  --report -       the classic report to standard output; one output at most goes there\n"
+    "  --pictures all   every picture past 200 pi atoms too (else the level diagram and the\n"
+    "                   frontier orbitals only)\n"
+    "  -q, --quiet      no line for each refused molecule; the closing count of several stays\n");
+
 struct CalcOptions {
   std::vector<MoleculeJob> smiles;  ///< --smiles, in the order given among the files
   std::vector<std::pair<std::size_t, std::string>> files;  ///< (position, name)
@@ -117,6 +132,14 @@ InputFormat format_option(const std::string& option, const std::string& word) {
   if (std::optional<InputFormat> format = input_format_named(word)) return *format;
   throw UsageError{
       tr_format("bad value '%s' for %s (smi, mol, sdf or dat)", word.c_str(), option.c_str())};
+}
+
+bool pictures_option(const std::string& option, const std::string& word) {
+  if (word != "all" && word != "auto") {
+    throw UsageError{
+        tr_format("bad value '%s' for %s (all or auto)", word.c_str(), option.c_str())};
+  }
+  return word == "all";
 }
 
 // Standard output takes one stream of results: two would be interleaved into neither.
@@ -179,6 +202,8 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       (arg == "--coefficients" ? options.coefficients : options.polarizabilities) = true;
     } else if (record_format_for(arg) && !build) {
       options.records.emplace_back(arg, value());
+    } else if (arg == "--pictures" && !build) {
+      options.pictures.all = pictures_option(arg, value());
     } else if (arg == "--format" || arg == "-i") {
       options.reading.format = format_option(arg, value());
     } else if (arg == "--title-field") {
@@ -415,6 +440,8 @@ class Pipeline {
 // be drawn counts as refused.
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
                     bool quiet = false) {
+  if (!pictures.warning.empty() && !quiet)
+    std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), pictures.warning.c_str());
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
   if (!quiet || pictures.error.empty())
@@ -608,6 +635,7 @@ bool wants_help(std::span<const std::string> args) {
 int run_calc_command(std::span<const std::string> args) {
   if (wants_help(args)) {
     std::fputs(tr(kCalcUsage), stdout);
+    std::fputs(tr(kStreamsUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;
@@ -658,6 +686,7 @@ namespace tavolen {
 int run_build_command(std::span<const std::string> args) {
   if (wants_help(args)) {
     std::fputs(tr(kCalcUsage), stdout);
+    std::fputs(tr(kStreamsUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;

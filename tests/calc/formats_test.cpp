@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -149,6 +151,37 @@ TEST(CalcFormats, CountsGroupTheirThousands) {
   const ShellRun run = run_shell(dir, "calc many.smi -q --csv /dev/null");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "1,001 molecules: 1,000 computed, 1 refused (streitwieser)\n");
+}
+
+// Names of the files in a folder, sorted.
+std::vector<std::string> files_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CalcFormats, LargeMoleculesGetTheirFrontierPicturesUnlessAllAreAsked) {
+  TempDir dir;
+  std::string polyene;  // 210 pi atoms: HOMO 105, LUMO 106
+  for (int bond = 0; bond < 105; ++bond)
+    polyene += "C=C";
+  const ShellRun sized =
+      run_shell(dir, "calc --smiles " + polyene + " --svg sized --json out.json");
+  EXPECT_EQ(sized.status, 0) << sized.err;
+  EXPECT_NE(sized.err.find("210 pi atoms, more than 200: only the level diagram and the frontier "
+                           "orbitals drawn (--pictures all draws every picture)"),
+            std::string::npos)
+      << sized.err;
+  EXPECT_EQ(files_in(dir.file("sized")),
+            (std::vector<std::string>{"levels.svg", "orbital-105.svg", "orbital-106.svg"}));
+  EXPECT_FALSE(read_bytes(dir.file("out.json")).empty());
+  const ShellRun all =
+      run_shell(dir, "calc --smiles " + polyene + " --svg all --pictures all --jsonl /dev/null");
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.err, "");
+  EXPECT_EQ(files_in(dir.file("all")).size(), 213u);  // levels, 210 orbitals, sheet, diagram
 }
 
 // The most threads the process has had at once while it ran, read from /proc.
