@@ -183,7 +183,7 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
     return std::nullopt;
   }
   job.source = many_ ? name_ + ":" + std::to_string(first_line) : name_;
-  job.record = ++records_;
+  if (many_) job.record = ++records_;
   name_by_title_field(job, options_.title_field);
   if (job.name.empty()) job.name = job.source;
   if (!many_) done_ = true;
@@ -210,7 +210,6 @@ std::optional<MoleculeJob> MoleculeFile::whole_file() {
   job.kind = InputKind::kClassic;
   job.source = name_;
   job.name = name_;
-  job.record = ++records_;
   job.text = stream_->rest();
   if (!stream_->error().empty()) job.error = stream_->error();
   return job;
@@ -242,6 +241,7 @@ void name_by_title_field(MoleculeJob& job, const std::string& field) {
 MoleculeJob smiles_job(const std::string& smiles) {
   MoleculeJob job;
   job.kind = InputKind::kSmiles;
+  job.origin = JobOrigin::kGiven;
   job.source = "--smiles";
   job.text = blank_trimmed(smiles);
   job.name = job.text;

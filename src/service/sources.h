@@ -14,6 +14,12 @@ namespace tavolen {
 /// What a piece of input is, as its file's extension tells.
 enum class InputKind { kSmiles, kMolBlock, kClassic };
 
+/// Where a molecule came from.
+enum class JobOrigin {
+  kFile,   ///< a record or line of a file
+  kGiven,  ///< a SMILES given whole: on the command line, in a window, in a request
+};
+
 /// What an input's text is, when told by --format rather than by its file's extension.
 enum class InputFormat { kByName, kSmiles, kMol, kSdf, kClassic };
 
@@ -29,11 +35,12 @@ struct ReadingOptions {
 /// One molecule's input, read from its file but not yet parsed.
 struct MoleculeJob {
   InputKind kind = InputKind::kSmiles;
-  std::string source;  ///< "FILE:LINE", "FILE" or "--smiles"
+  JobOrigin origin = JobOrigin::kFile;
+  std::string source;  ///< "FILE:LINE", "FILE" or, for a given molecule, "--smiles"
   std::string name;
   std::string text;        ///< the SMILES, the molfile block or the classic file's bytes
   std::string error;       ///< set when the input was refused before parsing
-  std::size_t record = 0;  ///< its number among its file's molecules, from 1; 0 for --smiles
+  std::size_t record = 0;  ///< its number in a file of several (SMILES lines, SD records), from 1
   std::optional<RecordProperties> properties;  ///< an SD file's record: its data items
 };
 
