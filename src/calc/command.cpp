@@ -14,6 +14,7 @@
 #include "huckel/parallel.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
+#include "platform/exit_code.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
 #include "service/calculation.h"
@@ -35,10 +36,10 @@
 namespace tavolen {
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kRefused = 2;
-constexpr int kUsage = 64;
+constexpr int kSuccess = status_of(ExitCode::kSuccess);
+constexpr int kFailure = status_of(ExitCode::kFailure);
+constexpr int kRefused = status_of(ExitCode::kStopped);
+constexpr int kUsage = status_of(ExitCode::kUsage);
 
 constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
