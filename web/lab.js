@@ -272,24 +272,84 @@ function row(table, cells) {
   table.appendChild(tr);
 }
 
+// A key of the document, or null when this build's calculation does not have it.
+function optional(doc, ...path) {
+  let value = doc;
+  for (const key of path) {
+    if (value === null || value === undefined || !(key in value)) return null;
+    value = value[key];
+  }
+  return value === undefined ? null : value;
+}
+
+function energy(value) {
+  return value === null ? TEXT.none : number(value) + "β";
+}
+
 function showTables(doc) {
   const summary = $("summary").tBodies[0];
   summary.replaceChildren();
   row(summary, [TEXT.piEnergy, `${doc.pi_energy.alpha}α + ${number(doc.pi_energy.beta)}β`]);
-  row(summary, [TEXT.gap, doc.homo_lumo_gap === null ? TEXT.none : number(doc.homo_lumo_gap) + "β"]);
-  row(summary, [TEXT.deloc, doc.delocalization_energy === null ? TEXT.none
-                                                              : number(doc.delocalization_energy) + "β"]);
-  for (const [key, label] of [["tre", TEXT.tre], ["repe", TEXT.repe]]) {
-    if (doc[key] !== undefined && doc[key] !== null && typeof doc[key] !== "object")
-      row(summary, [label, number(doc[key]) + "β"]);
+  row(summary, [TEXT.gap, energy(doc.homo_lumo_gap)]);
+  row(summary, [TEXT.deloc, energy(doc.delocalization_energy)]);
+  const tre = optional(doc, "aromaticity", "tre");
+  if (tre !== null) {
+    const percent = optional(doc, "aromaticity", "percent_tre");
+    row(summary, [TEXT.tre, energy(tre) + (percent === null ? "" : ` (${number(percent, 2)} %)`)]);
   }
-  const charges = $("charges").tBodies[0];
-  charges.replaceChildren();
+  const repe = optional(doc, "aromaticity", "repe");
+  if (repe !== null) row(summary, [TEXT.repe, energy(repe)]);
+
+  // Densities and the other per-atom results the document has, one column each.
+  const columns = [[TEXT.density, doc.densities], [TEXT.freeValence, doc.free_valences]];
+  const spin = optional(doc, "spin_densities");
+  if (spin && spin.some((value) => value !== 0)) columns.push([TEXT.spin, spin]);
+  for (const [kind, label] of [["electrophilic", TEXT.attackE], ["radical", TEXT.attackR],
+                               ["nucleophilic", TEXT.attackN]]) {
+    const values = optional(doc, "localization_energies", kind);
+    if (values) columns.push([label, values]);
+  }
+  const head = $("charges").tHead.rows[0];
+  head.replaceChildren();
+  for (const label of [TEXT.atom, ...columns.map(([label]) => label)]) {
+    const cell = document.createElement("th");
+    cell.textContent = label;
+    head.appendChild(cell);
+  }
+  const body = $("charges").tBodies[0];
+  body.replaceChildren();
   doc.atoms.forEach((atom, i) => {
-    const density = doc.densities[i];
-    const given = atom.electrons === null ? null : atom.electrons - density;
-    row(charges, [`${atom.index} ${atom.element || ""}`, number(density), number(given)]);
+    row(body, [`${atom.index} ${atom.element || ""}`,
+               ...columns.map(([, values]) => number(values[i]))]);
   });
+  markAttack(doc);
+}
+
+// The orders of attack on the molecular diagram: the atom (or atoms) of the lowest localization
+// energy of each kind is marked, E electrophilic, R radical, N nucleophilic.
+function markAttack(doc) {
+  const energies = optional(doc, "localization_energies");
+  const svg = $("diagram").querySelector("svg");
+  if (!energies || !svg) return;
+  for (const [kind, letter] of [["electrophilic", "E"], ["radical", "R"], ["nucleophilic", "N"]]) {
+    const values = energies[kind] || [];
+    const known = values.filter((value) => value !== null);
+    if (!known.length) continue;
+    const lowest = Math.min(...known);
+    values.forEach((value, i) => {
+      if (value === null || value - lowest > 1e-9) return;
+      const box = svg.querySelector(`rect.atom[data-atom="${i + 1}"]`);
+      if (!box) return;
+      box.classList.add("attack");
+      const mark = document.createElementNS(SVG_NS, "text");
+      const offset = { E: 0, R: 12, N: 24 }[letter];
+      mark.setAttribute("x", Number(box.getAttribute("x")) + offset);
+      mark.setAttribute("y", Number(box.getAttribute("y")) - 3);
+      mark.setAttribute("class", "attack-mark");
+      mark.textContent = letter;
+      svg.appendChild(mark);
+    });
+  }
 }
 
 // The atoms and bonds whose h or k the slider moves.

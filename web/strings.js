@@ -12,6 +12,8 @@ window.LAB_STRINGS = {
     piEnergy: "E_π", gap: "HOMO–LUMO gap", deloc: "Delocalization energy", tre: "TRE",
     repe: "REPE", homo: "HOMO", lumo: "LUMO", none: "—", busy: "Calculating…",
     unreachable: "The server cannot be reached", editor: "Molecule editor",
+    freeValence: "Free valence", spin: "Spin density", attackE: "L electrophilic",
+    attackR: "L radical", attackN: "L nucleophilic", densities: "Atoms",
   },
   es: {
     title: "Laboratorio de Hückel", molecule: "Molécula", compute: "Calcular",
@@ -26,5 +28,7 @@ window.LAB_STRINGS = {
     piEnergy: "E_π", gap: "Separación HOMO–LUMO", deloc: "Energía de deslocalización",
     tre: "TRE", repe: "REPE", homo: "HOMO", lumo: "LUMO", none: "—", busy: "Calculando…",
     unreachable: "No se puede contactar con el servidor", editor: "Editor de moléculas",
+    freeValence: "Valencia libre", spin: "Densidad de espín", attackE: "L electrófila",
+    attackR: "L radicalaria", attackN: "L nucleófila", densities: "Átomos",
   },
 };
