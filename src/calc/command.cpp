@@ -20,8 +20,11 @@
 #include "calc/process.h"
 #include "calc/resources.h"
 #include "calc/sources.h"
+#include "calc/terminal_text.h"
+#include "calc/thread_limit.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
+#include "report/output_file.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
 #include "structure/model.h"
@@ -162,6 +165,8 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
   options.pictures.several = several_molecules(options);
+  if (std::string refusal = thread_count_refusal(options.threads, "-j"); !refusal.empty())
+    throw UsageError{refusal};
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }
@@ -184,13 +189,20 @@ class JobQueue {
       if (!file_) {
         file_ = std::make_unique<MoleculeFile>(name);
         if (!file_->error().empty()) {
-          std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
+          tell(file_->error());
           unreadable_ = true;
+          file_.reset();
+          ++index_;
+          continue;
         }
       }
       if (std::optional<MoleculeJob> job = file_->next()) {
         read_bytes_ = done_bytes_ + file_->position();
         return job;
+      }
+      if (!file_->error().empty()) {  // a read error, after the molecules before it
+        tell(file_->error());
+        unreadable_ = true;
       }
       done_bytes_ += file_->size();
       read_bytes_ = done_bytes_;
@@ -225,46 +237,8 @@ class JobQueue {
   std::atomic<std::uintmax_t> read_bytes_{0};
 };
 
-// Where a stream of results goes: standard output or a file.
-class Sink {
- public:
-  explicit Sink(const std::string& name) : name_(name) {
-    if (name == "-") {
-      file_ = stdout;
-    } else if ((file_ = std::fopen(name.c_str(), "wb")) == nullptr) {
-      error_ = tr_format("cannot write '%s': %s", name.c_str(), std::strerror(errno));
-    }
-  }
-  ~Sink() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-  }
-  Sink(const Sink&) = delete;
-  Sink& operator=(const Sink&) = delete;
-
-  void write(const std::string& text) {
-    if (file_ == nullptr || !error_.empty()) return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
-    }
-  }
-  /// Flushes and closes; the error when any write failed.
-  std::string finish() {
-    if (file_ != nullptr && error_.empty() && std::fflush(file_) != 0) {
-      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
-    }
-    if (file_ != nullptr && file_ != stdout && std::fclose(file_) != 0 && error_.empty()) {
-      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
-    }
-    if (file_ != stdout) file_ = nullptr;
-    return error_;
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string name_;
-  std::FILE* file_ = nullptr;
-  std::string error_;
-};
+// Where a stream of results goes: standard output, or a file replaced whole at the end.
+using Sink = OutputFile;
 
 // "1,234 molecules, 5,678/s, 12 s left" on one terminal line, rewritten in place.
 class Progress {
@@ -377,7 +351,7 @@ class Pipeline {
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused) {
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
-  std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
+  tell(pictures.name + ": " + error);
   if (!pictures.error.empty()) refused = true;
   return !pictures.error.empty();
 }
@@ -392,7 +366,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
   std::size_t done = 0;
   const auto write = [&](const MoleculeOutput& output) {
     if (!output.error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+      tell(output.error);
       refused = true;
     }
     if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused);
@@ -422,6 +396,14 @@ std::string write_report(const std::string& name, const Calculation& calculation
     return failure.what();
   }
   return {};
+}
+
+// The classic report's widest records, of the bond orders, fill its 1024 columns at 127 atoms.
+constexpr int kMaxReportAtoms = 127;
+
+std::string report_too_large(int atoms) {
+  return tr_format("%d pi atoms are more than the classic report's layout holds (%d); use --json",
+                   atoms, kMaxReportAtoms);
 }
 
 // Past this many bytes an input is most likely of hundreds of atoms: a classic file of N atoms
@@ -456,25 +438,30 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // A classic file's text is all in the model then: its room goes to the calculation, whose
     // matrices it would add a quarter of one to for a large molecule.
     HuckelModel model = model_of_job_taking_text(*job, settings);
+    if (options.report && model.matrix.order > kMaxReportAtoms) {
+      tell(refusal_line(origin, report_too_large(model.matrix.order)));
+      return kRefused;
+    }
     calculation = calculate_model(std::move(model), settings.electrons, settings.large);
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    tell(refusal_line(origin, refusal_reason(error)));
     return kRefused;
   }
+  // Each output is written whatever became of the others.
+  bool unwritten = false;
   if (options.report) {
     if (std::string error = write_report(*options.report, calculation); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      return kFailure;
+      tell(error);
+      unwritten = true;
     }
   }
   bool refused = false;  // the pictures could not be drawn; the results are still written
   if (settings.pictures.any()) {
     PictureWriter writer(settings.pictures);
-    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
-                        refused))
-      return kFailure;
+    unwritten |= !write_pictures(
+        writer, draw_pictures(*job, origin, calculation, settings.pictures), refused);
   }
   if (options.json) {
     Sink sink(*options.json);
@@ -489,10 +476,11 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
         kPiece);
     sink.write("\n");
     if (std::string error = sink.finish(); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      return kFailure;
+      tell(error);
+      unwritten = true;
     }
   }
+  if (unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
 }
 
@@ -502,8 +490,7 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   bool usage = false;
   std::optional<ParameterSet> params = load_parameter_set(options.params, error, usage);
   if (!params) {
-    status = usage ? usage_error(error)
-                   : (std::fprintf(stderr, "tavolen: %s\n", error.c_str()), kFailure);
+    status = usage ? usage_error(error) : (tell(error), kFailure);
     return std::nullopt;
   }
   settings.params = std::move(*params);
@@ -512,6 +499,24 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.pictures = options.pictures;
   settings.large = options.large;
   return settings;
+}
+
+// Notes the run's input files and refuses, before anything is opened, an output that is one of
+// them (through links too): writing it would destroy the input.
+bool outputs_spare_inputs(const CalcOptions& options) {
+  InputFiles& inputs = protected_inputs();
+  for (const auto& [position, name] : options.files)
+    if (!name.empty()) inputs.add(name);
+  inputs.add(options.params);
+  for (const std::optional<std::string>* output :
+       {&options.json, &options.jsonl, &options.report, &options.output, &options.pictures.html}) {
+    if (!*output) continue;
+    if (std::string refusal = inputs.refusal(**output); !refusal.empty()) {
+      tell(refusal);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool wants_help(std::span<const std::string> args) {
@@ -533,6 +538,7 @@ int run_calc_command(std::span<const std::string> args) {
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
+  if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
@@ -540,14 +546,15 @@ int run_calc_command(std::span<const std::string> args) {
   if (options.json || options.report) return single_molecule(queue, options, *settings);
   Sink sink(options.jsonl ? *options.jsonl : "-");
   if (!sink.error().empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", sink.error().c_str());
+    tell(sink.error());
     return kFailure;
   }
   status = stream_molecules(queue, *settings,
                             options.jsonl ? OutputForm::kJsonLine : OutputForm::kSummary,
                             options.threads, sink);
-  if (std::string error = sink.finish(); !error.empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+  // A file that could not be read leaves the old output as it was.
+  if (std::string error = sink.finish(!queue.unreadable()); !error.empty()) {
+    tell(error);
     return kFailure;
   }
   return status;
@@ -570,6 +577,7 @@ int run_build_command(std::span<const std::string> args) {
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
+  if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
@@ -582,14 +590,13 @@ int run_build_command(std::span<const std::string> args) {
   try {
     text = classic_input_text(calculate_job(*job, *settings).model);
   } catch (const std::exception&) {
-    std::fprintf(stderr, "tavolen: %s\n",
-                 process_job(*job, *settings, OutputForm::kNone).error.c_str());
+    tell(process_job(*job, *settings, OutputForm::kNone).error);
     return kRefused;
   }
   Sink sink(*options.output);
   sink.write(text);
   if (std::string error = sink.finish(); !error.empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    tell(error);
     return kFailure;
   }
   return kSuccess;

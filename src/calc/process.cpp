@@ -70,8 +70,9 @@ std::string title_of(const MoleculeJob& job) {
 }
 
 HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings) {
-  ParsedStructure parsed =
-      job.kind == InputKind::kSmiles ? parse_smiles(job.text) : parse_molblock(job.text);
+  ParsedStructure parsed = job.kind == InputKind::kSmiles
+                               ? parse_smiles(job.text, settings.max_atoms)
+                               : parse_molblock(job.text, settings.max_atoms);
   HuckelModel model = build_model(*parsed.molecule, settings.params, settings.max_atoms);
   model.title = title_of(job);
   for (std::string& warning : parsed.warnings)
@@ -79,29 +80,16 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
   return model;
 }
 
-// A message line for the terminal: control characters and bytes that are not UTF-8 (from a
-// binary file) become '?'.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    std::size_t length = c < 0x80                 ? 1
-                         : c >= 0xC2 && c <= 0xDF ? 2
-                         : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-    for (std::size_t i = 1; i < length; ++i)
-      if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-        length = 0;
-    if (length == 0 || (length == 1 && (c < 0x20 || c == 0x7F))) {
-      out.push_back('?');
-      ++at;
-    } else {
-      out.append(text.substr(at, length));
-      at += length;
-    }
-  }
-  return out;
+// A name as a message line quotes it: a SMILES of thousands of characters names its molecule
+// by its start.
+std::string excerpt(const std::string& name) {
+  constexpr std::size_t kMaxQuoted = 60;
+  if (name.size() <= kMaxQuoted) return name;
+  std::string start = name.substr(0, kMaxQuoted - 3);
+  while (!start.empty() && (static_cast<unsigned char>(start.back()) & 0xC0) == 0x80)
+    start.pop_back();
+  if (!start.empty() && static_cast<unsigned char>(start.back()) >= 0xC0) start.pop_back();
+  return start + "...";
 }
 
 }  // namespace
@@ -127,8 +115,9 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) 
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
   std::string line = origin.source;
-  if (!origin.name.empty() && origin.name != origin.source) line += " (" + origin.name + ")";
-  return printable(line + ": " + reason);
+  if (!origin.name.empty() && origin.name != origin.source)
+    line += " (" + excerpt(origin.name) + ")";
+  return line + ": " + reason;
 }
 
 std::string refusal_reason(const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <new>
 
 #include "textio/translation.h"
 
@@ -24,8 +25,12 @@ std::string blank_trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// A classic file of the largest molecule calculated takes far less; a device that never ends
+// (/dev/zero) would take all the memory there is.
+constexpr std::size_t kMaxClassicBytes = std::size_t{2} << 30;
+
 // The rest of a stream: in one read when its size is known, else in reads that double in size
-// (a pipe, a device).
+// (a pipe, a device), up to one byte past kMaxClassicBytes.
 std::string rest_of(std::istream& stream) {
   std::string text;
   const std::istream::pos_type here = stream.tellg();
@@ -34,11 +39,12 @@ std::string rest_of(std::istream& stream) {
     const std::istream::pos_type end = stream.tellg();
     stream.seekg(here);
     if (end != std::istream::pos_type(-1) && end >= here)
-      room = static_cast<std::size_t>(end - here) + 1;
+      room = std::min(static_cast<std::size_t>(end - here), kMaxClassicBytes) + 1;
   }
   stream.clear(stream.rdstate() & std::ios::badbit);
   std::size_t used = 0;
-  while (stream) {
+  while (stream && used <= kMaxClassicBytes) {
+    room = std::min(room, kMaxClassicBytes + 1 - used);
     text.resize(used + room);
     stream.read(text.data() + used, static_cast<std::streamsize>(room));
     used += static_cast<std::size_t>(stream.gcount());
@@ -46,6 +52,15 @@ std::string rest_of(std::istream& stream) {
   }
   text.resize(used);
   return text;
+}
+
+// What a failed read says: the system's reason when the library kept it.
+std::string read_failure(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "insufficient memory";
+  if (const auto* failure = dynamic_cast<const std::ios_base::failure*>(&error)) {
+    if (failure->code().value() != 0) return failure->code().message();
+  }
+  return error.what();
 }
 
 }  // namespace
@@ -81,10 +96,26 @@ std::uintmax_t MoleculeFile::position() const {
   return size_ > 0 ? std::min(consumed_, size_) : consumed_;
 }
 
+// Keeps at most one character past kMaxLineLength of a line, so that a line of gigabytes costs
+// no more memory than one just too long; a read error ends the file with `error_` set.
 bool MoleculeFile::read_line(std::string& line) {
-  if (!std::getline(stream_, line)) return false;
+  line.clear();
+  std::streambuf& buffer = *stream_.rdbuf();
+  bool any = false;
+  try {
+    for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+      any = true;
+      ++consumed_;
+      if (c == '\n') break;
+      if (line.size() <= kMaxLineLength) line.push_back(static_cast<char>(c));
+    }
+  } catch (const std::exception& error) {
+    error_ = tr_format("cannot read '%s' after line %zu: %s", name_.c_str(), line_,
+                       read_failure(error).c_str());
+    return false;
+  }
+  if (!any) return false;
   ++line_;
-  consumed_ += line.size() + 1;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -99,7 +130,8 @@ void split_smiles_line(const std::string& line, std::string& smiles, std::string
 std::optional<MoleculeJob> MoleculeFile::next_smiles() {
   std::string line;
   while (read_line(line)) {
-    if (line.starts_with('#')) continue;
+    // Blank lines and comments hold no molecule.
+    if (line.starts_with('#') || blank_trimmed(line).empty()) continue;
     MoleculeJob job;
     job.kind = InputKind::kSmiles;
     job.source = name_ + ":" + std::to_string(line_);
@@ -162,8 +194,19 @@ std::optional<MoleculeJob> MoleculeFile::whole_file() {
   job.kind = InputKind::kClassic;
   job.source = name_;
   job.name = name_;
-  job.text = rest_of(stream_);
-  if (stream_.bad()) job.error = "cannot read '" + name_ + "'";
+  try {
+    job.text = rest_of(stream_);
+  } catch (const std::bad_alloc&) {
+    job.text.clear();
+    job.error = "insufficient memory";
+    return job;
+  }
+  if (job.text.size() > kMaxClassicBytes) {
+    job.text.clear();
+    job.error = "larger than 2 GiB: not a classic input file";
+  } else if (stream_.bad()) {
+    job.error = "cannot read '" + name_ + "'";
+  }
   return job;
 }
 
