@@ -12,9 +12,10 @@ declare -A allowed=(
   [report]="huckel textio linalg"
   [pictures]="huckel textio linalg"
   [structure]="huckel textio linalg"
-  [calc]="structure pictures report huckel textio linalg"
+  [service]="structure pictures report huckel textio linalg"
+  [calc]="service structure pictures report huckel textio linalg"
   [app]="report huckel textio linalg"
-  [desktop]="app calc structure pictures report huckel textio linalg"
+  [desktop]="app service structure pictures report huckel textio linalg"
 )
 
 status=0

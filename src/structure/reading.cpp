@@ -11,6 +11,7 @@
 #include <streambuf>
 
 #include "structure/model.h"
+#include "textio/encoding.h"
 
 namespace tavolen {
 namespace {
@@ -58,11 +59,7 @@ std::string bounded(std::string line) {
     line.pop_back();
   constexpr std::size_t kMaxLine = 200;
   if (line.size() > kMaxLine) {
-    line.resize(kMaxLine);
-    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
-      line.pop_back();
-    if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
-    line += "...";
+    line = std::string(utf8_prefix(line, kMaxLine)) + "...";
   }
   return line;
 }

@@ -1,10 +1,10 @@
-#include "calc/process.h"
+#include "service/process.h"
 
 #include <new>
 #include <utility>
 
-#include "calc/summary.h"
 #include "huckel/input_grammar.h"
+#include "service/summary.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -59,14 +59,7 @@ HuckelModel classic_model(std::string text, const CalcSettings& settings) {
 }
 
 std::string title_of(const MoleculeJob& job) {
-  std::string title = job.name.empty() ? job.text : job.name;
-  if (title.size() > kNameLength) {
-    title.resize(kNameLength);
-    while (!title.empty() && (static_cast<unsigned char>(title.back()) & 0xC0) == 0x80)
-      title.pop_back();
-    if (!title.empty() && static_cast<unsigned char>(title.back()) >= 0xC0) title.pop_back();
-  }
-  return title;
+  return std::string(utf8_prefix(job.name.empty() ? job.text : job.name, kNameLength));
 }
 
 HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings) {
@@ -85,11 +78,7 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
 std::string excerpt(const std::string& name) {
   constexpr std::size_t kMaxQuoted = 60;
   if (name.size() <= kMaxQuoted) return name;
-  std::string start = name.substr(0, kMaxQuoted - 3);
-  while (!start.empty() && (static_cast<unsigned char>(start.back()) & 0xC0) == 0x80)
-    start.pop_back();
-  if (!start.empty() && static_cast<unsigned char>(start.back()) >= 0xC0) start.pop_back();
-  return start + "...";
+  return std::string(utf8_prefix(name, kMaxQuoted - 3)) + "...";
 }
 
 }  // namespace
@@ -110,7 +99,7 @@ HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& setti
 }
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
-  return calculate_model(model_of_job(job, settings), settings.electrons, settings.large);
+  return calculate_model(model_of_job(job, settings), settings.electrons, settings.calculation);
 }
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {

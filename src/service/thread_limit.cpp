@@ -1,4 +1,4 @@
-#include "calc/thread_limit.h"
+#include "service/thread_limit.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "calc/terminal_text.h"
+#include "service/terminal_text.h"
 
 #include <unistd.h>
 #include <cstdio>
