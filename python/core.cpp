@@ -20,6 +20,7 @@
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/resources.h"
+#include "service/settings.h"
 #include "textio/encoding.h"
 #include "textio/layout.h"
 
@@ -46,13 +47,12 @@ Parameters load_parameters(const std::string& argument) {
 }
 
 CalcSettings settings_of(const Parameters& parameters, std::optional<int> electrons) {
-  if (electrons && *electrons < 0) {
-    throw py::value_error("bad value '" + std::to_string(*electrons) + "' for electrons");
-  }
-  CalcSettings settings;
-  settings.params = parameters.set;
-  settings.electrons = electrons;
-  return settings;
+  SettingsRequest request;
+  request.electrons = electrons;
+  SettingsError error;
+  std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
+  if (!settings) throw py::value_error(error.message);
+  return std::move(*settings);
 }
 
 Source refused(std::string message, ErrorKind kind) {

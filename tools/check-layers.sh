@@ -16,6 +16,7 @@ declare -A allowed=(
   [calc]="service structure pictures report huckel textio linalg"
   [app]="report huckel textio linalg"
   [desktop]="app service structure pictures report huckel textio linalg"
+  [serve]="service structure pictures report huckel textio linalg"
 )
 
 status=0

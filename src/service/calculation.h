@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,10 @@
 #include "huckel/matrix.h"
 #include "huckel/run_data.h"
 #include "structure/model.h"
+
+namespace RDKit {
+class ROMol;
+}
 
 namespace tavolen {
 
@@ -22,6 +27,9 @@ struct Calculation {
   SquareMatrix atom_atom_polarizabilities;      ///< order 0 when not computed
   bool coefficients = true;                     ///< the orbitals' coefficients are written
   std::optional<double> delocalization_energy;  ///< E_pi less the localized reference, in beta
+  /// The structure the model was built from, as read (null for a classic file or a matrix):
+  /// what the pictures draw, without reading the input again.
+  std::shared_ptr<const RDKit::ROMol> structure;
 };
 
 /// Calculates a model (its electrons replaced by `electrons` when given) with `options`; a large
