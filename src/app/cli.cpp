@@ -22,6 +22,7 @@
 #include "app/terminal/terminal_frontend.h"
 #include "huckel/eigen.h"
 #include "huckel/run_data.h"
+#include "platform/folders.h"
 
 namespace tavolen {
 namespace {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/exit_code.h"
 #include "serve/calc_api.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
@@ -24,9 +25,9 @@ extern char** environ;
 namespace tavolen {
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kUsage = 64;
+constexpr int kSuccess = status_of(ExitCode::kSuccess);
+constexpr int kFailure = status_of(ExitCode::kFailure);
+constexpr int kUsage = status_of(ExitCode::kUsage);
 constexpr std::size_t kMaxBody = std::size_t{1} << 20;
 constexpr const char* kParameterSets[] = {"streitwieser", "van-catledge"};
 
