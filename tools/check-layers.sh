@@ -6,18 +6,19 @@ root=${1:-"$(dirname "$0")/../src"}
 
 # Each layer and the layers it may include, itself always allowed.
 declare -A allowed=(
-  [textio]=""
-  [linalg]=""
-  [huckel]="textio linalg"
-  [report]="huckel textio linalg"
-  [sparse]="huckel textio linalg"
-  [pictures]="huckel textio linalg"
-  [structure]="huckel textio linalg"
-  [service]="structure pictures report sparse huckel textio linalg"
-  [calc]="service structure pictures report sparse huckel textio linalg"
-  [app]="report huckel textio linalg"
-  [desktop]="app service structure pictures report sparse huckel textio linalg"
-  [serve]="service structure pictures report sparse huckel textio linalg"
+  [platform]=""
+  [textio]="platform"
+  [linalg]="platform"
+  [huckel]="platform textio linalg"
+  [report]="platform huckel textio linalg"
+  [sparse]="platform huckel textio linalg"
+  [pictures]="platform huckel textio linalg"
+  [structure]="platform huckel textio linalg"
+  [service]="platform structure pictures report sparse huckel textio linalg"
+  [calc]="platform service structure pictures report sparse huckel textio linalg"
+  [app]="platform report huckel textio linalg"
+  [desktop]="platform app service structure pictures report sparse huckel textio linalg"
+  [serve]="platform service structure pictures report sparse huckel textio linalg"
 )
 
 status=0

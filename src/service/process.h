@@ -7,6 +7,7 @@
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/picture_output.h"
+#include "service/record_output.h"
 #include "service/sources.h"
 #include "service/sparse_request.h"
 #include "structure/model.h"
@@ -23,6 +24,7 @@ struct CalcSettings {
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
   SparseRequest sparse;          ///< what the sparse path of large inputs computes
+  std::vector<std::shared_ptr<const RecordFormat>> records;  ///< --csv, --tsv, --sdf
 };
 
 /// How a run writes each molecule.
@@ -33,6 +35,7 @@ struct MoleculeOutput {
   std::string text;   ///< the summary, or the JSON line with its line end
   std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
+  std::vector<std::string> records;          ///< one for each of the settings' record formats
 };
 
 /// Reads and models one molecule, the structure as read into `structure` when it is one and

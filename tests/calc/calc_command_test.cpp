@@ -74,7 +74,7 @@ const std::string kGarbage = std::string("\x00\xFF\x13garbage\x00\x80\n\x7F\xFE"
 const BadInput kBadInputs[] = {
     {"malformed SMILES", "in.smi", "c1ccccc1 benzene\nC1=CC( broken\nC=C ethylene\n", 2,
      "in.smi:2 (broken): cannot read SMILES 'C1=CC('", 2, 1},
-    {"empty line", "in.smi", "C=C\n\nC=CC=C\n", 2, "in.smi:2: empty line", 2, 1},
+    {"blank and comment lines", "in.smi", "C=C\n\n  \t\n# a comment\nC=CC=C\n", 0, "", 2, 0},
     {"no pi system", "in.smi", "CCCC butane\nC=C\n", 2, "in.smi:1 (butane): no pi system", 1, 1},
     {"element without parameters", "in.smi", "c1ccsc1 thiophene\n", 2,
      "atom 4 (S, type S:) has no parameters in set streitwieser; try --params van-catledge", 0, 1},
@@ -102,8 +102,16 @@ TEST(CalcCommand, BadInputIsRefusedAndTheRestComputed) {
     const ProgramRun run = run_in(dir, TAVOLEN_BINARY, std::string("calc --jsonl - ") + row.file);
     EXPECT_EQ(run.status, row.status) << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
-    // RDKit's own log lines never reach the terminal: every line is the program's.
-    std::istringstream lines(run.err);
+    // RDKit's own log lines never reach the terminal: every line is the program's, the closing
+    // count of several molecules last.
+    const std::string count = std::to_string(row.computed + row.refused) +
+                              " molecules: " + std::to_string(row.computed) + " computed, " +
+                              std::to_string(row.refused) + " refused (streitwieser)\n";
+    const bool several = row.computed + row.refused > 1;
+    if (several) {
+      EXPECT_TRUE(run.err.ends_with(count)) << run.err;
+    }
+    std::istringstream lines(several ? run.err.substr(0, run.err.size() - count.size()) : run.err);
     for (std::string line; std::getline(lines, line);)
       EXPECT_TRUE(line.starts_with("tavolen: ")) << line;
     int computed = 0;
@@ -320,6 +328,29 @@ TEST(CalcCommand, AnOverflowingPiEnergyIsRefusedAtEverySize) {
         << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.json")));
   }
+}
+
+// A program copied out of the build tree is an installed one: it reads its own tree's parameter
+// sets and catalogues, never the source checkout's or the build folder's.
+TEST(CalcCommand, AProgramOutsideTheBuildTreeReadsOnlyItsOwnTree) {
+  TempDir tree;
+  std::filesystem::create_directories(tree.path() / "bin");
+  std::filesystem::copy_file(TAVOLEN_CALC_BINARY, tree.file("bin/tavolen-calc"));
+  const ProgramRun bare = run_in(tree, "bin/tavolen-calc", "calc --smiles C=C");
+  EXPECT_EQ(bare.status, 64);
+  EXPECT_NE(bare.err.find("unknown parameter set 'streitwieser'"), std::string::npos) << bare.err;
+  const std::filesystem::path params = tree.path() / "share/tavolen/params";
+  std::filesystem::create_directories(params);
+  std::filesystem::copy_file(std::string(TAVOLEN_RESOURCES_DIR) + "/params/streitwieser.tsv",
+                             params / "streitwieser.tsv");
+  const ProgramRun installed = run_in(tree, "bin/tavolen-calc", "calc --smiles C=C");
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  // Without a catalogue of its own tree the program speaks English, whatever the build holds.
+  TempDir work;
+  const ProgramRun spanish =
+      run_in(work, "env", "LANGUAGE=es " + tree.file("bin/tavolen-calc") + " calc --frobnicate");
+  EXPECT_EQ(spanish.status, 64);
+  EXPECT_NE(spanish.err.find("unknown option '--frobnicate'"), std::string::npos) << spanish.err;
 }
 
 TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
