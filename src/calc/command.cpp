@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "calc/options.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "platform/exit_code.h"
@@ -36,126 +37,10 @@ constexpr int kFailure = status_of(ExitCode::kFailure);
 constexpr int kRefused = status_of(ExitCode::kStopped);
 constexpr int kUsage = status_of(ExitCode::kUsage);
 
-constexpr const char* kCalcUsage = translatable(
-    "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
-    "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
-    "                    [--max-atoms N] [--svg DIR] [--png DIR] [--html FILE]\n"
-    "                    [--polarizabilities] [--coefficients]\n"
-    "       tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat\n"
-    "\n"
-    "Builds the Hueckel model of each molecule from its structure and calculates it.\n"
-    "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
-    "V3000), .sdf/.sd (SD file), anything else a classic input file.\n"
-    "\n"
-    "  --smiles SMILES  a molecule given on the command line (may be repeated)\n"
-    "  --params SET     streitwieser (default), van-catledge or a parameter file\n"
-    "  --electrons N    the pi-electron count instead of the molecule's own\n"
-    "  --json FILE|-    one JSON document of the one molecule\n"
-    "  --jsonl FILE|-   one JSON object a line for each molecule, in input order\n"
-    "  --report FILE    the classic report of the one molecule\n"
-    "  -j N             threads (default: the number of cores)\n"
-    "  --max-atoms N    largest pi system calculated (default 10000)\n"
-    "  --svg DIR        pictures: DIR/levels.svg, orbital-N.svg, orbitals.svg, diagram.svg\n"
-    "                   (several molecules: a subfolder DIR/NAME each)\n"
-    "  --png DIR        the same pictures as PNG\n"
-    "  --html FILE      a page of the results and pictures (several: FILE/NAME.html)\n"
-    "  --polarizabilities, --coefficients\n"
-    "                   past 300 pi atoms, the atom-atom polarizabilities and the orbital\n"
-    "                   coefficients (N x N each); without them these are null\n"
-    "  -o INPUT.dat     (build) the classic input file to write\n"
-    "  -h, --help       show this help and exit\n"
-    "\n"
-    "Without --json, --jsonl or --report a readable summary goes to standard output.\n"
-    "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule was\n"
-    "refused (the others are still computed), 64 a command-line error.\n");
-
-struct CalcOptions {
-  std::vector<JobInput> inputs;  ///< files and --smiles, in the order given
-  SettingsRequest request;       ///< what every molecule is calculated with
-  std::optional<std::string> json;
-  std::optional<std::string> jsonl;
-  std::optional<std::string> report;
-  std::optional<std::string> output;  ///< build's -o
-  unsigned threads = 0;
-};
-
-struct UsageError {
-  std::string message;
-};
-
 int usage_error(const std::string& message) {
   std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
                message.c_str());
   return kUsage;
-}
-
-template <typename Number>
-Number number_option(const std::string& option, const std::string& text, Number low) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low) {
-    throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option.c_str())};
-  }
-  return value;
-}
-
-// Whether the inputs may hold more than one molecule: pictures then go to one subfolder each.
-bool several_molecules(const CalcOptions& options) {
-  if (options.inputs.size() != 1 || options.inputs[0].job) return options.inputs.size() > 1;
-  bool many = false;
-  return kind_of_file(options.inputs[0].file, many) == InputKind::kSmiles || many;
-}
-
-CalcOptions parse_options(std::span<const std::string> args, bool build) {
-  CalcOptions options;
-  SettingsRequest& request = options.request;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{tr_format("%s needs a value", arg.c_str())};
-      return args[++i];
-    };
-    if (arg == "--smiles") {
-      options.inputs.push_back({std::string(), smiles_job(value())});
-    } else if (arg == "--params") {
-      request.params = value();
-    } else if (arg == "--electrons" && !build) {
-      request.electrons = number_option<int>(arg, value(), 0);
-    } else if (arg == "--json" && !build) {
-      options.json = value();
-    } else if (arg == "--jsonl" && !build) {
-      options.jsonl = value();
-    } else if (arg == "--report" && !build) {
-      options.report = value();
-    } else if (arg == "-j" && !build) {
-      options.threads = number_option<unsigned>(arg, value(), 1);
-    } else if (arg.starts_with("-j") && arg.size() > 2 && !build) {
-      options.threads = number_option<unsigned>("-j", arg.substr(2), 1);
-    } else if (arg == "--max-atoms" && !build) {
-      request.max_atoms = number_option<long long>(arg, value(), 1);
-    } else if ((arg == "--svg" || arg == "--png" || arg == "--html") && !build) {
-      (arg == "--svg"   ? request.pictures.svg
-       : arg == "--png" ? request.pictures.png
-                        : request.pictures.html) = value();
-    } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
-      (arg == "--coefficients" ? request.coefficients : request.polarizabilities) = true;
-    } else if (arg == "-o" && build) {
-      options.output = value();
-    } else if (arg.starts_with('-') && arg != "-") {
-      throw UsageError{
-          tr_format("unknown option '%s' for %s", arg.c_str(), build ? "build" : "calc")};
-    } else {
-      options.inputs.push_back({arg, std::nullopt});
-    }
-  }
-  if (options.inputs.empty()) throw UsageError{tr("no molecule given: name a FILE or --smiles")};
-  if (options.json && options.jsonl) throw UsageError{tr("--json and --jsonl exclude each other")};
-  if (options.report && options.jsonl) {
-    throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
-  }
-  request.pictures.several = several_molecules(options);
-  if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
-  return options;
 }
 
 // Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
@@ -291,22 +176,16 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   return settings;
 }
 
-bool wants_help(std::span<const std::string> args) {
-  for (const std::string& arg : args)
-    if (arg == "-h" || arg == "--help") return true;
-  return false;
-}
-
 }  // namespace
 
 int run_calc_command(std::span<const std::string> args) {
   if (wants_help(args)) {
-    std::fputs(tr(kCalcUsage), stdout);
+    std::fputs(usage_text().c_str(), stdout);
     return kSuccess;
   }
   CalcOptions options;
   try {
-    options = parse_options(args, false);
+    options = parse_options(args, Subcommand::kCalc);
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
@@ -336,12 +215,12 @@ namespace tavolen {
 
 int run_build_command(std::span<const std::string> args) {
   if (wants_help(args)) {
-    std::fputs(tr(kCalcUsage), stdout);
+    std::fputs(usage_text().c_str(), stdout);
     return kSuccess;
   }
   CalcOptions options;
   try {
-    options = parse_options(args, true);
+    options = parse_options(args, Subcommand::kBuild);
     if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
     if (options.inputs.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
