@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "calc/options.h"
+#include "calc/run_count.h"
+#include "calc/stdout_report.h"
+#include "huckel/parallel.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "platform/exit_code.h"
@@ -21,9 +25,12 @@
 #include "service/ordered_pool.h"
 #include "service/process.h"
 #include "service/progress.h"
+#include "service/record_output.h"
 #include "service/settings.h"
 #include "service/sink.h"
 #include "service/sources.h"
+#include "service/terminal_text.h"
+#include "service/thread_limit.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -45,43 +52,66 @@ int usage_error(const std::string& message) {
 
 // Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
 // be drawn counts as refused.
-bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused) {
+bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
+                    bool quiet = false) {
+  if (!pictures.warning.empty() && !quiet) tell(pictures.name + ": " + pictures.warning);
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
-  std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
+  if (!quiet || pictures.error.empty()) tell(pictures.name + ": " + error);
   if (!pictures.error.empty()) refused = true;
   return !pictures.error.empty();
 }
 
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
 int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm form,
-                     unsigned threads, Sink& sink) {
+                     unsigned threads, Sink& sink, bool quiet,
+                     std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
   bool unwritten = false;
   bool refused = false;
   std::size_t done = 0;
+  std::size_t refusals = 0;
   const auto write = [&](MoleculeOutput& output) {
     if (!output.error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+      if (!quiet) tell(output.error);
       refused = true;
+      ++refusals;
     }
-    if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused);
     if (!output.text.empty()) {
       if (form == OutputForm::kSummary && done > 0) sink.write("\n");
       sink.write(output.text);
     }
+    for (std::size_t r = 0; r < records.size() && r < output.records.size(); ++r)
+      records[r]->write(output.records[r]);
+    // The pictures after the text: a picture that fails has its molecule's results written.
+    if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused, quiet);
     if (++done % 256 == 0) progress.update(done, queue.fraction());
   };
   compute_in_order(
       queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, form); },
       write);
   progress.finish();
+  if (done > 1) {
+    std::fprintf(stderr, "%s\n",
+                 closing_count_line(done - refusals, refusals, settings.params.name).c_str());
+  }
   if (queue.unreadable() || unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
 }
 
+// -j N caps every thread of the run. Molecules of an input of several are calculated side by
+// side, each on one thread: threads of their own (OpenBLAS's most of all, which spin between
+// its calls) would only take the cores from the others. A single molecule gets all N.
+void limit_threads(const CalcOptions& options, bool single) {
+  const bool several = options.request.pictures.several;
+  const auto each = static_cast<std::int32_t>(single || !several ? options.threads : 1);
+  limit_cores(each);
+  limit_openblas_threads(each);
+}
+
 std::string write_report(const std::string& name, const Calculation& calculation) {
+  if (name == "-") return write_report_to_stdout(calculation);
   try {
     ReportFile report(name);
     write_results_report(report, run_of(calculation));
@@ -92,12 +122,21 @@ std::string write_report(const std::string& name, const Calculation& calculation
   return {};
 }
 
+// The classic report's records grow with the atom count and pass its 1024 columns at 128 atoms.
+constexpr int kMaxReportAtoms = 127;
+
+std::string report_too_large(int atoms) {
+  return tr_format("%d pi atoms are more than the classic report's layout holds (%d); use --json",
+                   atoms, kMaxReportAtoms);
+}
+
 // Past this many bytes an input is most likely of hundreds of atoms: a classic file of N atoms
 // takes at least 2 N^2, a molfile some 100 a atom.
 constexpr std::size_t kLargeInputBytes = std::size_t{64} << 10;
 
 // --json and --report: exactly one molecule, written whole.
-int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings) {
+int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings,
+                    std::vector<std::unique_ptr<RecordFile>>& records) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
@@ -108,8 +147,9 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
   // Fortran run time and its threads, some 4 ms) goes on while the molecule is read. A smaller
   // one never loads it.
+  limit_threads(options, true);  // before any other thread runs
   std::jthread loading;
-  if (job->text.size() >= kLargeInputBytes) {
+  if (job->text.size() >= kLargeInputBytes && options.threads > 1) {
     loading = std::jthread([] {
       try {
         openblas_linear_algebra();
@@ -125,26 +165,30 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // matrices it would add a quarter of one to for a large molecule.
     std::shared_ptr<const RDKit::ROMol> structure;
     HuckelModel model = model_of_job_taking_text(*job, settings, &structure);
+    if (options.report && model.matrix.order > kMaxReportAtoms) {
+      tell(refusal_line(origin, report_too_large(model.matrix.order)));
+      return kRefused;
+    }
     calculation = calculate_model(std::move(model), settings.electrons, settings.calculation);
     calculation.structure = std::move(structure);
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    const std::string reason = refusal_reason(error);
+    tell(refusal_line(origin, reason));
+    for (std::size_t r = 0; r < records.size(); ++r)
+      records[r]->write(settings.records[r]->refused(*job, origin, reason));
     return kRefused;
   }
+  for (std::size_t r = 0; r < records.size(); ++r)
+    records[r]->write(settings.records[r]->computed(*job, origin, calculation));
+  // Each output is written whatever became of the others.
+  bool unwritten = false;
   if (options.report) {
     if (std::string error = write_report(*options.report, calculation); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      return kFailure;
+      tell(error);
+      unwritten = true;
     }
-  }
-  bool refused = false;  // the pictures could not be drawn; the results are still written
-  if (settings.pictures.any()) {
-    PictureWriter writer(settings.pictures);
-    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
-                        refused))
-      return kFailure;
   }
   if (options.json) {
     Sink sink(*options.json);
@@ -159,21 +203,64 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
         kPiece);
     sink.write("\n");
     if (std::string error = sink.finish(); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      return kFailure;
+      tell(error);
+      unwritten = true;
     }
   }
+  // Pictures last: one that fails, or takes long to draw, has every other output written.
+  bool refused = false;  // the pictures could not be drawn; the results are still written
+  if (settings.pictures.any()) {
+    PictureWriter writer(settings.pictures);
+    unwritten |= !write_pictures(
+        writer, draw_pictures(*job, origin, calculation, settings.pictures), refused);
+  }
+  if (unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
+}
+
+// Closes the record files; a file that could not be written makes the run's status 1.
+int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status) {
+  for (const std::unique_ptr<RecordFile>& file : records) {
+    if (std::string error = file->finish(); !error.empty()) {
+      tell(error);
+      status = kFailure;
+    }
+  }
+  return status;
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(options.request, error);
   if (!settings) {
-    status = error.usage ? usage_error(error.message)
-                         : (std::fprintf(stderr, "tavolen: %s\n", error.message.c_str()), kFailure);
+    status = error.usage ? usage_error(error.message) : (tell(error.message), kFailure);
+    return settings;
   }
+  for (const auto& [option, path] : options.records)
+    settings->records.push_back(record_format_for(option));
   return settings;
+}
+
+// Notes the run's input files and refuses, before anything is opened, an output that is one of
+// them (through links too): writing it would destroy the input.
+bool outputs_spare_inputs(const CalcOptions& options) {
+  InputFiles& inputs = protected_inputs();
+  for (const JobInput& input : options.inputs)
+    if (!input.job) inputs.add(input.file);
+  inputs.add(options.request.params);
+  std::vector<std::string> outputs;
+  for (const std::optional<std::string>* output : {&options.json, &options.jsonl, &options.report,
+                                                   &options.output, &options.request.pictures.html})
+    if (*output) outputs.push_back(**output);
+  for (const auto& [option, file] : options.records)
+    outputs.push_back(file);
+  for (const std::string& output : outputs) {
+    if (std::string refusal = inputs.refusal(output); !refusal.empty()) {
+      tell(refusal);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -189,24 +276,44 @@ int run_calc_command(std::span<const std::string> args) {
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
+  if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
-  JobQueue queue(std::move(options.inputs));
-  if (options.json || options.report) return single_molecule(queue, options, *settings);
+  limit_threads(options, false);
+  JobQueue queue(std::move(options.inputs), options.reading);
+  std::vector<std::unique_ptr<RecordFile>> records;
+  for (std::size_t r = 0; r < options.records.size(); ++r) {
+    records.push_back(
+        std::make_unique<RecordFile>(options.records[r].second, *settings->records[r]));
+    if (!records.back()->error().empty()) {
+      tell(records.back()->error());
+      return kFailure;
+    }
+  }
+  if (options.json || options.report) {
+    return finish_records(records, single_molecule(queue, options, *settings, records));
+  }
+  // The summary goes to standard output only when no other output is asked for.
+  const OutputForm form = options.jsonl              ? OutputForm::kJsonLine
+                          : !options.records.empty() ? OutputForm::kNone
+                                                     : OutputForm::kSummary;
   Sink sink(options.jsonl ? *options.jsonl : "-");
   if (!sink.error().empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", sink.error().c_str());
+    tell(sink.error());
     return kFailure;
   }
-  status = stream_molecules(queue, *settings,
-                            options.jsonl ? OutputForm::kJsonLine : OutputForm::kSummary,
-                            options.threads, sink);
-  if (std::string error = sink.finish(); !error.empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+  status = stream_molecules(queue, *settings, form, options.threads, sink, options.quiet, records);
+  // A file that could not be read leaves the old outputs as they were.
+  if (queue.unreadable()) {
+    for (const std::unique_ptr<RecordFile>& file : records)
+      file->finish(false);
+  }
+  if (std::string error = sink.finish(!queue.unreadable()); !error.empty()) {
+    tell(error);
     return kFailure;
   }
-  return status;
+  return finish_records(records, status);
 }
 
 }  // namespace tavolen
@@ -226,10 +333,11 @@ int run_build_command(std::span<const std::string> args) {
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
+  if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
-  JobQueue queue(std::move(options.inputs));
+  JobQueue queue(std::move(options.inputs), options.reading);
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
@@ -238,14 +346,13 @@ int run_build_command(std::span<const std::string> args) {
   try {
     text = classic_input_text(calculate_job(*job, *settings).model);
   } catch (const std::exception&) {
-    std::fprintf(stderr, "tavolen: %s\n",
-                 process_job(*job, *settings, OutputForm::kNone).error.c_str());
+    tell(process_job(*job, *settings, OutputForm::kNone).error);
     return kRefused;
   }
   Sink sink(*options.output);
   sink.write(text);
   if (std::string error = sink.finish(); !error.empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    tell(error);
     return kFailure;
   }
   return kSuccess;

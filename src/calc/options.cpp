@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "service/picture_output.h"
+#include "service/sources.h"
+#include "service/thread_limit.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -21,6 +23,20 @@ Number number_option(const char* option, const std::string& text, Number low) {
     throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
   }
   return value;
+}
+
+InputFormat format_option(const std::string& option, const std::string& word) {
+  if (std::optional<InputFormat> format = input_format_named(word)) return *format;
+  throw UsageError{
+      tr_format("bad value '%s' for %s (smi, mol, sdf or dat)", word.c_str(), option.c_str())};
+}
+
+bool pictures_option(const std::string& option, const std::string& word) {
+  if (word != "all" && word != "auto") {
+    throw UsageError{
+        tr_format("bad value '%s' for %s (all or auto)", word.c_str(), option.c_str())};
+  }
+  return word == "all";
 }
 
 // The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
@@ -44,8 +60,8 @@ const OptionSpec kOptions[] = {
     {"--jsonl", translatable("FILE|-"),
      translatable("one JSON object a line for each molecule, in input order"), true, false, false,
      [](CalcOptions& o, const std::string& v) { o.jsonl = v; }},
-    {"--report", translatable("FILE"), translatable("the classic report of the one molecule"), true,
-     false, false, [](CalcOptions& o, const std::string& v) { o.report = v; }},
+    {"--report", translatable("FILE|-"), translatable("the classic report of the one molecule"),
+     true, false, false, [](CalcOptions& o, const std::string& v) { o.report = v; }},
     {"-j", "N", translatable("threads (default: the number of cores)"), true, false, false,
      [](CalcOptions& o, const std::string& v) { o.threads = number_option<unsigned>("-j", v, 1); }},
     {"--max-atoms", "N", translatable("largest pi system calculated (default 10000)"), true, false,
@@ -71,6 +87,32 @@ const OptionSpec kOptions[] = {
      translatable("past 300 pi atoms, the orbitals' coefficients (N x N each);\n"
                   "without it they are null"),
      true, false, false, [](CalcOptions& o, const std::string&) { o.request.coefficients = true; }},
+    {"-i, --format", "FMT",
+     translatable("smi, mol, sdf or dat: how every input is read, whatever its name;\n"
+                  "FILE - is standard input (SMILES lines unless --format says\n"
+                  "otherwise), FILE.gz is read compressed"),
+     true, true, false,
+     [](CalcOptions& o, const std::string& v) { o.reading.format = format_option("--format", v); }},
+    {"--title-field", translatable("NAME"),
+     translatable("each SD record named by its data item NAME, not its title line"), true, true,
+     false, [](CalcOptions& o, const std::string& v) { o.reading.title_field = v; }},
+    {"--csv", translatable("FILE|-"), translatable("a table, one row a molecule (RFC 4180)"), true,
+     false, true, [](CalcOptions& o, const std::string& v) { o.records.emplace_back("--csv", v); }},
+    {"--tsv", translatable("FILE|-"), translatable("the same table, tab-separated"), true, false,
+     true, [](CalcOptions& o, const std::string& v) { o.records.emplace_back("--tsv", v); }},
+    {"--sdf", translatable("FILE|-"),
+     translatable("the structures with their results as TAVOLEN_* data items"), true, false, true,
+     [](CalcOptions& o, const std::string& v) { o.records.emplace_back("--sdf", v); }},
+    {"--pictures", translatable("all|auto"),
+     translatable("all: every picture past 200 pi atoms too (auto, the default: the\n"
+                  "level diagram and the frontier orbitals only)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.pictures.all = pictures_option("--pictures", v);
+     }},
+    {"-q, --quiet", nullptr,
+     translatable("no line for each refused molecule; the closing count of several stays"), true,
+     false, false, [](CalcOptions& o, const std::string&) { o.quiet = true; }},
     {"-o", translatable("INPUT.dat"), translatable("(build) the classic input file to write"),
      false, true, false, [](CalcOptions& o, const std::string& v) { o.output = v; }},
     {"-h, --help", nullptr, translatable("show this help and exit"), true, true},
@@ -84,6 +126,14 @@ const char* subcommand_name(Subcommand subcommand) {
   return subcommand == Subcommand::kCalc ? "calc" : "build";
 }
 
+// "-q, --quiet" as CLI11 takes it: "-q,--quiet".
+std::string cli_names(std::string_view names) {
+  std::string joined;
+  for (const char c : names)
+    if (c != ' ') joined += c;
+  return joined;
+}
+
 // The option of CLI11's message "--json: 1 required TEXT missing".
 std::string option_of_message(const std::string& message) {
   return message.substr(0, message.find(':'));
@@ -93,7 +143,24 @@ std::string option_of_message(const std::string& message) {
 bool several_molecules(const CalcOptions& options) {
   if (options.inputs.size() != 1 || options.inputs[0].job) return options.inputs.size() > 1;
   bool many = false;
-  return kind_of_file(options.inputs[0].file, many) == InputKind::kSmiles || many;
+  return kind_of_input(options.inputs[0].file, options.reading.format, many) ==
+             InputKind::kSmiles ||
+         many;
+}
+
+// Standard output takes one stream of results: two would be interleaved into neither.
+void check_standard_output(const CalcOptions& options) {
+  std::vector<const char*> taking;
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--json", &options.json}, {"--jsonl", &options.jsonl}, {"--report", &options.report}};
+  for (const auto& [option, value] : outputs)
+    if (*value && **value == "-") taking.push_back(option);
+  for (const auto& [option, path] : options.records)
+    if (path == "-") taking.push_back(option.c_str());
+  if (taking.size() > 1) {
+    throw UsageError{tr_format("%s - and %s - both write to standard output; name a file for one",
+                               taking[0], taking[1])};
+  }
 }
 
 void check_combinations(const CalcOptions& options) {
@@ -102,6 +169,9 @@ void check_combinations(const CalcOptions& options) {
   if (options.report && options.jsonl) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
+  check_standard_output(options);
+  if (std::string refusal = thread_count_refusal(options.threads, "-j"); !refusal.empty())
+    throw UsageError{refusal};
 }
 
 // Every option and file in the order given: --smiles and files make the inputs in that order,
@@ -187,8 +257,9 @@ CalcOptions parse_options(std::span<const std::string> args, Subcommand subcomma
   std::map<const CLI::Option*, const OptionSpec*> specs;
   for (const OptionSpec& spec : kOptions) {
     if (!takes(spec, subcommand) || spec.apply == nullptr) continue;
+    const std::string names = cli_names(spec.name);
     CLI::Option* option =
-        spec.value != nullptr ? app.add_option(spec.name)->expected(1) : app.add_flag(spec.name);
+        spec.value != nullptr ? app.add_option(names)->expected(1) : app.add_flag(names);
     option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     specs.emplace(option, &spec);
   }

@@ -22,6 +22,9 @@ struct CalcOptions {
   std::optional<std::string> report;
   std::optional<std::string> output;  ///< build's -o
   unsigned threads = 0;               ///< 0 until parsed: then -j or the number of cores
+  ReadingOptions reading;             ///< --format, --title-field
+  bool quiet = false;  ///< -q: no line for each refused molecule, the closing count only
+  std::vector<std::pair<std::string, std::string>> records;  ///< (--csv|--tsv|--sdf, FILE)
 };
 
 /// A command line that cannot be understood, with the reason as the user reads it.
@@ -32,7 +35,7 @@ struct UsageError {
 /// One option of the table every part of the command line is made from: the parsing, the
 /// --help text (and through it the manual page's and the completion's checks).
 struct OptionSpec {
-  const char* name;       ///< "--smiles", "-j"
+  const char* name;       ///< "--smiles", "-j", or a short and a long name: "-q, --quiet"
   const char* value;      ///< the value's name in the help ("FILE|-"), null for a flag
   const char* help;       ///< the help text, lines after the first starting with '\n'
   bool calc;              ///< taken by tavolen calc

@@ -7,6 +7,7 @@
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/picture_output.h"
+#include "service/record_output.h"
 #include "service/sources.h"
 #include "structure/model.h"
 #include "structure/params.h"
@@ -21,6 +22,7 @@ struct CalcSettings {
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
+  std::vector<std::shared_ptr<const RecordFormat>> records;  ///< --csv, --tsv, --sdf
 };
 
 /// How a run writes each molecule.
@@ -31,6 +33,7 @@ struct MoleculeOutput {
   std::string text;   ///< the summary, or the JSON line with its line end
   std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
+  std::vector<std::string> records;          ///< one for each of the settings' record formats
 };
 
 /// Reads and models one molecule, the structure as read into `structure` when it is one and

@@ -74,7 +74,7 @@ const std::string kGarbage = std::string("\x00\xFF\x13garbage\x00\x80\n\x7F\xFE"
 const BadInput kBadInputs[] = {
     {"malformed SMILES", "in.smi", "c1ccccc1 benzene\nC1=CC( broken\nC=C ethylene\n", 2,
      "in.smi:2 (broken): cannot read SMILES 'C1=CC('", 2, 1},
-    {"empty line", "in.smi", "C=C\n\nC=CC=C\n", 2, "in.smi:2: empty line", 2, 1},
+    {"blank and comment lines", "in.smi", "C=C\n\n  \t\n# a comment\nC=CC=C\n", 0, "", 2, 0},
     {"no pi system", "in.smi", "CCCC butane\nC=C\n", 2, "in.smi:1 (butane): no pi system", 1, 1},
     {"element without parameters", "in.smi", "c1ccsc1 thiophene\n", 2,
      "atom 4 (S, type S:) has no parameters in set streitwieser; try --params van-catledge", 0, 1},
@@ -102,8 +102,16 @@ TEST(CalcCommand, BadInputIsRefusedAndTheRestComputed) {
     const ProgramRun run = run_in(dir, TAVOLEN_BINARY, std::string("calc --jsonl - ") + row.file);
     EXPECT_EQ(run.status, row.status) << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
-    // RDKit's own log lines never reach the terminal: every line is the program's.
-    std::istringstream lines(run.err);
+    // RDKit's own log lines never reach the terminal: every line is the program's, the closing
+    // count of several molecules last.
+    const std::string count = std::to_string(row.computed + row.refused) +
+                              " molecules: " + std::to_string(row.computed) + " computed, " +
+                              std::to_string(row.refused) + " refused (streitwieser)\n";
+    const bool several = row.computed + row.refused > 1;
+    if (several) {
+      EXPECT_TRUE(run.err.ends_with(count)) << run.err;
+    }
+    std::istringstream lines(several ? run.err.substr(0, run.err.size() - count.size()) : run.err);
     for (std::string line; std::getline(lines, line);)
       EXPECT_TRUE(line.starts_with("tavolen: ")) << line;
     int computed = 0;
