@@ -130,7 +130,8 @@ const OptionSpec kOptions[] = {
     {"--dos", nullptr,
      translatable("with it, the density of states from 1024 Chebyshev moments (--dos=M:\n"
                   "M of them) and an estimate of the pi energy"),
-     true, false, false, [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_moments = dos_moments(v); }},
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_moments = dos_moments(v); }},
     {"-o", translatable("INPUT.dat"), translatable("(build) the classic input file to write"),
      false, true, false, [](CalcOptions& o, const std::string& v) { o.output = v; }},
     {"--graphene", translatable("SHAPE"),

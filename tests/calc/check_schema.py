@@ -55,7 +55,7 @@ with tempfile.TemporaryDirectory() as folder:
                                ("triangle:6", geometry, [])):
         subprocess.run([program, "build", "--graphene", shape, *extra, "-o", str(path)],
                        check=True)
-    run = subprocess.run([program, "calc", "--jsonl", "-", "--frontier", "6", "--dos", "64",
+    run = subprocess.run([program, "calc", "--jsonl", "-", "--frontier", "6", "--dos=64",
                           str(matrix), str(geometry)], capture_output=True, text=True, check=False)
 if run.returncode != 0:
     sys.exit(f"the sparse path failed ({run.returncode}): {run.stderr}")
