@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "service/json_writer.h"
+#include "service/record_output.h"
 #include "service/sink.h"
 #include "sparse/matrix_market.h"
 #include "sparse/text_numbers.h"
@@ -330,28 +331,23 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
   }
 }
 
-MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings,
-                                  OutputForm form) {
+MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings) {
   MoleculeOutput output;
   const MoleculeOrigin origin = origin_of(job);
   std::string message;
   try {
     const SparseCalculation calculation =
         calculate_sparse(sparse_input_of(job, settings), settings);
-    if (form == OutputForm::kSummary) append_sparse_summary(output.text, origin, calculation);
-    if (form == OutputForm::kJsonLine) {
-      append_sparse_json(output.text, origin, calculation);
-      output.text.push_back('\n');
-    }
+    for (const auto& format : settings.records)
+      output.records.push_back(format->sparse(job, origin, calculation));
     return output;
   } catch (const std::exception& error) {
     message = refusal_reason(error);
   }
+  output.records.clear();
   output.error = refusal_line(origin, message);
-  if (form == OutputForm::kJsonLine) {
-    append_error_json(output.text, origin, message);
-    output.text.push_back('\n');
-  }
+  for (const auto& format : settings.records)
+    output.records.push_back(format->refused(job, origin, message));
   return output;
 }
 

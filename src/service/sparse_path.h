@@ -58,8 +58,7 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
                            const SparseCalculation& calculation);
 
 /// process_job for the sparse path: never throws for bad input.
-MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings,
-                                  OutputForm form);
+MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings);
 
 /// --json (and the refusal of --report) for one molecule on the sparse path: the exit status.
 int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
