@@ -231,7 +231,8 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
 // be drawn counts as refused.
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
                     bool quiet = false) {
-  if (!pictures.warning.empty() && !quiet) tell(quoted_name(pictures.name) + ": " + pictures.warning);
+  if (!pictures.warning.empty() && !quiet)
+    tell(quoted_name(pictures.name) + ": " + pictures.warning);
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
   if (!quiet || pictures.error.empty()) tell(quoted_name(pictures.name) + ": " + error);

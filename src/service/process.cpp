@@ -76,7 +76,6 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
   return model;
 }
 
-
 // "FILE: record 37 (line 1841, NSC 12345)": in an SD file of thousands of records the record's
 // number and its title find it faster than a line number alone.
 std::string sd_record_place(const MoleculeOrigin& origin) {
