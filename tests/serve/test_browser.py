@@ -3,6 +3,7 @@ typing a SMILES shows its levels, a click on a level changes the orbital, the sl
 level, a link with the molecule in its address opens it, and a bad SMILES shows the refusal.
 Skipped without them. $TAVOLEN_LAB_SCREENSHOT names a PNG to keep the screenshot in."""
 
+import json
 import os
 import pathlib
 import shutil
@@ -20,42 +21,53 @@ CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 
 
-@pytest.fixture(scope="module")
-def browser():
+def start_browser(language, size, profile):
     if not CHROMIUM or not os.access(DRIVER, os.X_OK):
         pytest.skip("chromium and chromium-driver not installed (tools/install-deps.sh test)")
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for argument in ("--headless=new", "--disable-gpu", "--no-proxy-server",
-                     "--window-size=1400,1000", "--lang=en-US"):
+                     f"--window-size={size}", f"--lang={language}",
+                     f"--user-data-dir={profile}"):
         options.add_argument(argument)
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     if os.geteuid() == 0:  # Chromium refuses to run as root inside its sandbox
         options.add_argument("--no-sandbox")
-    profile = tempfile.mkdtemp()
-    options.add_argument(f"--user-data-dir={profile}")
-    driver = webdriver.Chrome(service=Service(executable_path=DRIVER),
-                              options=options)
+    return webdriver.Chrome(service=Service(executable_path=DRIVER), options=options)
+
+
+@pytest.fixture(scope="module")
+def browser(tmp_path_factory):
+    driver = start_browser("en-US", "1400,1000", tmp_path_factory.mktemp("profile"))
     yield driver
     driver.quit()
-    shutil.rmtree(profile, ignore_errors=True)
 
 
 def wait(driver, condition, seconds=20):
     return WebDriverWait(driver, seconds).until(lambda d: condition(d))
 
 
+# Read in one script each, so that a redraw between two element look-ups cannot leave one stale.
 def levels(driver):
-    return driver.find_elements(By.CSS_SELECTOR, "#levels [data-level]")
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#levels [data-level]')]"
+        ".map(e => e.getAttribute('data-level'))")
 
 
 def level_xs(driver):
-    return [float(e.get_attribute("data-x")) for e in levels(driver)]
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#levels [data-level]')]"
+        ".map(e => Number(e.getAttribute('data-x')))")
 
 
 def orbital_numbers(driver):
-    return [e.get_attribute("data-orbital")
-            for e in driver.find_elements(By.CSS_SELECTOR, "#orbital > .picture")]
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#orbital > .picture')].map(e => e.dataset.orbital)")
+
+
+def click_level(driver, k):
+    driver.find_element(By.CSS_SELECTOR, f"#levels [data-level='{k}']").click()
 
 
 def type_smiles(driver, smiles):
@@ -72,9 +84,9 @@ def test_the_lab_page(lab, browser):
     wait(browser, lambda d: len(levels(d)) == 10)
     assert browser.find_element(By.CSS_SELECTOR, "#diagram svg")
     # The HOMO's level is shown first.
-    assert orbital_numbers(browser) == ["5"]
+    wait(browser, lambda d: orbital_numbers(d) == ["5"])
 
-    levels(browser)[0].click()
+    click_level(browser, 1)
     wait(browser, lambda d: orbital_numbers(d) == ["1"])
     browser.find_element(By.ID, "levels").send_keys(Keys.ARROW_UP)
     wait(browser, lambda d: orbital_numbers(d) == ["2"])
@@ -83,8 +95,9 @@ def test_the_lab_page(lab, browser):
     type_smiles(browser, "c1ccncc1")
     wait(browser, lambda d: len(levels(d)) == 6)
     before = level_xs(browser)
-    target = browser.find_element(By.ID, "target")
-    target.find_element(By.CSS_SELECTOR, "option[value='a:4']").click()
+    # The nitrogen clicked in the molecular diagram is the atom the slider moves.
+    browser.find_element(By.CSS_SELECTOR, "#diagram rect.atom[data-atom='4']").click()
+    assert browser.find_element(By.ID, "target").get_attribute("value") == "a:4"
     slider = browser.find_element(By.ID, "slider")
     wait(browser, lambda d: slider.is_enabled())
     for _ in range(10):
@@ -95,6 +108,7 @@ def test_the_lab_page(lab, browser):
 
     shot = os.environ.get("TAVOLEN_LAB_SCREENSHOT")
     path = pathlib.Path(shot) if shot else pathlib.Path(tempfile.mkdtemp()) / "lab.png"
+    browser.execute_script("window.scrollTo(0, 0)")
     browser.save_screenshot(str(path))
     assert path.stat().st_size > 10000
 
@@ -104,15 +118,51 @@ def test_the_lab_page(lab, browser):
     assert "cannot read SMILES 'c1ccccc1x'" in error.text
 
 
+def test_the_editor_and_the_field_keep_in_step(lab, browser):
+    _, _, body = lab.request("GET", "/api/health")
+    if not json.loads(body)["editor"]:
+        pytest.skip("the molecule editor was not installed from npm: the page takes SMILES only")
+    browser.get(lab.url + "/#smiles=c1ccncc1&h=4:1")
+    wait(browser, lambda d: len(levels(d)) == 6)
+    frame = browser.find_element(By.ID, "editor-frame")
+    browser.switch_to.frame(frame)
+    try:
+        smiles = wait(browser, lambda d: d.execute_script("return applet && applet.smiles()"))
+        assert smiles.upper().count("N") == 1 and smiles.upper().count("C") == 5
+        # What the editor reports for a drawing reaches the field and is calculated.
+        browser.execute_script("tell({type: 'smiles', smiles: 'C=CC=C'})")
+    finally:
+        browser.switch_to.default_content()
+    wait(browser, lambda d: len(levels(d)) == 4)
+    assert browser.find_element(By.ID, "smiles").get_attribute("value") == "C=CC=C"
+
+
 def test_a_link_opens_its_molecule(lab, browser):
     browser.get(lab.url + "/#smiles=C%3DCC%3DC&params=van-catledge&level=3")
     wait(browser, lambda d: len(levels(d)) == 4)
     assert browser.find_element(By.ID, "smiles").get_attribute("value") == "C=CC=C"
     assert browser.find_element(By.ID, "params").get_attribute("value") == "van-catledge"
-    assert orbital_numbers(browser) == ["3"]
+    wait(browser, lambda d: orbital_numbers(d) == ["3"])
     # Script errors and refused loads (the CSP), not the statuses the tests asked for, nor the
     # editor's loader, whose inline script and eval the page's policy refuses.
     console = [entry for entry in browser.get_log("browser")
                if entry["level"] == "SEVERE" and entry["source"] != "network"
                and "jsme" not in entry["message"] and "EvalError" not in entry["message"]]
     assert not console, console
+
+
+def test_spanish_on_a_phone_sized_screen(lab, tmp_path):
+    driver = start_browser("es-ES", "390,844", tmp_path / "profile")
+    try:
+        driver.get(lab.url + "/#smiles=c1ccccc1")
+        wait(driver, lambda d: len(levels(d)) == 4)
+        assert driver.find_element(By.ID, "compute").text == "Calcular"
+        assert driver.find_element(By.ID, "levels-heading").text == "Niveles de energía"
+        # One column, nothing wider than the screen.
+        assert driver.execute_script(
+            "return document.documentElement.scrollWidth <= window.innerWidth")
+        shot = os.environ.get("TAVOLEN_LAB_PHONE_SCREENSHOT")
+        if shot:
+            driver.save_screenshot(shot)
+    finally:
+        driver.quit()
