@@ -12,6 +12,7 @@
 #include <string>
 
 #include "service/process.h"
+#include "service/record_output.h"
 #include "service/resources.h"
 #include "service/sources.h"
 #include "structure/params.h"
@@ -26,6 +27,7 @@ const CalcSettings& settings() {
     bool usage = false;
     made.params = *load_parameter_set("streitwieser", error, usage);
     made.max_atoms = 200;  // a fuzzed record may spell a huge molecule in a few bytes
+    made.records = {jsonl_format(), sd_format()};
     return made;
   }();
   return shared;
@@ -58,8 +60,10 @@ void read_sd_file(const std::uint8_t* data, std::size_t size) {
   while (std::optional<MoleculeJob> job = file.next()) {
     check(++records <= size + 1);
     check(job->text.size() <= size + 1);  // one record, not the file
-    const MoleculeOutput output = process_job(*job, settings(), OutputForm::kJsonLine);
-    check(!output.text.empty() && output.text.back() == '\n');
+    const MoleculeOutput output = process_job(*job, settings());
+    check(output.records.size() == 2);
+    for (const std::string& record : output.records)
+      check(!record.empty() && record.back() == '\n');
     check(output.error.empty() || output.error.find(": ") != std::string::npos);
   }
 }

@@ -134,17 +134,12 @@ std::string refusal_reason(const std::exception& error) {
   return error.what();
 }
 
-MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form) {
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
   MoleculeOutput output;
   MoleculeOrigin origin = origin_of(job);
   std::string message;
   try {
     const Calculation calculation = calculate_job(job, settings);
-    if (form == OutputForm::kSummary) append_summary(output.text, origin, calculation);
-    if (form == OutputForm::kJsonLine) {
-      append_calculation_json(output.text, origin, calculation);
-      output.text.push_back('\n');
-    }
     for (const auto& format : settings.records)
       output.records.push_back(format->computed(job, origin, calculation));
     if (settings.pictures.any())
@@ -153,15 +148,10 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
   } catch (const std::exception& error) {
     message = refusal_reason(error);
   }
-  output.text.clear();
   output.records.clear();
   output.error = refusal_line(origin, message);
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, message));
-  if (form == OutputForm::kJsonLine) {
-    append_error_json(output.text, origin, message);
-    output.text.push_back('\n');
-  }
   return output;
 }
 
