@@ -56,10 +56,11 @@ int usage_error(const std::string& message) {
 // be drawn counts as refused.
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
                     bool quiet = false) {
-  if (!pictures.warning.empty() && !quiet) tell(pictures.name + ": " + pictures.warning);
+  if (!pictures.warning.empty() && !quiet)
+    tell(quoted_name(pictures.name) + ": " + pictures.warning);
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
-  if (!quiet || pictures.error.empty()) tell(pictures.name + ": " + error);
+  if (!quiet || pictures.error.empty()) tell(quoted_name(pictures.name) + ": " + error);
   if (!pictures.error.empty()) refused = true;
   return !pictures.error.empty();
 }

@@ -51,6 +51,9 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
 /// Why a molecule was refused, from what calculating it threw.
 std::string refusal_reason(const std::exception& error);
 
+/// A name as a message line quotes it: a SMILES of thousands of characters by its start.
+std::string quoted_name(const std::string& name);
+
 /// "SOURCE (NAME): reason", the line naming a refused molecule.
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason);
 
