@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "huckel/input_grammar.h"
+#include "service/sparse_path.h"
 #include "service/summary.h"
 #include "structure/model.h"
 #include "structure/reading.h"
@@ -76,14 +77,6 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
   return model;
 }
 
-// A name as a message line quotes it: a SMILES of thousands of characters names its molecule
-// by its start.
-std::string excerpt(const std::string& name) {
-  constexpr std::size_t kMaxQuoted = 60;
-  if (name.size() <= kMaxQuoted) return name;
-  return std::string(utf8_prefix(name, kMaxQuoted - 3)) + "...";
-}
-
 // "FILE: record 37 (line 1841, NSC 12345)": in an SD file of thousands of records the record's
 // number and its title find it faster than a line number alone.
 std::string sd_record_place(const MoleculeOrigin& origin) {
@@ -104,6 +97,7 @@ MoleculeOrigin origin_of(const MoleculeJob& job) {
 HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
                          std::shared_ptr<const RDKit::ROMol>* structure) {
   if (!job.error.empty()) throw StructureError(job.error);
+  if (is_sparse_kind(job.kind)) return dense_model_of(job, settings);
   return job.kind == InputKind::kClassic ? classic_model(job.text, settings)
                                          : structure_model(job, settings, structure);
 }
@@ -123,11 +117,17 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) 
   return calculation;
 }
 
+std::string quoted_name(const std::string& name) {
+  constexpr std::size_t kMaxQuoted = 60;
+  if (name.size() <= kMaxQuoted) return name;
+  return std::string(utf8_prefix(name, kMaxQuoted - 3)) + "...";
+}
+
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
   if (origin.properties) return sd_record_place(origin) + ": " + reason;
   std::string line = origin.source;
   if (!origin.name.empty() && origin.name != origin.source)
-    line += " (" + excerpt(origin.name) + ")";
+    line += " (" + quoted_name(origin.name) + ")";
   return line + ": " + reason;
 }
 
@@ -137,6 +137,7 @@ std::string refusal_reason(const std::exception& error) {
 }
 
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
+  if (takes_sparse_path(job, settings)) return process_sparse_job(job, settings);
   MoleculeOutput output;
   MoleculeOrigin origin = origin_of(job);
   std::string message;
