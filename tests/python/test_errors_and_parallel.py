@@ -124,3 +124,10 @@ def ticks_during(run):
 ], ids=["calc", "calc_many"])
 def test_calculations_let_other_python_threads_run(run):
     assert ticks_during(run) >= 20
+
+
+def test_a_refusal_names_the_keyword_not_the_option():
+    with pytest.raises(ValueError) as raised:
+        tavolen.calc("c1ccsc1")  # thiophene's S has no parameters in the default set
+    assert "params='van-catledge'" in str(raised.value)
+    assert "--params" not in str(raised.value)
