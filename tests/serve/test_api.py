@@ -62,6 +62,15 @@ def test_pictures_are_svg_of_every_orbital(lab):
     assert "NAtoms" in document["report"]
 
 
+def test_csv_is_the_table_of_calc_csv(lab, tmp_path):
+    status, document = lab.calc({"smiles": "c1ccncc1", "params": "van-catledge", "csv": True})
+    assert status == 200
+    table = tmp_path / "table.csv"
+    subprocess.run([tavolen_binary(), "calc", "--smiles", "c1ccncc1", "--params", "van-catledge",
+                    "--csv", str(table)], check=True, capture_output=True)
+    assert document["csv"] == table.read_bytes().decode()
+
+
 def test_a_large_molecule_has_its_frontier_orbitals_drawn_in_their_places(lab):
     status, document = lab.calc({"smiles": "C=C" * 105, "pictures": True})
     assert status == 200
@@ -116,6 +125,7 @@ def test_a_larger_h_moves_the_levels_down(lab):
     ('{"smiles": "C=C", "k": {"1-1": 1}}', "'1-1'"),
     ('{"smiles": "C=C", "k": {"1-2": null}}', "k of bond 1-2"),
     ('{"smiles": "C=C", "pictures": "yes"}', '"pictures"'),
+    ('{"smiles": "C=C", "csv": 1}', '"csv"'),
     ('{"smiles": "C=C", "omega": -1}', '"omega"'),
     ('{"smiles": "C=C", "twist": "1-2"}', '"twist"'),
     ('{"smiles": "C=C", "charge": 1, "electrons": 1}', "exclude each other"),
