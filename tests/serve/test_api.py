@@ -7,7 +7,6 @@ import pathlib
 import signal
 import subprocess
 import threading
-import time
 
 import pytest
 
@@ -235,7 +234,7 @@ def test_sigterm_finishes_the_requests_in_flight():
     server = Lab("-j", "1")
     results = []
     thread = post_in_thread(server, {"smiles": LONG_POLYENE, "pictures": True}, results)
-    time.sleep(0.3)
+    assert wait_until(lambda: json.loads(server.request("GET", "/api/health")[2])["calculations"])
     server.process.send_signal(signal.SIGTERM)
     thread.join()
     assert server.stop() == 0
