@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "service/document.h"
 #include "service/resources.h"
 #include "service/settings.h"
+#include "service/thread_limit.h"
+#include "structure/model.h"
 #include "textio/encoding.h"
 #include "textio/layout.h"
 
@@ -46,9 +49,13 @@ Parameters load_parameters(const std::string& argument) {
   return {std::move(*set)};
 }
 
-CalcSettings settings_of(const Parameters& parameters, std::optional<int> electrons) {
+CalcSettings settings_of(const Parameters& parameters, std::optional<int> electrons,
+                         long long max_atoms) {
+  if (max_atoms < 1)
+    throw py::value_error("bad value '" + std::to_string(max_atoms) + "' for max_atoms");
   SettingsRequest request;
   request.electrons = electrons;
+  request.max_atoms = max_atoms;
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
   if (!settings) throw py::value_error(error.message);
@@ -62,7 +69,20 @@ Source refused(std::string message, ErrorKind kind) {
   return source;
 }
 
-Source matrix_source(py::handle object) {
+// The rows of a matrix-like object, found without converting it: a matrix past max_atoms is
+// refused before it is copied.
+py::ssize_t rows_of(py::handle object) {
+  if (py::isinstance<py::array>(object)) {
+    const py::array array = py::reinterpret_borrow<py::array>(object);
+    return array.ndim() > 0 ? array.shape(0) : 0;
+  }
+  return static_cast<py::ssize_t>(py::len(object));
+}
+
+Source matrix_source(py::handle object, long long max_atoms) {
+  if (const py::ssize_t rows = rows_of(object); rows > max_atoms) {
+    return refused(python_message(too_many_atoms_message(rows, max_atoms)), ErrorKind::kValue);
+  }
   py::array_t<double, py::array::f_style | py::array::forcecast> array;
   try {
     array = py::array_t<double, py::array::f_style | py::array::forcecast>::ensure(object);
@@ -93,7 +113,7 @@ bool is_rdkit_object(py::handle object) {
 
 // What a Python object is as a source: the tests run in this order, so that a string naming an
 // existing file is that file and any other string a SMILES.
-Source source_of(py::handle object) {
+Source source_of(py::handle object, long long max_atoms) {
   Source source;
   if (py::isinstance<py::str>(object)) {
     source.text = object.cast<std::string>();
@@ -119,7 +139,7 @@ Source source_of(py::handle object) {
   }
   if (py::isinstance<py::array>(object) || py::isinstance<py::list>(object) ||
       py::isinstance<py::tuple>(object)) {
-    return matrix_source(object);
+    return matrix_source(object, max_atoms);
   }
   return refused(
       "a source is a SMILES string, a file name or path, an RDKit Mol or a square "
@@ -153,9 +173,10 @@ const Calculation& calculation_of(const Outcome& outcome) {
   return *outcome.calculation;
 }
 
-Shared calc(py::handle object, const Parameters& parameters, std::optional<int> electrons) {
-  const CalcSettings settings = settings_of(parameters, electrons);
-  const Source source = source_of(object);
+Shared calc(py::handle object, const Parameters& parameters, std::optional<int> electrons,
+            long long max_atoms) {
+  const CalcSettings settings = settings_of(parameters, electrons, max_atoms);
+  const Source source = source_of(object, max_atoms);
   auto outcome = std::make_shared<Outcome>();
   {
     py::gil_scoped_release unlocked;
@@ -279,8 +300,19 @@ py::list bonds_of(const HuckelModel& model) {
 /// A calc_many run: its threads, and the chunks given to them.
 class Batch {
  public:
-  Batch(const Parameters& parameters, std::optional<int> electrons, unsigned threads)
-      : runner_(std::make_unique<Runner>(settings_of(parameters, electrons), threads)) {}
+  Batch(const Parameters& parameters, std::optional<int> electrons, long long threads,
+        long long max_atoms)
+      : max_atoms_(max_atoms) {
+    if (threads < 1)
+      throw py::value_error("bad value '" + std::to_string(threads) + "' for processes");
+    if (std::string refusal =
+            thread_count_refusal(static_cast<unsigned long long>(threads), "processes");
+        !refusal.empty()) {
+      throw py::value_error(refusal);
+    }
+    runner_ = std::make_unique<Runner>(settings_of(parameters, electrons, max_atoms),
+                                       static_cast<unsigned>(threads));
+  }
 
   /// Reads the sources (with the GIL) and queues them; returns the chunk to wait for.
   std::shared_ptr<Chunk> submit(const py::list& objects) {
@@ -288,7 +320,7 @@ class Batch {
     std::vector<Source> sources;
     sources.reserve(objects.size());
     for (py::handle object : objects)
-      sources.push_back(source_of(object));
+      sources.push_back(source_of(object, max_atoms_));
     auto chunk = std::make_shared<Chunk>(std::move(sources));
     runner_->submit(chunk);
     return chunk;
@@ -302,10 +334,23 @@ class Batch {
   }
 
  private:
+  long long max_atoms_;
   std::unique_ptr<Runner> runner_;
 };
 
+// Waits for the chunk a slice at a time, taking the GIL between slices to let a signal's
+// handler run: Ctrl+C raises KeyboardInterrupt at once, not once the whole chunk is done.
 std::vector<Shared> take(Chunk& chunk) {
+  constexpr std::chrono::milliseconds kSlice{50};
+  for (;;) {
+    bool done = false;
+    {
+      py::gil_scoped_release unlocked;
+      done = chunk.wait_for(kSlice);
+    }
+    if (done) break;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
   py::gil_scoped_release unlocked;
   return chunk.take();
 }
@@ -323,12 +368,16 @@ PYBIND11_MODULE(_core, module) {
       .def(py::init(&load_parameters), py::arg("argument"))
       .def_property_readonly("name", [](const Parameters& p) { return p.set.name; });
 
-  module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"));
+  module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
+             py::arg("max_atoms") = kDefaultMaxAtoms);
+  module.def("max_threads", &max_thread_count);
+  module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
   py::class_<Batch>(module, "Batch")
-      .def(py::init<const Parameters&, std::optional<int>, unsigned>(), py::arg("params"),
-           py::arg("electrons"), py::arg("threads"))
+      .def(py::init<const Parameters&, std::optional<int>, long long, long long>(),
+           py::arg("params"), py::arg("electrons"), py::arg("threads"),
+           py::arg("max_atoms") = kDefaultMaxAtoms)
       .def("submit", &Batch::submit, py::arg("sources"))
       .def("close", &Batch::close);
   module.def(

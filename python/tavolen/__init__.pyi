@@ -85,10 +85,12 @@ class Result:
     def _repr_svg_(self) -> Optional[str]: ...
     def _repr_html_(self) -> Optional[str]: ...
 
-def calc(source: Source, params: _Params = None, electrons: Optional[int] = None) -> Result:
+def calc(source: Source, params: _Params = None, electrons: Optional[int] = None,
+         max_atoms: Optional[int] = None) -> Result:
     """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons)."""
 
 def calc_many(sources: Iterable[Source], params: _Params = None,
               electrons: Optional[int] = None,
-              processes: Optional[int] = None) -> Iterator[Result]:
+              processes: Optional[int] = None,
+              max_atoms: Optional[int] = None) -> Iterator[Result]:
     """Calculates many molecules on threads, yielding results in input order."""
