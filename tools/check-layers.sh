@@ -11,13 +11,14 @@ declare -A allowed=(
   [linalg]="platform"
   [huckel]="platform textio linalg"
   [report]="platform huckel textio linalg"
+  [sparse]="platform huckel textio linalg"
   [pictures]="platform huckel textio linalg"
   [structure]="platform huckel textio linalg"
-  [service]="platform structure pictures report huckel textio linalg"
-  [calc]="platform service structure pictures report huckel textio linalg"
+  [service]="platform structure pictures report sparse huckel textio linalg"
+  [calc]="platform service structure pictures report sparse huckel textio linalg"
   [app]="platform report huckel textio linalg"
-  [desktop]="platform app service structure pictures report huckel textio linalg"
-  [serve]="platform service structure pictures report huckel textio linalg"
+  [desktop]="platform app service structure pictures report sparse huckel textio linalg"
+  [serve]="platform service structure pictures report sparse huckel textio linalg"
 )
 
 status=0

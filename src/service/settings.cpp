@@ -23,6 +23,8 @@ std::optional<CalcSettings> make_settings(ParameterSet params, const SettingsReq
   settings.max_atoms = request.max_atoms;
   settings.pictures = request.pictures;
   settings.calculation = calc_options(request.polarizabilities, request.coefficients);
+  settings.sparse = request.sparse;
+  settings.sparse.coefficients = request.coefficients;
   return settings;
 }
 

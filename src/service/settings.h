@@ -21,6 +21,7 @@ struct SettingsRequest {
   PictureForms pictures;
   bool polarizabilities = false;  ///< the atom-atom polarizabilities past kAllIndicesAtoms
   bool coefficients = false;      ///< the orbitals' coefficients past kAllIndicesAtoms
+  SparseRequest sparse;           ///< --frontier, --dos: the sparse path's results
 };
 
 /// Why a request gave no settings.
