@@ -71,7 +71,9 @@ std::string bounded(std::string line) {
 // seconds for tens of thousands of ring closures, so a SMILES far past the limit is refused
 // before it is parsed.
 void refuse_large_aromatic_text(const std::string& smiles, long long max_atoms) {
-  if (static_cast<long long>(smiles.size()) <= max_atoms) return;
+  // A short SMILES is parsed in microseconds, and then counted exactly.
+  constexpr std::size_t kLongSmiles = 4096;
+  if (smiles.size() < kLongSmiles || static_cast<long long>(smiles.size()) <= max_atoms) return;
   long long aromatic = 0;
   bool in_bracket = false;
   bool symbol_next = false;  // in a bracket, before its element symbol (after the isotope)
