@@ -13,6 +13,7 @@ const state = {
   target: "",       // "a:N" for pi atom N, "b:I-J" for a bond
   h: {},            // overrides, by pi atom number
   k: {},            // overrides, by "I-J"
+  twist: [],        // bonds "I-J" whose beta changes sign
   timer: 0,
   sequence: 0,      // answers to older requests are dropped
   editor: null,
@@ -44,6 +45,7 @@ function request() {
   if ($("omega").checked) body.omega = true;
   if (Object.keys(state.h).length) body.h = state.h;
   if (Object.keys(state.k).length) body.k = state.k;
+  if (state.twist.length) body.twist = state.twist;
   return body;
 }
 
@@ -59,6 +61,7 @@ function writeHash() {
   const k = Object.entries(state.k).map(([bond, value]) => bond + ":" + value).join(",");
   if (h) parts.set("h", h);
   if (k) parts.set("k", k);
+  if (state.twist.length) parts.set("twist", state.twist.join(","));
   if (state.level) parts.set("level", String(state.level));
   state.written = "#" + parts.toString();
   history.replaceState(null, "", state.written);
@@ -83,6 +86,7 @@ function readHash() {
   $("omega").checked = parts.get("omega") === "1";
   state.h = overridesOf(parts.get("h"));
   state.k = overridesOf(parts.get("k"));
+  state.twist = (parts.get("twist") || "").split(",").filter((bond) => /^\d+-\d+$/.test(bond));
   state.level = parts.has("level") ? Number(parts.get("level")) : null;
 }
 
@@ -386,6 +390,9 @@ function targetValue() {
 }
 
 function syncSlider() {
+  const bond = state.target.startsWith("b:") ? state.target.slice(2) : "";
+  $("twist").disabled = !bond;
+  $("twist").checked = Boolean(bond) && state.twist.includes(bond);
   const slider = $("slider");
   const value = targetValue();
   slider.disabled = value === null;
@@ -463,6 +470,7 @@ function wireDownloads() {
 function moleculeChanged() {
   state.h = {};
   state.k = {};
+  state.twist = [];
   state.level = null;
   state.target = "";
   if (!state.fromEditor) showInEditor();
@@ -498,9 +506,16 @@ function wireControls() {
     syncSlider();
     $("slider").focus();
   });
+  $("twist").addEventListener("change", () => {
+    const bond = state.target.slice(2);
+    state.twist = state.twist.filter((other) => other !== bond);
+    if ($("twist").checked) state.twist.push(bond);
+    later();
+  });
   $("reset").addEventListener("click", () => {
     state.h = {};
     state.k = {};
+    state.twist = [];
     compute();
   });
   $("levels").addEventListener("keydown", (event) => {
