@@ -414,8 +414,23 @@ function moveSlider() {
   later();
 }
 
+// The model's assumptions and the pictures' omissions, as the document states them.
+function showWarnings(doc) {
+  const list = $("warnings");
+  list.replaceChildren();
+  const warnings = [...(doc.warnings || [])];
+  if (doc.pictures && doc.pictures.warning) warnings.push(doc.pictures.warning);
+  if (doc.pictures && doc.pictures.error) warnings.push(doc.pictures.error);
+  for (const warning of warnings) {
+    const item = document.createElement("li");
+    item.textContent = warning;
+    list.appendChild(item);
+  }
+}
+
 function show(doc) {
   state.document = doc;
+  showWarnings(doc);
   const count = doc.levels.length;
   if (!state.level || state.level > count) state.level = doc.homo ? doc.homo.level : 1;
   drawLevels(doc);
