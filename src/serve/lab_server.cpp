@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -114,7 +115,7 @@ std::optional<LabSettings> lab_settings(const ServeOptions& options) {
   return lab;
 }
 
-std::string health_body(const LabSettings& lab, bool editor) {
+std::string health_body(const LabSettings& lab, bool editor, unsigned calculations) {
   std::string body;
   JsonWriter json(body);
   json.begin_object();
@@ -131,6 +132,8 @@ std::string health_body(const LabSettings& lab, bool editor) {
   json.value(static_cast<double>(lab.max_atoms));
   json.key("editor");
   editor ? json.raw_values("true") : json.raw_values("false");
+  json.key("calculations");  // running or waiting
+  json.value(static_cast<int>(calculations));
   json.end_object();
   return body;
 }
@@ -170,9 +173,10 @@ bool wants_json(const httplib::Request& request) {
 
 void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& gate, bool editor,
                 unsigned capacity) {
-  server.Get("/api/health", [&lab, editor](const httplib::Request&, httplib::Response& response) {
-    send_json(response, 200, health_body(lab, editor));
-  });
+  server.Get("/api/health",
+             [&lab, &gate, editor](const httplib::Request&, httplib::Response& response) {
+               send_json(response, 200, health_body(lab, editor, gate.admitted()));
+             });
   server.Post("/api/calc", [&lab, &gate, capacity](const httplib::Request& request,
                                                    httplib::Response& response) {
     // A form on another site can post text/plain here without asking; JSON needs the browser's
@@ -241,6 +245,9 @@ void wait_for_stop(httplib::Server& server) {
   while (::sigwait(&signals, &signal) != 0) {
   }
   std::fputs(tr("tavolen: stopping: answering the requests in flight\n"), stderr);
+  // A stop before the server runs would be lost: a signal that comes as it starts waits for it.
+  while (!server.is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   server.stop();
 }
 

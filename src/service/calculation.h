@@ -38,8 +38,8 @@ struct Calculation {
 Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
                             const CalculationOptions& options = calc_options());
 
-/// The calculation as the classic report takes it: its molecule as a classic input (the title
-/// in Windows-1252) with its results.
-HuckelRun run_of(const Calculation& calculation);
+/// The molecule of a calculation as the classic report takes it beside the results: a classic
+/// input, the title in Windows-1252.
+HuckelInput input_of(const Calculation& calculation);
 
 }  // namespace tavolen

@@ -44,6 +44,22 @@ def test_an_overflowing_pi_energy_raises_at_every_size(atoms):
         tavolen.calc(matrix, electrons=4)
 
 
+def test_a_file_of_several_molecules_is_refused_by_calc(tmp_path):
+    several = tmp_path / "two.smi"
+    several.write_text("C=C\nC=CC=C\n")
+    with pytest.raises(ValueError, match="holds more than one molecule"):
+        tavolen.calc(str(several))
+
+
+def test_a_parameter_file_is_read_anew_at_every_call(tmp_path):
+    params = tmp_path / "mine.tsv"
+    for h in (0.5, 1.5):
+        params.write_text(f"set\tmine\natom\tN\u00b7\t{h}\t1.0\n")
+        pyridine = tavolen.calc("c1ccncc1", params=str(params))
+        assert pyridine.params == "mine"
+        assert pyridine.matrix[3, 3] == h  # the nitrogen's Coulomb integral, as the file has it
+
+
 def test_a_folder_is_a_file_error(tmp_path):
     with pytest.raises(OSError, match="is a directory"):
         tavolen.calc(str(tmp_path))
@@ -124,3 +140,18 @@ def ticks_during(run):
 ], ids=["calc", "calc_many"])
 def test_calculations_let_other_python_threads_run(run):
     assert ticks_during(run) >= 20
+
+
+def test_a_refusal_names_the_keyword_not_the_option():
+    with pytest.raises(ValueError) as raised:
+        tavolen.calc("c1ccsc1")  # thiophene's S has no parameters in the default set
+    assert "params='van-catledge'" in str(raised.value)
+    assert "--params" not in str(raised.value)
+
+
+def test_a_refused_result_keeps_its_name_and_title():
+    good, refused = tavolen.calc_many(["C=C", "CC"])
+    assert good.error is None and refused.error
+    assert refused.name == "CC" and refused.title == "CC"
+    with pytest.raises(ValueError):
+        refused.homo_lumo_gap

@@ -33,7 +33,7 @@ void complete(HuckelRun& run) {
 
 std::string render(const HuckelRun& run) {
   CrLfBuffer report;
-  write_results_report(report, run);
+  write_results_report(report, run, run);
   return report.bytes();
 }
 
@@ -123,6 +123,28 @@ TEST(ResultsReport, MatrixAndCoefficientLinesHaveFixedWidth) {
   });
   ASSERT_NE(coefficients, lines.end());
   EXPECT_EQ((coefficients + 1)->size(), 4u + 8 * 12);
+}
+
+// Each frontier line names its own orbital's level: two electrons in benzene leave a HOMO of
+// degeneracy 1 and a LUMO of degeneracy 2; cyclobutadiene's half-filled pair is its HOMO, the
+// single level above it its LUMO.
+TEST(ResultsReport, FrontierLinesNameTheirOwnLevels) {
+  struct Case {
+    int n, electrons;
+    const char* homo;
+    const char* lumo;
+  };
+  const Case cases[] = {
+      {6, 2, "     HOMO: Tipo    1 Degeneracion   1", "     LUMO: Tipo    2 Degeneracion   2"},
+      {6, 6, "     HOMO: Tipo    2 Degeneracion   2", "     LUMO: Tipo    3 Degeneracion   2"},
+      {4, 4, "     HOMO: Tipo    2 Degeneracion   2", "     LUMO: Tipo    3 Degeneracion   1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " atoms, " + std::to_string(c.electrons) + " electrons");
+    const auto lines = crlf_lines(render(ring_run(c.n, c.electrons)));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.homo), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.lumo), lines.end());
+  }
 }
 
 TEST(ResultsReport, TitleFillsColumnsNineToEighty) {
