@@ -8,6 +8,7 @@ set -euo pipefail
 build=${1:-build}
 bench="$build/bench/tavolen_bench_sparse"
 here=$(dirname "$0")
+python=${PYTHON:-/usr/bin/python3}  # the system interpreter, which python3-scipy is installed for
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -28,8 +29,8 @@ ours=$("$bench" frontier 100000)
 sigma=$(sed -E 's/.*HOMO x=([-0-9.e]+)  LUMO x=([-0-9.e]+).*/\1 \2/' <<<"$ours" |
         awk '{ printf "%.9g", ($1 + $2) / 2 }')
 echo "$ours"
-if python3 -c 'import scipy' 2>/dev/null; then
-  python3 "$here/sparse_scipy.py" eigsh "$work/patch.mtx" "$sigma" 10
+if "$python" -c 'import scipy' 2>/dev/null; then
+  "$python" "$here/sparse_scipy.py" eigsh "$work/patch.mtx" "$sigma" 10
 else
   echo "SciPy not installed (python3-scipy): no comparison"
 fi
@@ -38,7 +39,7 @@ echo "== kernel polynomial method (M = 1024)"
 for atoms in 100000 1000000 10000000; do
   "$bench" kpm "$atoms"
 done
-if python3 -c 'import scipy' 2>/dev/null; then
+if "$python" -c 'import scipy' 2>/dev/null; then
   "$bench" write 1000000 "$work/large.mtx"
-  python3 "$here/sparse_scipy.py" kpm "$work/large.mtx" 1024 4
+  "$python" "$here/sparse_scipy.py" kpm "$work/large.mtx" 1024 4
 fi
