@@ -17,7 +17,7 @@ class StandardOutputReport final : public Destination {
  public:
   void put_record(std::string_view record) override {
     if (failed_) return;
-    // An empty record's view may hold no pointer at all, which fwrite may not be given.
+    // An empty record's data may be null, which fwrite may not be given.
     failed_ = (!record.empty() &&
                std::fwrite(record.data(), 1, record.size(), stdout) != record.size()) ||
               std::fwrite("\r\n", 1, 2, stdout) != 2;
