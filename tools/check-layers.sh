@@ -9,12 +9,13 @@ declare -A allowed=(
   [textio]=""
   [linalg]=""
   [huckel]="textio linalg"
+  [analysis]="huckel textio linalg"
   [report]="huckel textio linalg"
   [pictures]="huckel textio linalg"
-  [structure]="huckel textio linalg"
-  [calc]="structure pictures report huckel textio linalg"
+  [structure]="analysis huckel textio linalg"
+  [calc]="structure analysis pictures report huckel textio linalg"
   [app]="report huckel textio linalg"
-  [desktop]="app calc structure pictures report huckel textio linalg"
+  [desktop]="app calc structure analysis pictures report huckel textio linalg"
 )
 
 status=0
