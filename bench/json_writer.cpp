@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
 #include "huckel/calculate.h"
 #include "linalg/openblas.h"
+#include "service/calculation.h"
+#include "service/document.h"
 
 namespace tavolen::bench {
 namespace {
@@ -40,7 +40,9 @@ Calculation calculated(const std::string& path) {
   calculation.model.atoms.resize(static_cast<std::size_t>(n));
   calculation.results =
       calculate(calculation.model.matrix, calculation.model.electrons,
-                CalculationOptions{kFastSolver, true, true, &openblas_linear_algebra().routines});
+                CalculationOptions{.solver = kFastSolver,
+                                   .atom_atom_polarizabilities = Wanted::kAlways,
+                                   .routines = &openblas_linear_algebra().routines});
   calculation.atom_atom_polarizabilities = std::move(calculation.results.AtomAtomPolarizability);
   return calculation;
 }

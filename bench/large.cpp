@@ -78,7 +78,8 @@ std::string name_of(const char* kind, benchmark::State& state) {
 void BM_Solver(benchmark::State& state, const char* kind, Solver solver) {
   const Molecule& m = molecule(name_of(kind, state));
   // The solver alone: the calculation without the indices, which no empty orbital turns off.
-  const CalculationOptions options{solver, false, false, &openblas()};
+  const CalculationOptions options{
+      .solver = solver, .performance_index = false, .routines = &openblas()};
   const int all_filled = 2 * m.matrix.order;
   for (auto _ : state) {
     HuckelResults r = calculate(m.matrix, all_filled, options);
@@ -88,7 +89,7 @@ void BM_Solver(benchmark::State& state, const char* kind, Solver solver) {
 
 void BM_Calculation(benchmark::State& state, const char* kind) {
   const Molecule& m = molecule(name_of(kind, state));
-  const CalculationOptions options{kFastSolver, false, true, &openblas()};
+  const CalculationOptions options{.solver = kFastSolver, .routines = &openblas()};
   for (auto _ : state) {
     HuckelResults r = calculate(m.matrix, m.electrons, options);
     benchmark::DoNotOptimize(r.BondOrder.data());
@@ -97,7 +98,8 @@ void BM_Calculation(benchmark::State& state, const char* kind) {
 
 HuckelResults solved(const Molecule& m) {
   return calculate(m.matrix, m.electrons,
-                   CalculationOptions{kFastSolver, false, false, &openblas()});
+                   CalculationOptions{
+                       .solver = kFastSolver, .performance_index = false, .routines = &openblas()});
 }
 
 void BM_Indices(benchmark::State& state, const char* kind) {
@@ -157,8 +159,11 @@ int peak(const char* path) {
   }
   const LoadedLinearAlgebra& loaded = openblas_linear_algebra();
   const long before = peak_kilobytes();
-  const HuckelResults r = calculate(m.matrix, m.electrons,
-                                    CalculationOptions{kFastSolver, true, true, &loaded.routines});
+  const HuckelResults r =
+      calculate(m.matrix, m.electrons,
+                CalculationOptions{.solver = kFastSolver,
+                                   .atom_atom_polarizabilities = Wanted::kAlways,
+                                   .routines = &loaded.routines});
   const long after = peak_kilobytes();
   const double matrix_mb = 8.0 * m.matrix.order * m.matrix.order / 1048576.0;
   std::printf(

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "calc/process.h"
-#include "calc/resources.h"
+#include "service/process.h"
+#include "service/resources.h"
 
 namespace tavolen {
 namespace {

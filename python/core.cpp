@@ -8,9 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/resources.h"
 #include "depiction.h"
 #include "huckel/run_data.h"
 #include "outcome.h"
@@ -20,6 +17,9 @@
 #include "rdkit_bridge.h"
 #include "report/results_report.h"
 #include "runner.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/resources.h"
 #include "textio/encoding.h"
 #include "textio/layout.h"
 

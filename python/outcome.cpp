@@ -11,6 +11,7 @@
 
 #include "structure/model.h"
 #include "structure/reading.h"
+#include "textio/encoding.h"
 
 namespace tavolen::python {
 namespace {
@@ -59,7 +60,7 @@ Calculation from_molecule(const Source& source, const CalcSettings& settings, Ou
   // Unnamed, the molecule is titled by its SMILES in its own atom order: canonical ranking
   // would cost more than the calculation.
   model.title = name.empty() ? RDKit::MolToSmiles(*copy, true, false, -1, false) : name;
-  if (model.title.size() > kNameLength) model.title.resize(kNameLength);
+  model.title.resize(utf8_prefix(model.title, kNameLength).size());
   outcome.origin = {"rdkit", name.empty() ? model.title : name};
   outcome.molecule = std::move(copy);
   return calculate_model(std::move(model), settings.electrons);

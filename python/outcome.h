@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/process.h"
-#include "calc/sources.h"
 #include "huckel/matrix.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/process.h"
+#include "service/sources.h"
 
 namespace RDKit {
 class ROMol;

@@ -13,9 +13,10 @@ declare -A allowed=(
   [report]="huckel textio linalg"
   [pictures]="huckel textio linalg"
   [structure]="analysis huckel textio linalg"
-  [calc]="structure analysis pictures report huckel textio linalg"
+  [service]="structure analysis pictures report huckel textio linalg"
+  [calc]="service structure analysis pictures report huckel textio linalg"
   [app]="report huckel textio linalg"
-  [desktop]="app calc structure analysis pictures report huckel textio linalg"
+  [desktop]="app service structure analysis pictures report huckel textio linalg"
 )
 
 status=0

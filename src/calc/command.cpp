@@ -14,16 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/classic_input.h"
-#include "calc/document.h"
-#include "calc/process.h"
-#include "calc/resources.h"
-#include "calc/sources.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
+#include "service/calculation.h"
+#include "service/classic_input.h"
+#include "service/document.h"
+#include "service/process.h"
+#include "service/resources.h"
+#include "service/sources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -82,7 +82,8 @@ struct CalcOptions {
   unsigned threads = 0;
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;
-  LargeResults large;
+  bool polarizabilities = false;  ///< --polarizabilities
+  bool coefficients = false;      ///< --coefficients
 };
 
 struct UsageError {
@@ -145,8 +146,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
        : arg == "--png" ? options.pictures.png
                         : options.pictures.html) = value();
     } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
-      (arg == "--coefficients" ? options.large.coefficients : options.large.polarizabilities) =
-          true;
+      (arg == "--coefficients" ? options.coefficients : options.polarizabilities) = true;
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
@@ -456,7 +456,7 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // A classic file's text is all in the model then: its room goes to the calculation, whose
     // matrices it would add a quarter of one to for a large molecule.
     HuckelModel model = model_of_job_taking_text(*job, settings);
-    calculation = calculate_model(std::move(model), settings.electrons, settings.large);
+    calculation = calculate_model(std::move(model), settings.electrons, settings.calculation);
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const std::exception& error) {
@@ -510,7 +510,7 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.electrons = options.electrons;
   settings.max_atoms = options.max_atoms;
   settings.pictures = options.pictures;
-  settings.large = options.large;
+  settings.calculation = calc_options(options.polarizabilities, options.coefficients);
   return settings;
 }
 

@@ -8,7 +8,7 @@
 #include "textio/layout.h"
 
 #ifdef TAVOLEN_STRUCTURES
-#include "calc/depiction.h"
+#include "service/depiction.h"
 #else
 #include "pictures/molecule.h"
 #endif

@@ -10,12 +10,12 @@
 #include <exception>
 #include <optional>
 
-#include "calc/depiction.h"
-#include "calc/process.h"
-#include "calc/resources.h"
-#include "calc/sources.h"
-#include "calc/summary.h"
 #include "desktop/frame_window.h"
+#include "service/depiction.h"
+#include "service/process.h"
+#include "service/resources.h"
+#include "service/sources.h"
+#include "service/summary.h"
 
 namespace tavolen {
 namespace {

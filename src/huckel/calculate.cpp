@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "huckel/eigen.h"
+#include "huckel/fast_calculation.h"
 #include "huckel/indices.h"
 #include "huckel/levels.h"
+#include "linalg/routines.h"
 
 namespace tavolen {
 namespace {
@@ -42,13 +46,91 @@ bool all_finite(std::span<const double> values) {
 }
 
 // Entries each below the largest double can still add up past it: two orbitals near 1e308 give
-// an infinite pi energy, which the report would print as a result.
+// an infinite pi energy, which a report would print as a result, whichever solver found it.
 bool results_finite(const HuckelResults& results) {
   return std::isfinite(results.PiEnergyBeta) && all_finite(results.BondOrder.values) &&
-         all_finite(results.FreeValence) && all_finite(results.SelfPolarizability);
+         all_finite(results.FreeValence) && all_finite(results.SelfPolarizability) &&
+         all_finite(results.AtomAtomPolarizability.values);
+}
+
+bool classic_strategy(const CalculationOptions& options, std::int32_t order) {
+  if (order < 1) return true;
+  if (options.solver == Solver::kBySize) return order <= kMaxAtoms;
+  return options.solver == Solver::kClassic;
+}
+
+Solver fast_solver(const CalculationOptions& options) {
+  return options.solver == Solver::kRelativelyRobust ? Solver::kRelativelyRobust : kFastSolver;
+}
+
+const LinearAlgebra& routines_of(const CalculationOptions& options, bool classic) {
+  if (!classic && options.fast_routines != nullptr) return options.fast_routines();
+  return options.routines != nullptr ? *options.routines : reference_linear_algebra();
+}
+
+void calculate_classic(const SquareMatrix& matrix, std::int32_t electrons, HuckelResults& results) {
+  if (!decompose(matrix, results)) {
+    results.Stop = CalculationStop::kDecompositionFailed;
+    return;
+  }
+  results.Stop = fill_levels(matrix.order, electrons, results);
+  if (results.Stop != CalculationStop::kNone) return;
+  compute_indices(matrix, results);
+}
+
+void refuse_storage(std::int32_t n, HuckelResults& results) {
+  results = HuckelResults{};
+  results.Messages.push_back({MessageType::kTerminal, 2, "DEVCSF",
+                              "The required storage cannot be allocated.  The specified N may "
+                              "be too large, where N = " +
+                                  std::to_string(n) + ".",
+                              std::nullopt});
+  results.Stop = CalculationStop::kDecompositionFailed;
+}
+
+// Every calculation, whichever strategy the matrix takes, goes through these steps in this
+// order: the overflow check, the decomposition and levels, the indices, the N x N results asked
+// for, the finite check.
+HuckelResults calculate_with(const SquareMatrix& matrix, SquareMatrix* lendable,
+                             std::int32_t electrons, const CalculationOptions& options) {
+  HuckelResults results;
+  if ((results.OverflowingRow = overflowing_row(matrix)) != 0) {
+    results.Stop = CalculationStop::kOverflowingRow;
+    return results;
+  }
+  const bool classic = classic_strategy(options, matrix.order);
+  try {
+    const LinearAlgebra& routines = routines_of(options, classic);
+    if (classic) {
+      calculate_classic(matrix, electrons, results);
+    } else {
+      calculate_fast(matrix, lendable, electrons, fast_solver(options), options.performance_index,
+                     routines, results);
+    }
+    if (results.Stop != CalculationStop::kNone) return results;
+    if (is_wanted(options.atom_atom_polarizabilities, matrix.order))
+      add_atom_atom_polarizabilities(routines, results);
+  } catch (const std::bad_alloc&) {
+    refuse_storage(matrix.order, results);
+    return results;
+  }
+  if (!results_finite(results)) results.Stop = CalculationStop::kNotFinite;
+  return results;
 }
 
 }  // namespace
+
+bool is_wanted(Wanted wanted, std::int32_t order) {
+  switch (wanted) {
+    case Wanted::kAlways:
+      return true;
+    case Wanted::kNever:
+      return false;
+    case Wanted::kBySize:
+      break;
+  }
+  return order <= kAllIndicesAtoms;
+}
 
 std::int32_t overflowing_row(const SquareMatrix& matrix) {
   const std::int32_t n = matrix.order;
@@ -74,21 +156,14 @@ std::int32_t overflowing_row(const SquareMatrix& matrix) {
   return 0;
 }
 
-HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons) {
-  HuckelResults results;
-  if ((results.OverflowingRow = overflowing_row(matrix)) != 0) {
-    results.Stop = CalculationStop::kOverflowingRow;
-    return results;
-  }
-  if (!decompose(matrix, results)) {
-    results.Stop = CalculationStop::kDecompositionFailed;
-    return results;
-  }
-  results.Stop = fill_levels(matrix.order, electrons, results);
-  if (results.Stop != CalculationStop::kNone) return results;
-  compute_indices(matrix, results);
-  if (!results_finite(results)) results.Stop = CalculationStop::kNotFinite;
-  return results;
+HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons,
+                        const CalculationOptions& options) {
+  return calculate_with(matrix, nullptr, electrons, options);
+}
+
+HuckelResults calculate_lending(SquareMatrix& matrix, std::int32_t electrons,
+                                const CalculationOptions& options) {
+  return calculate_with(matrix, &matrix, electrons, options);
 }
 
 }  // namespace tavolen

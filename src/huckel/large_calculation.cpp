@@ -1,6 +1,5 @@
 // The calculation of molecules past the classic capacity, on the routines of a LinearAlgebra
-// table. It lives apart from the classic calculate() so that the classic program, which never
-// calls it, links none of it.
+// table: the fast strategy calculate() takes for them.
 //
 // Memory. Besides the input matrix (one N x N matrix, or only its nonzero entries while a sparse
 // one is lent as the eigenvectors' storage) and the results (the eigenvectors, the bond orders
@@ -27,6 +26,7 @@
 
 #include "huckel/calculate.h"
 #include "huckel/eigen.h"
+#include "huckel/fast_calculation.h"
 #include "huckel/fast_indices.h"
 #include "huckel/levels.h"
 #include "huckel/parallel.h"
@@ -383,21 +383,15 @@ void compute_indices(const MatrixFacts& facts, const LinearAlgebra& routines,
   free_valences_over_bonds(facts.bonds, results.BondOrder, results.FreeValence);
 }
 
-void add_atom_atom(const LinearAlgebra& routines, HuckelResults& results) {
-  results.AtomAtomPolarizability = results.Eigenvectors.order <= kDirectPolarizabilityOrder
-                                       ? atom_atom_polarizabilities(results)
-                                       : atom_atom_polarizabilities(results, routines);
-}
-
 // The calculation of the matrix `facts` describes, `start` holding its values to decompose (a
 // copy, or the input's own storage when it is lent).
 void calculate_large(const MatrixFacts& facts, SquareMatrix start, std::int32_t electrons,
-                     const CalculationOptions& options, const LinearAlgebra& routines,
+                     Solver solver, bool with_performance_index, const LinearAlgebra& routines,
                      HuckelResults& results) {
   const std::int32_t n = facts.order;
   results.Eigenvalues.assign(static_cast<std::size_t>(n), 0.0);
   bool solved = false;
-  if (options.solver == Solver::kRelativelyRobust) {
+  if (solver == Solver::kRelativelyRobust) {
     solved = relatively_robust(std::move(start), routines, results);
   } else {
     results.Eigenvectors = std::move(start);
@@ -405,76 +399,40 @@ void calculate_large(const MatrixFacts& facts, SquareMatrix start, std::int32_t 
   }
   if (!solved) warn_not_converged(results);
   to_descending(results);
-  if (options.performance_index)
+  if (with_performance_index)
     results.PerformanceIndex = performance_index(facts, routines, results);
   results.Stop = fill_levels(n, electrons, results);
   if (results.Stop != CalculationStop::kNone) return;
   compute_indices(facts, routines, results);
-  if (options.atom_atom_polarizabilities) add_atom_atom(routines, results);
-}
-
-void refuse_storage(std::int32_t n, HuckelResults& results) {
-  results = HuckelResults{};
-  results.Messages.push_back({MessageType::kTerminal, 2, kDevcsf,
-                              "The required storage cannot be allocated.  The specified N may "
-                              "be too large, where N = " +
-                                  std::to_string(n) + ".",
-                              std::nullopt});
-  results.Stop = CalculationStop::kDecompositionFailed;
 }
 
 }  // namespace
 
-HuckelResults calculate(const SquareMatrix& matrix, std::int32_t electrons,
-                        const CalculationOptions& options) {
-  const LinearAlgebra& routines =
-      options.routines != nullptr ? *options.routines : reference_linear_algebra();
-  if (options.solver == Solver::kClassic || matrix.order < 1) {
-    HuckelResults results = calculate(matrix, electrons);
-    if (options.atom_atom_polarizabilities && results.Stop == CalculationStop::kNone)
-      add_atom_atom(routines, results);
-    return results;
-  }
-  HuckelResults results;
-  if ((results.OverflowingRow = overflowing_row(matrix)) != 0) {
-    results.Stop = CalculationStop::kOverflowingRow;
-    return results;
-  }
-  try {
-    NonzeroEntries entries;
-    const MatrixFacts facts = facts_of(matrix, entries);
-    calculate_large(facts, matrix, electrons, options, routines, results);
-  } catch (const std::bad_alloc&) {
-    refuse_storage(matrix.order, results);
-  }
-  return results;
+void add_atom_atom_polarizabilities(const LinearAlgebra& routines, HuckelResults& results) {
+  results.AtomAtomPolarizability = results.Eigenvectors.order <= kDirectPolarizabilityOrder
+                                       ? atom_atom_polarizabilities(results)
+                                       : atom_atom_polarizabilities(results, routines);
 }
 
-HuckelResults calculate_lending(SquareMatrix& matrix, std::int32_t electrons,
-                                const CalculationOptions& options) {
-  if (options.solver == Solver::kClassic || matrix.order <= kMaxAtoms ||
-      overflowing_row(matrix) != 0)
-    return calculate(matrix, electrons, options);
-  const LinearAlgebra& routines =
-      options.routines != nullptr ? *options.routines : reference_linear_algebra();
-  HuckelResults results;
-  const std::int32_t n = matrix.order;
+void calculate_fast(const SquareMatrix& matrix, SquareMatrix* lendable, std::int32_t electrons,
+                    Solver solver, bool performance_index, const LinearAlgebra& routines,
+                    HuckelResults& results) {
   NonzeroEntries entries;
-  bool lent = false;
-  try {
-    const MatrixFacts facts = facts_of(matrix, entries);
-    if (facts.sparse) {
-      // The few nonzero entries are kept aside, and the storage goes to the decomposition.
-      lent = true;
-      calculate_large(facts, std::move(matrix), electrons, options, routines, results);
-    } else {
-      calculate_large(facts, matrix, electrons, options, routines, results);
-    }
-  } catch (const std::bad_alloc&) {
-    refuse_storage(n, results);
+  const MatrixFacts facts = facts_of(matrix, entries);
+  if (lendable == nullptr || !facts.sparse) {
+    calculate_large(facts, matrix, electrons, solver, performance_index, routines, results);
+    return;
   }
-  if (lent) put_back(entries, matrix);
-  return results;
+  // The few nonzero entries are kept aside, and the storage goes to the decomposition; it comes
+  // back whatever the calculation throws.
+  try {
+    calculate_large(facts, std::move(*lendable), electrons, solver, performance_index, routines,
+                    results);
+  } catch (...) {
+    put_back(entries, *lendable);
+    throw;
+  }
+  put_back(entries, *lendable);
 }
 
 }  // namespace tavolen

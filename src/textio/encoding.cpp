@@ -74,6 +74,16 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   return length;
 }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  // The first byte left out continues a sequence: that sequence goes too, from its lead byte.
+  std::size_t end = bytes;
+  for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+       ++back)
+    --end;
+  return text.substr(0, end);
+}
+
 std::string utf8_from_cp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);

@@ -18,6 +18,9 @@ std::string cp1252_from_utf8(std::string_view text);
 /// forms, surrogates and code points past U+10FFFF are not well-formed.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
 
+/// The longest start of `text` of at most `bytes` bytes that cuts no UTF-8 sequence in two.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes);
+
 /// UTF-8 text as it may go to a terminal: the control characters a terminal would obey (C0 but
 /// tab, DEL, and C1 as a code point or a byte outside a UTF-8 sequence) shown as `\e` for escape
 /// and `\xNN` for the others; everything else unchanged.

@@ -297,6 +297,31 @@ TEST(CalcCommand, MoleculesPastMaxAtomsAreRefusedWithTheMemoryTheyWouldTake) {
   }
 }
 
+// Two orbitals near the largest double: each row of the matrix is finite, the pi energy of four
+// electrons is not. Refused at every size, on the classic solver and the fast one alike.
+TEST(CalcCommand, AnOverflowingPiEnergyIsRefusedAtEverySize) {
+  for (const int atoms : {50, 51, 400}) {
+    SCOPED_TRACE(atoms);
+    std::string text = "'Overflow'\n" + std::to_string(atoms) + "\n4\n";
+    for (int i = 0; i < atoms; ++i) {
+      for (int j = 0; j < atoms; ++j) {
+        text += i == j && i == 0                               ? "1.7e308 "
+                : i == j && i == 1                             ? "1.6e308 "
+                : (j == i - 1 || j == i + 1) && i > 1 && j > 1 ? "1 "
+                                                               : "0 ";
+      }
+      text += '\n';
+    }
+    TempDir dir;
+    dir.write("overflow.dat", text + "0\n");
+    const ProgramRun run = run_in(dir, TAVOLEN_CALC_BINARY, "calc --json out.json overflow.dat");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("the pi energy or an index is not a finite number"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.json")));
+  }
+}
+
 TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
   TempDir dir;
   const ProgramRun run = run_in(dir, TAVOLEN_BINARY, "calc --smiles c1ccccc1");

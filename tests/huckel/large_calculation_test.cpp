@@ -47,7 +47,11 @@ std::vector<Path> fast_paths() {
 }
 
 HuckelResults fast(const SquareMatrix& m, int electrons, const Path& path, bool atom_atom = false) {
-  return calculate(m, electrons, CalculationOptions{path.solver, atom_atom, true, path.routines});
+  return calculate(
+      m, electrons,
+      CalculationOptions{.solver = path.solver,
+                         .atom_atom_polarizabilities = atom_atom ? Wanted::kAlways : Wanted::kNever,
+                         .routines = path.routines});
 }
 
 double largest_difference(const SquareMatrix& a, const SquareMatrix& b) {
@@ -103,7 +107,7 @@ TEST(LargeCalculation, C60SpectrumOnEveryPath) {
 
 // Only what does not depend on the basis inside a degenerate level is compared.
 void expect_same_as_classic(const SquareMatrix& m, int electrons, const Path& path) {
-  const HuckelResults classic = calculate(m, electrons);
+  const HuckelResults classic = calculate(m, electrons, {.solver = Solver::kClassic});
   const HuckelResults r = fast(m, electrons, path);
   ASSERT_EQ(r.Stop, classic.Stop);
   EXPECT_LT(largest_difference(r.Eigenvalues, classic.Eigenvalues), kTolerance);
@@ -195,7 +199,9 @@ TEST(LargeCalculation, LentMatrixGivesTheSameResultsAndComesBackWhole) {
   for (const auto& [original, electrons] : cases) {
     for (const Path& path : fast_paths()) {
       SCOPED_TRACE(path.name + ", n = " + std::to_string(original.order));
-      const CalculationOptions options{path.solver, true, true, path.routines};
+      const CalculationOptions options{.solver = path.solver,
+                                       .atom_atom_polarizabilities = Wanted::kAlways,
+                                       .routines = path.routines};
       const HuckelResults copied = calculate(original, electrons, options);
       SquareMatrix lent = original;
       const HuckelResults from_lent = calculate_lending(lent, electrons, options);
@@ -261,7 +267,12 @@ TEST(LargeCalculation, ThreadedPassesOfAThousandAtoms) {
       row += std::fabs(m(i, j));
     norm = std::max(norm, row);
   }
-  // The index as DEPISF defines it, from each column and its own eigenvalue.
+  // The index as DEPISF defines it, from each column and its own eigenvalue, the products over
+  // each row's few nonzero entries.
+  std::vector<std::vector<std::pair<int, double>>> rows(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (m(i, j) != 0.0) rows[static_cast<std::size_t>(i)].emplace_back(j, m(i, j));
   double index = 0.0;
   for (int k = 1; k <= n; ++k) {
     const double* v = c.data() + static_cast<std::size_t>(k - 1) * n;
@@ -273,8 +284,8 @@ TEST(LargeCalculation, ThreadedPassesOfAThousandAtoms) {
     double length = 0.0;
     for (int i = 1; i <= n; ++i) {
       double product = 0.0;
-      for (int j = 1; j <= n; ++j)
-        if (m(i, j) != 0.0) product += m(i, j) * c(j, k);
+      for (const auto& [j, value] : rows[static_cast<std::size_t>(i)])
+        product += value * c(j, k);
       residual += std::fabs(product - r.Eigenvalues[static_cast<std::size_t>(k - 1)] * c(i, k));
       length += std::fabs(c(i, k));
     }

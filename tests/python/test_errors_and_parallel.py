@@ -36,6 +36,14 @@ def test_bad_input_raises(source, electrons, exception, message):
     assert message in str(raised.value)
 
 
+@pytest.mark.parametrize("atoms", [50, 51, 400])
+def test_an_overflowing_pi_energy_raises_at_every_size(atoms):
+    matrix = np.zeros((atoms, atoms))
+    matrix[0, 0], matrix[1, 1] = 1.7e308, 1.6e308
+    with pytest.raises(ValueError, match="not a finite number"):
+        tavolen.calc(matrix, electrons=4)
+
+
 def test_a_folder_is_a_file_error(tmp_path):
     with pytest.raises(OSError, match="is a directory"):
         tavolen.calc(str(tmp_path))
@@ -80,50 +88,39 @@ def test_calc_many_gives_calcs_results():
         assert one.to_json() == many.to_json()
 
 
-def busy_fraction(run):
-    """CPU time of the process over the wall time of run()."""
-    start, cpu = time.perf_counter(), time.process_time()
-    run()
-    return (time.process_time() - cpu) / (time.perf_counter() - start)
-
-
-@pytest.mark.skipif((os.cpu_count() or 1) < 4, reason="needs four cores")
-def test_calc_many_uses_several_cores():
-    sources = ["c1ccc2cc3ccccc3cc2c1"] * 3000
-    # On one thread the fraction stays at 1; the best of three rounds, on a shared machine.
-    fractions = [busy_fraction(lambda: list(tavolen.calc_many(sources, processes=8)))
-                 for _ in range(3)]
-    assert max(fractions) > 1.25
-
-
-@pytest.mark.skipif((os.cpu_count() or 1) < 4, reason="needs four cores")
-def test_calculations_on_python_threads_overlap():
-    # A 50-atom ring takes a fraction of a millisecond on the classic solver, which runs on one
-    # thread. Held, the GIL would make eight threads take as long as one doing all the calls.
-    n = 50
-    ring = np.zeros((n, n))
+def ring(n):
+    matrix = np.zeros((n, n))
     for i in range(n):
-        ring[i, (i + 1) % n] = ring[(i + 1) % n, i] = 1.0
-    threads, calls = 8, 20
-
-    def work(count):
-        for _ in range(count):
-            tavolen.calc(ring, electrons=n)
-
-    def on_threads():
-        running = [threading.Thread(target=work, args=(calls,)) for _ in range(threads)]
-        for thread in running:
-            thread.start()
-        for thread in running:
-            thread.join()
-
-    serial = min(wall_time(lambda: work(threads * calls)) for _ in range(3))
-    parallel = min(wall_time(on_threads) for _ in range(3))
-    assert serial > 1.25 * parallel
+        matrix[i, (i + 1) % n] = matrix[(i + 1) % n, i] = 1.0
+    return matrix
 
 
-def wall_time(run):
-    start = time.perf_counter()
+def ticks_during(run):
+    """How often another Python thread got to run while run() was working."""
+    ticks, stop = [0], threading.Event()
+
+    def tick():
+        while not stop.is_set():
+            ticks[0] += 1
+            time.sleep(0.001)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    time.sleep(0.01)
+    before = ticks[0]
     run()
-    return time.perf_counter() - start
+    during = ticks[0] - before
+    stop.set()
+    ticker.join()
+    return during
 
+
+# A calculation that held the GIL would leave the other thread a tick or two, at the edges of the
+# call; one that lets it go leaves it one a millisecond for the whole calculation. How many
+# cores calc_many keeps busy is a figure of bench/python_calc.py.
+@pytest.mark.parametrize("run", [
+    lambda: tavolen.calc(ring(1200), electrons=1200),
+    lambda: list(tavolen.calc_many([ring(700)] * 4, electrons=700, processes=2)),
+], ids=["calc", "calc_many"])
+def test_calculations_let_other_python_threads_run(run):
+    assert ticks_during(run) >= 20

@@ -99,6 +99,19 @@ def test_an_rdkit_molecule_is_titled_by_its_name():
     assert tavolen.calc(molecule).title == "acrolein"
 
 
+def test_a_long_name_is_cut_at_a_character_boundary(tavolen_program, tmp_path):
+    name = "a" * 71 + "\u00e9"  # 73 bytes: the 72-byte limit falls inside the e acute
+    molecule = Chem.MolFromSmiles("C=CC=O")
+    molecule.SetProp("_Name", name)
+    result = tavolen.calc(molecule)
+    assert result.title == "a" * 71
+    assert json.loads(result.to_json())["title"] == "a" * 71
+    molfile = tmp_path / "long.mol"
+    molfile.write_text(Chem.MolToMolBlock(molecule))
+    calc = json.loads(command_line_json(tavolen_program, molfile))
+    assert calc["title"] == result.title
+
+
 @pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.name)
 def test_report_is_the_batch_report(tavolen_program, example, tmp_path):
     report = tmp_path / "report.txt"

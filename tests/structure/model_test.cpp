@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "calc/calculation.h"
-#include "calc/resources.h"
+#include "service/calculation.h"
+#include "service/resources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 

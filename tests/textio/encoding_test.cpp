@@ -37,6 +37,31 @@ TEST(Encoding, CharactersWindows1252CannotHoldBecomeQuestionMarks) {
   EXPECT_EQ(cp1252_from_utf8("\xBF"), "?");                           // stray continuation
 }
 
+// A name cut to a byte limit loses the character the limit falls in, never half of it.
+TEST(Encoding, Utf8PrefixCutsNoSequenceInTwo) {
+  struct Case {
+    std::string_view text;
+    std::size_t bytes;
+    std::string_view prefix;
+  };
+  const std::vector<Case> cases{
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc"},
+      {"ab\xC3\xA9", 3, "ab"},           // the limit inside an e acute
+      {"ab\xC3\xA9", 4, "ab\xC3\xA9"},   // it fits whole
+      {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},  // it ends at the limit
+      {"a\xE2\x82\xAC", 2, "a"},         // a euro sign, cut after its first byte
+      {"a\xE2\x82\xAC", 3, "a"},         // and after its second
+      {"\xF0\x9F\x98\x80!", 3, ""},      // an emoji, cut after three of its four bytes
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.bytes));
+    EXPECT_EQ(utf8_prefix(c.text, c.bytes), c.prefix);
+  }
+}
+
 TEST(Encoding, BoxLinesSplitAtCarriageReturns) {
   EXPECT_EQ(box_lines(" a \r\rb"), (std::vector<std::string_view>{" a ", "", "b"}));
   EXPECT_EQ(box_lines(""), std::vector<std::string_view>{""});

@@ -1,4 +1,4 @@
-#include "calc/json_writer.h"
+#include "service/json_writer.h"
 
 // fmt as headers only (fmt::fmt-header-only): Dragonbox is inlined, and no libfmt is needed at
 // run time.
@@ -11,31 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "textio/encoding.h"
+
 namespace tavolen {
 namespace {
-
-// Length of the UTF-8 sequence at `at`, or 0 when the bytes there are not one.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    length = 4;
-  else
-    return 0;
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i)
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  if (lead == 0xE0 && byte(at + 1) < 0xA0) return 0;
-  if (lead == 0xED && byte(at + 1) >= 0xA0) return 0;
-  if (lead == 0xF0 && byte(at + 1) < 0x90) return 0;
-  if (lead == 0xF4 && byte(at + 1) >= 0x90) return 0;
-  return length;
-}
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -339,7 +318,7 @@ void JsonWriter::text(std::string_view content) {
   for (std::size_t at = 0; at < content.size();) {
     const auto c = static_cast<unsigned char>(content[at]);
     if (c >= 0x80) {
-      const std::size_t length = utf8_length(content, at);
+      const std::size_t length = utf8_sequence_length(content, at);
       if (length == 0) {
         out_ += "\xEF\xBF\xBD";
         ++at;

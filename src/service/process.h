@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/picture_output.h"
-#include "calc/sources.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/picture_output.h"
+#include "service/sources.h"
 #include "structure/model.h"
 #include "structure/params.h"
 
@@ -19,7 +19,7 @@ struct CalcSettings {
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
-  LargeResults large;     ///< --polarizabilities, --coefficients
+  CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
 };
 
 /// How a run writes each molecule.

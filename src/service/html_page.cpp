@@ -1,4 +1,4 @@
-#include "calc/html_page.h"
+#include "service/html_page.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
 #include "pictures/picture_set.h"
+#include "service/calculation.h"
+#include "service/document.h"
 
 namespace tavolen {
 

@@ -1,4 +1,4 @@
-#include "calc/resources.h"
+#include "service/resources.h"
 
 #include <unistd.h>
 #include <cstdlib>

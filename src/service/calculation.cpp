@@ -1,7 +1,6 @@
-#include "calc/calculation.h"
+#include "service/calculation.h"
 
 #include "huckel/calculate.h"
-#include "huckel/polarizability.h"
 #include "huckel/run_data.h"
 #include "linalg/openblas.h"
 #include "structure/reading.h"
@@ -30,24 +29,24 @@ namespace {
                        " pi electrons no orbital is left empty");
 }
 
-}  // namespace
-
-HuckelResults run_huckel(SquareMatrix& matrix, int electrons, bool polarizabilities) {
-  // Up to the classic capacity the classic calculation, whose bits the classic report of the
-  // same molecule has; past it the fast solver and the indices as matrix products on OpenBLAS.
-  if (matrix.order <= kMaxAtoms) return calculate(matrix, electrons);
-  const LoadedLinearAlgebra& linear_algebra = openblas_linear_algebra();
-  CalculationOptions options;
-  options.atom_atom_polarizabilities = polarizabilities;
-  options.routines = &linear_algebra.routines;
-  return calculate_lending(matrix, electrons, options);
+const LinearAlgebra& openblas_routines() {
+  return openblas_linear_algebra().routines;
 }
 
-Calculation calculate_model(HuckelModel model, std::optional<int> electrons, LargeResults large) {
+}  // namespace
+
+CalculationOptions calc_options(bool polarizabilities, bool coefficients) {
+  CalculationOptions options;
+  options.atom_atom_polarizabilities = polarizabilities ? Wanted::kAlways : Wanted::kBySize;
+  options.coefficients = coefficients ? Wanted::kAlways : Wanted::kBySize;
+  options.fast_routines = &openblas_routines;
+  return options;
+}
+
+Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
+                            const CalculationOptions& options) {
   Calculation calculation;
-  const bool all = model.matrix.order <= kAllIndicesAtoms;
-  const bool polarizabilities = all || large.polarizabilities;
-  calculation.coefficients = all || large.coefficients;
+  calculation.coefficients = is_wanted(options.coefficients, model.matrix.order);
   if (electrons && *electrons != model.electrons) {
     model.electrons = *electrons;
     if (model.localized_energy) {
@@ -60,15 +59,13 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons, Lar
   if (model.electrons < 0) {
     throw StructureError("negative electron count " + std::to_string(model.electrons));
   }
-  calculation.results = run_huckel(model.matrix, model.electrons, polarizabilities);
+  calculation.results = calculate_lending(model.matrix, model.electrons, options);
   if (calculation.results.Stop != CalculationStop::kNone) {
     refuse_stop(calculation.results, model.electrons);
   }
-  if (calculation.results.AtomAtomPolarizability.order > 0)
-    calculation.atom_atom_polarizabilities = std::move(calculation.results.AtomAtomPolarizability);
-  else if (polarizabilities)
-    calculation.atom_atom_polarizabilities = atom_atom_polarizabilities(calculation.results);
-  if (model.matrix.order > kMaxAtoms && !openblas_linear_algebra().optimized)
+  calculation.atom_atom_polarizabilities = std::move(calculation.results.AtomAtomPolarizability);
+  if (model.matrix.order > kMaxAtoms && options.fast_routines == &openblas_routines &&
+      !openblas_linear_algebra().optimized)
     model.warnings.push_back(openblas_linear_algebra().warning);
   if (model.localized_energy) {
     calculation.delocalization_energy = calculation.results.PiEnergyBeta - *model.localized_energy;

@@ -1,10 +1,10 @@
-#include "calc/process.h"
+#include "service/process.h"
 
 #include <new>
 #include <utility>
 
-#include "calc/summary.h"
 #include "huckel/input_grammar.h"
+#include "service/summary.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -59,14 +59,7 @@ HuckelModel classic_model(std::string text, const CalcSettings& settings) {
 }
 
 std::string title_of(const MoleculeJob& job) {
-  std::string title = job.name.empty() ? job.text : job.name;
-  if (title.size() > kNameLength) {
-    title.resize(kNameLength);
-    while (!title.empty() && (static_cast<unsigned char>(title.back()) & 0xC0) == 0x80)
-      title.pop_back();
-    if (!title.empty() && static_cast<unsigned char>(title.back()) >= 0xC0) title.pop_back();
-  }
-  return title;
+  return std::string(utf8_prefix(job.name.empty() ? job.text : job.name, kNameLength));
 }
 
 HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings) {
@@ -85,14 +78,7 @@ std::string printable(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const auto c = static_cast<unsigned char>(text[at]);
-    std::size_t length = c < 0x80                 ? 1
-                         : c >= 0xC2 && c <= 0xDF ? 2
-                         : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-    for (std::size_t i = 1; i < length; ++i)
-      if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-        length = 0;
+    const std::size_t length = c < 0x80 ? 1 : utf8_sequence_length(text, at);
     if (length == 0 || (length == 1 && (c < 0x20 || c == 0x7F))) {
       out.push_back('?');
       ++at;
@@ -122,7 +108,7 @@ HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& setti
 }
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
-  return calculate_model(model_of_job(job, settings), settings.electrons, settings.large);
+  return calculate_model(model_of_job(job, settings), settings.electrons, settings.calculation);
 }
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {

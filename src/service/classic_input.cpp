@@ -1,4 +1,4 @@
-#include "calc/classic_input.h"
+#include "service/classic_input.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // The molecule the pictures are drawn on, from a structure or a classic input file: atoms mapped
 // to the model's rows, the file's own coordinates kept, and a graph that cannot be drawn refused.
 
-#include "calc/depiction.h"
+#include "service/depiction.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "calc/process.h"
-#include "calc/resources.h"
 #include "pictures/picture_set.h"
 #include "pictures/svg_reading.h"
+#include "service/process.h"
+#include "service/resources.h"
 #include "structure/reading.h"
 
 namespace tavolen {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "calc/json_writer.h"
+#include "service/json_writer.h"
 
 namespace tavolen {
 namespace {

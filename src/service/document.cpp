@@ -1,7 +1,7 @@
-#include "calc/document.h"
+#include "service/document.h"
 
-#include "calc/json_writer.h"
 #include "huckel/parallel.h"
+#include "service/json_writer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "calc/sources.h"
+#include "service/sources.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "calc/summary.h"
+#include "service/summary.h"
 
 #include <cmath>
 #include <cstdarg>

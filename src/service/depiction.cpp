@@ -1,4 +1,4 @@
-#include "calc/depiction.h"
+#include "service/depiction.h"
 
 #include <GraphMol/Conformer.h>
 #include <GraphMol/Depictor/RDDepictor.h>

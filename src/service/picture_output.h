@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
-#include "calc/sources.h"
 #include "pictures/picture_set.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/sources.h"
 
 namespace tavolen {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "calc/calculation.h"
+#include "service/calculation.h"
 
 namespace tavolen {
 

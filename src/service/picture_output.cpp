@@ -1,4 +1,4 @@
-#include "calc/picture_output.h"
+#include "service/picture_output.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,10 +12,10 @@
 #include <librsvg/rsvg.h>
 #endif
 
-#include "calc/depiction.h"
-#include "calc/html_page.h"
-#include "calc/summary.h"
 #include "report/results_report.h"
+#include "service/depiction.h"
+#include "service/html_page.h"
+#include "service/summary.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
 
@@ -118,12 +118,7 @@ std::string safe_file_name(const std::string& name) {
   }
   while (!safe.empty() && safe.front() == '.')
     safe.erase(0, 1);
-  if (safe.size() > kMaxFileName) {
-    safe.resize(kMaxFileName);
-    while (!safe.empty() && (static_cast<unsigned char>(safe.back()) & 0xC0) == 0x80)
-      safe.pop_back();
-    if (!safe.empty() && static_cast<unsigned char>(safe.back()) >= 0xC0) safe.pop_back();
-  }
+  safe.resize(utf8_prefix(safe, kMaxFileName).size());
   return safe.empty() ? "molecule" : safe;
 }
 

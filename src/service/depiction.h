@@ -1,8 +1,8 @@
 #pragma once
 
-#include "calc/calculation.h"
-#include "calc/sources.h"
 #include "pictures/molecule.h"
+#include "service/calculation.h"
+#include "service/sources.h"
 
 namespace RDKit {
 class ROMol;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "calc/calculation.h"
-#include "calc/document.h"
+#include "service/calculation.h"
+#include "service/document.h"
 
 namespace tavolen {
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "huckel/calculate.h"
+#include "huckel/matrix.h"
+#include "huckel/run_data.h"
+
+namespace tavolen {
+
+struct LinearAlgebra;
+
+/// The steps of calculate() for a matrix past the classic capacity, on `routines`: the chosen
+/// solver (DSYEVD or DSYEVR), the descending order under the classic sign rule, the performance
+/// index when asked, the levels and the indices as matrix products. `lendable`, when not null, is
+/// `matrix` itself, whose storage the decomposition may take (it holds the same values again on
+/// return). Throws std::bad_alloc when the work space cannot be had.
+void calculate_fast(const SquareMatrix& matrix, SquareMatrix* lendable, std::int32_t electrons,
+                    Solver solver, bool performance_index, const LinearAlgebra& routines,
+                    HuckelResults& results);
+
+/// The atom-atom polarizabilities of finished results, into AtomAtomPolarizability: the direct
+/// sum over orbital pairs for small molecules, matrix products on `routines` past them.
+void add_atom_atom_polarizabilities(const LinearAlgebra& routines, HuckelResults& results);
+
+}  // namespace tavolen

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "huckel/calculate.h"
+#include "huckel/matrix.h"
+#include "huckel/run_data.h"
+#include "structure/model.h"
+
+namespace tavolen {
+
+/// The options `tavolen calc`, the desktop and the Python module calculate with: every N x N
+/// result up to kAllIndicesAtoms, past it those `polarizabilities` and `coefficients` ask for,
+/// and OpenBLAS past the classic capacity.
+CalculationOptions calc_options(bool polarizabilities = false, bool coefficients = false);
+
+/// A model with its results and the indices derived from them.
+struct Calculation {
+  HuckelModel model;
+  HuckelResults results;
+  SquareMatrix atom_atom_polarizabilities;      ///< order 0 when not computed
+  bool coefficients = true;                     ///< the orbitals' coefficients are written
+  std::optional<double> delocalization_energy;  ///< E_pi less the localized reference, in beta
+};
+
+/// Calculates a model (its electrons replaced by `electrons` when given) with `options`; a large
+/// model's matrix is lent to the calculation as work space. Throws StructureError with the
+/// reason when the calculation cannot be carried to its end.
+Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
+                            const CalculationOptions& options = calc_options());
+
+/// The calculation as the classic report takes it: its molecule as a classic input (the title
+/// in Windows-1252) with its results.
+HuckelRun run_of(const Calculation& calculation);
+
+}  // namespace tavolen
