@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/omega.h"
+#include "calc/change_options.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "report/report_file.h"
@@ -41,7 +43,8 @@ constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
     "                    [--json FILE|-] [--jsonl FILE|-] [--report FILE] [-j N]\n"
     "                    [--max-atoms N] [--svg DIR] [--png DIR] [--html FILE]\n"
-    "                    [--polarizabilities] [--coefficients]\n"
+    "                    [--polarizabilities] [--coefficients] [--charge Q]\n"
+    "                    [--twist I-J]... [--omega [W]]\n"
     "       tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat\n"
     "\n"
     "Builds the Hueckel model of each molecule from its structure and calculates it.\n"
@@ -51,6 +54,11 @@ constexpr const char* kCalcUsage = translatable(
     "  --smiles SMILES  a molecule given on the command line (may be repeated)\n"
     "  --params SET     streitwieser (default), van-catledge or a parameter file\n"
     "  --electrons N    the pi-electron count instead of the molecule's own\n"
+    "  --charge Q       the molecule's pi electrons less Q (+1: the radical cation)\n"
+    "  --twist I-J      the resonance integral of the bond of pi atoms I and J changes\n"
+    "                   sign: a Moebius ring or a twisted bond (may be repeated)\n"
+    "  --omega [W]      the omega technique, h_r = h_r0 + W (Z_r - q_r) to self-consistency\n"
+    "                   (W 1.4 unless given)\n"
     "  --json FILE|-    one JSON document of the one molecule\n"
     "  --jsonl FILE|-   one JSON object a line for each molecule, in input order\n"
     "  --report FILE    the classic report of the one molecule\n"
@@ -84,6 +92,7 @@ struct CalcOptions {
   PictureForms pictures;
   bool polarizabilities = false;  ///< --polarizabilities
   bool coefficients = false;      ///< --coefficients
+  ModelChanges changes;           ///< --charge, --twist, --omega
 };
 
 struct UsageError {
@@ -104,6 +113,26 @@ Number number_option(const std::string& option, const std::string& text, Number 
     throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option.c_str())};
   }
   return value;
+}
+
+std::string bad_value(const std::string& option, const std::string& text) {
+  return tr_format("bad value '%s' for %s", text.c_str(), option.c_str());
+}
+
+// --charge does what --electrons does another way; --omega needs the atom types a classic
+// input file has not got.
+void refuse_change_conflicts(const CalcOptions& options) {
+  if (options.changes.charge && options.electrons)
+    throw UsageError{tr("--charge and --electrons exclude each other")};
+  if (!options.changes.omega) return;
+  for (const auto& [position, name] : options.files) {
+    bool many = false;
+    if (!name.empty() && kind_of_file(name, many) == InputKind::kClassic) {
+      throw UsageError{tr_format(
+          "--omega needs atom types, and '%s' is a classic input file (a matrix without them)",
+          name.c_str())};
+    }
+  }
 }
 
 // Whether the inputs may hold more than one molecule: pictures then go to one subfolder each.
@@ -147,6 +176,19 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
                         : options.pictures.html) = value();
     } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
       (arg == "--coefficients" ? options.coefficients : options.polarizabilities) = true;
+    } else if (arg == "--charge" && !build) {
+      const std::string& text = value();
+      options.changes.charge = charge_value(text);
+      if (!options.changes.charge) throw UsageError{bad_value(arg, text)};
+    } else if (arg == "--twist" && !build) {
+      const std::string& text = value();
+      const std::optional<std::pair<int, int>> pair = twist_value(text);
+      if (!pair) throw UsageError{bad_value(arg, text)};
+      options.changes.twists.push_back(*pair);
+    } else if (arg == "--omega" && !build) {
+      const std::optional<double> w = i + 1 < args.size() ? omega_value(args[i + 1]) : std::nullopt;
+      options.changes.omega = w.value_or(kDefaultOmega);
+      if (w) ++i;
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
@@ -161,6 +203,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
   if (options.report && options.jsonl) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
+  refuse_change_conflicts(options);
   options.pictures.several = several_molecules(options);
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
@@ -389,11 +432,13 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
   PictureWriter pictures(settings.pictures);
   bool unwritten = false;
   bool refused = false;
+  bool misused = false;  // an option did not fit a molecule (--twist of atoms not bonded)
   std::size_t done = 0;
   const auto write = [&](const MoleculeOutput& output) {
     if (!output.error.empty()) {
       std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
       refused = true;
+      misused = misused || output.usage;
     }
     if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused);
     if (!output.text.empty()) {
@@ -410,6 +455,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
   }
   progress.finish();
   if (queue.unreadable() || unwritten) return kFailure;
+  if (misused) return kUsage;
   return refused ? kRefused : kSuccess;
 }
 
@@ -456,9 +502,12 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // A classic file's text is all in the model then: its room goes to the calculation, whose
     // matrices it would add a quarter of one to for a large molecule.
     HuckelModel model = model_of_job_taking_text(*job, settings);
-    calculation = calculate_model(std::move(model), settings.electrons, settings.calculation);
+    calculation = calculate_model(std::move(model), settings.electrons, settings.calculation,
+                                  settings.changes);
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
+  } catch (const UsageRefusal& error) {
+    return usage_error(error.what());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
     return kRefused;
@@ -511,6 +560,7 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   settings.max_atoms = options.max_atoms;
   settings.pictures = options.pictures;
   settings.calculation = calc_options(options.polarizabilities, options.coefficients);
+  settings.changes = options.changes;
   return settings;
 }
 

@@ -3,9 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "analysis/analysis.h"
 #include "huckel/calculate.h"
 #include "huckel/matrix.h"
 #include "huckel/run_data.h"
+#include "service/model_changes.h"
 #include "structure/model.h"
 
 namespace tavolen {
@@ -22,13 +24,20 @@ struct Calculation {
   SquareMatrix atom_atom_polarizabilities;      ///< order 0 when not computed
   bool coefficients = true;                     ///< the orbitals' coefficients are written
   std::optional<double> delocalization_energy;  ///< E_pi less the localized reference, in beta
+  Analysis analysis;                            ///< reactivity, aromaticity, polynomials
+  std::optional<OmegaResult> omega;             ///< when the omega technique ran
+  /// Up to kMaxAtoms, the results as the classic calculation gives them, for the classic report;
+  /// `results` are the refined ones (double occupations, the signed Coulson matrix).
+  HuckelResults classic_results;
 };
 
-/// Calculates a model (its electrons replaced by `electrons` when given) with `options`; a large
+/// Calculates a model (its electrons replaced by `electrons` when given, then `changes` made to
+/// it) with `options`, and analyses it; a large
 /// model's matrix is lent to the calculation as work space. Throws StructureError with the
 /// reason when the calculation cannot be carried to its end.
 Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
-                            const CalculationOptions& options = calc_options());
+                            const CalculationOptions& options = calc_options(),
+                            const ModelChanges& changes = {});
 
 /// The calculation as the classic report takes it: its molecule as a classic input (the title
 /// in Windows-1252) with its results.

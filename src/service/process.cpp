@@ -108,7 +108,8 @@ HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& setti
 }
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
-  return calculate_model(model_of_job(job, settings), settings.electrons, settings.calculation);
+  return calculate_model(model_of_job(job, settings), settings.electrons, settings.calculation,
+                         settings.changes);
 }
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
@@ -138,6 +139,7 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
     return output;
   } catch (const std::exception& error) {
     message = refusal_reason(error);
+    output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
   }
   output.text.clear();
   output.error = refusal_line(origin, message);

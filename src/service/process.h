@@ -20,6 +20,7 @@ struct CalcSettings {
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
+  ModelChanges changes;                             ///< --charge, --twist, --omega
 };
 
 /// How a run writes each molecule.
@@ -27,8 +28,9 @@ enum class OutputForm { kSummary, kJsonLine, kNone };
 
 /// A molecule's outcome as the run writes it.
 struct MoleculeOutput {
-  std::string text;   ///< the summary, or the JSON line with its line end
-  std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
+  std::string text;    ///< the summary, or the JSON line with its line end
+  std::string error;   ///< "SOURCE: NAME: message" when the molecule was refused
+  bool usage = false;  ///< refused because an option does not fit it (UsageRefusal)
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
 };
 
