@@ -11,7 +11,7 @@ inline constexpr double kDefaultOmega = 1.4;
 /// Self-consistency: the largest change of an h_r from one step to the next.
 inline constexpr double kOmegaTolerance = 1e-10;
 /// Steps after which a run that has not converged is given up.
-inline constexpr int kOmegaMaxSteps = 5000;
+inline constexpr int kOmegaMaxSteps = 1000;
 
 /// Where the omega technique ended.
 struct OmegaRun {
