@@ -21,6 +21,7 @@
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/resources.h"
+#include "service/settings.h"
 #include "textio/encoding.h"
 #include "textio/layout.h"
 
@@ -55,23 +56,13 @@ struct Changes {
 
 CalcSettings settings_of(const Parameters& parameters, std::optional<int> electrons,
                          const Changes& changes) {
-  if (electrons && *electrons < 0) {
-    throw py::value_error("bad value '" + std::to_string(*electrons) + "' for electrons");
-  }
-  if (electrons && changes.charge) throw py::value_error("charge and electrons exclude each other");
-  for (const auto& [a, b] : changes.twists) {
-    if (a < 1 || b < 1 || a == b) {
-      throw py::value_error("bad value (" + std::to_string(a) + ", " + std::to_string(b) +
-                            ") for twist");
-    }
-  }
-  if (changes.omega && !(*changes.omega >= 0.0 && *changes.omega < HUGE_VAL))
-    throw py::value_error("bad value for omega: a finite number, not negative");
-  CalcSettings settings;
-  settings.params = parameters.set;
-  settings.electrons = electrons;
-  settings.changes = {changes.charge, changes.twists, changes.omega};
-  return settings;
+  SettingsRequest request;
+  request.electrons = electrons;
+  request.changes = {changes.charge, changes.twists, changes.omega};
+  SettingsError error;
+  std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
+  if (!settings) throw py::value_error(error.message);
+  return std::move(*settings);
 }
 
 Source refused(std::string message, ErrorKind kind) {

@@ -6,17 +6,19 @@ root=${1:-"$(dirname "$0")/../src"}
 
 # Each layer and the layers it may include, itself always allowed.
 declare -A allowed=(
-  [textio]=""
-  [linalg]=""
-  [huckel]="textio linalg"
-  [analysis]="huckel textio linalg"
-  [report]="huckel textio linalg"
-  [pictures]="huckel textio linalg"
-  [structure]="analysis huckel textio linalg"
-  [service]="structure analysis pictures report huckel textio linalg"
-  [calc]="service structure analysis pictures report huckel textio linalg"
-  [app]="report huckel textio linalg"
-  [desktop]="app service structure analysis pictures report huckel textio linalg"
+  [platform]=""
+  [textio]="platform"
+  [linalg]="platform"
+  [huckel]="platform textio linalg"
+  [analysis]="platform huckel textio linalg"
+  [report]="platform huckel textio linalg"
+  [pictures]="platform huckel textio linalg"
+  [structure]="platform analysis huckel textio linalg"
+  [service]="platform structure analysis pictures report huckel textio linalg"
+  [calc]="platform service structure analysis pictures report huckel textio linalg"
+  [app]="platform report huckel textio linalg"
+  [desktop]="platform app service structure analysis pictures report huckel textio linalg"
+  [serve]="platform service structure analysis pictures report huckel textio linalg"
 )
 
 status=0

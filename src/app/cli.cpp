@@ -21,6 +21,7 @@
 #include "app/terminal/terminal_frontend.h"
 #include "huckel/eigen.h"
 #include "huckel/run_data.h"
+#include "platform/folders.h"
 
 namespace tavolen {
 namespace {
@@ -29,6 +30,8 @@ namespace {
 constexpr std::string_view kGuiProgram = "tavolen-gui";
 // So is the structure front end (calc, build), so that no classic run loads RDKit.
 constexpr std::string_view kCalcProgram = "tavolen-calc";
+// And the lab's web server (serve), so that no other run loads the HTTP library.
+constexpr std::string_view kServeProgram = "tavolen-serve";
 
 constexpr std::string_view kUsage =
     "Usage: tavolen [FILE...]\n"
@@ -36,6 +39,7 @@ constexpr std::string_view kUsage =
     "       tavolen --gui [FILE...]\n"
     "       tavolen --batch INPUT OUTPUT\n"
     "       tavolen calc | build ...   (see 'tavolen calc --help')\n"
+    "       tavolen serve ...          (see 'tavolen serve --help')\n"
     "       tavolen --help | --version\n"
     "\n"
     "Simple Hueckel molecular-orbital calculations on conjugated pi systems.\n"
@@ -177,12 +181,15 @@ int run_chosen(std::span<const std::string> files, std::istream& in, std::ostrea
   return run_console(files, in, out, err, typed, shown_on_terminal);
 }
 
-// `tavolen calc ...` and `tavolen build ...` replace this process by tavolen-calc.
+// `tavolen calc ...` and `tavolen build ...` replace this process by tavolen-calc, `tavolen
+// serve ...` by tavolen-serve.
 int run_calc_program(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  const std::string path = program_beside(kCalcProgram);
+  const std::string_view program = args[0] == "serve" ? kServeProgram : kCalcProgram;
+  const std::string path = program_beside(program);
   if (path.empty()) {
-    err << "tavolen: " << args[0] << " needs the program " << kCalcProgram
-        << " next to tavolen; it is not installed (build it with RDKit)\n";
+    err << "tavolen: " << args[0] << " needs the program " << program
+        << " next to tavolen; it is not installed (build it with RDKit"
+        << (program == kServeProgram ? " and cpp-httplib" : "") << ")\n";
     return static_cast<int>(ExitCode::kFailure);
   }
   exec_program(path, args, out, err);
@@ -243,7 +250,7 @@ bool is_batch(std::span<const std::string> args) {
 
 int run_cli(std::span<const std::string> args, std::istream& in, std::ostream& out,
             std::ostream& err, bool input_is_terminal, bool output_is_terminal) {
-  if (!args.empty() && (args[0] == "calc" || args[0] == "build")) {
+  if (!args.empty() && (args[0] == "calc" || args[0] == "build" || args[0] == "serve")) {
     return run_calc_program(args, out, err);
   }
   if (args.empty() || !args[0].starts_with('-')) {

@@ -4,16 +4,9 @@
 #include <span>
 #include <string>
 
-namespace tavolen {
+#include "platform/exit_code.h"
 
-/// Exit statuses of the program.
-enum class ExitCode : int {
-  kSuccess = 0,  ///< normal end (and, interactively, a stop)
-  kFailure = 1,  ///< a failure no routine handled (a file that cannot be read or written), or
-                 ///< a desktop program that cannot be started
-  kStopped = 2,  ///< a batch run stopped: an error box, a TERMINAL message, a refused input
-  kUsage = 64,   ///< the command line could not be understood
-};
+namespace tavolen {
 
 /// Runs the program with the command-line arguments (without the program name). The terminal
 /// front end reads its answers from `in`; the desktop program, when it is chosen, replaces this

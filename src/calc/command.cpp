@@ -1,16 +1,10 @@
 #include "calc/command.h"
 
-#include <unistd.h>
-#include <atomic>
+#include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,13 +12,18 @@
 #include "calc/change_options.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
+#include "platform/exit_code.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
 #include "service/calculation.h"
 #include "service/classic_input.h"
 #include "service/document.h"
+#include "service/job_queue.h"
+#include "service/ordered_pool.h"
 #include "service/process.h"
-#include "service/resources.h"
+#include "service/progress.h"
+#include "service/settings.h"
+#include "service/sink.h"
 #include "service/sources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
@@ -34,10 +33,10 @@
 namespace tavolen {
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kRefused = 2;
-constexpr int kUsage = 64;
+constexpr int kSuccess = status_of(ExitCode::kSuccess);
+constexpr int kFailure = status_of(ExitCode::kFailure);
+constexpr int kRefused = status_of(ExitCode::kStopped);
+constexpr int kUsage = status_of(ExitCode::kUsage);
 
 constexpr const char* kCalcUsage = translatable(
     "Usage: tavolen calc [FILE...] [--smiles SMILES]... [--params SET] [--electrons N]\n"
@@ -79,20 +78,13 @@ constexpr const char* kCalcUsage = translatable(
     "refused (the others are still computed), 64 a command-line error.\n");
 
 struct CalcOptions {
-  std::vector<MoleculeJob> smiles;  ///< --smiles, in the order given among the files
-  std::vector<std::pair<std::size_t, std::string>> files;  ///< (position, name)
-  std::string params = "streitwieser";
-  std::optional<int> electrons;
+  std::vector<JobInput> inputs;  ///< files and --smiles, in the order given
+  SettingsRequest request;       ///< what every molecule is calculated with
   std::optional<std::string> json;
   std::optional<std::string> jsonl;
   std::optional<std::string> report;
   std::optional<std::string> output;  ///< build's -o
   unsigned threads = 0;
-  long long max_atoms = kDefaultMaxAtoms;
-  PictureForms pictures;
-  bool polarizabilities = false;  ///< --polarizabilities
-  bool coefficients = false;      ///< --coefficients
-  ModelChanges changes;           ///< --charge, --twist, --omega
 };
 
 struct UsageError {
@@ -122,29 +114,30 @@ std::string bad_value(const std::string& option, const std::string& text) {
 // --charge does what --electrons does another way; --omega needs the atom types a classic
 // input file has not got.
 void refuse_change_conflicts(const CalcOptions& options) {
-  if (options.changes.charge && options.electrons)
+  const SettingsRequest& request = options.request;
+  if (request.changes.charge && request.electrons)
     throw UsageError{tr("--charge and --electrons exclude each other")};
-  if (!options.changes.omega) return;
-  for (const auto& [position, name] : options.files) {
+  if (!request.changes.omega) return;
+  for (const JobInput& input : options.inputs) {
     bool many = false;
-    if (!name.empty() && kind_of_file(name, many) == InputKind::kClassic) {
+    if (!input.job && kind_of_file(input.file, many) == InputKind::kClassic) {
       throw UsageError{tr_format(
           "--omega needs atom types, and '%s' is a classic input file (a matrix without them)",
-          name.c_str())};
+          input.file.c_str())};
     }
   }
 }
 
 // Whether the inputs may hold more than one molecule: pictures then go to one subfolder each.
 bool several_molecules(const CalcOptions& options) {
-  if (options.files.size() != 1 || options.files[0].second.empty()) return options.files.size() > 1;
+  if (options.inputs.size() != 1 || options.inputs[0].job) return options.inputs.size() > 1;
   bool many = false;
-  return kind_of_file(options.files[0].second, many) == InputKind::kSmiles || many;
+  return kind_of_file(options.inputs[0].file, many) == InputKind::kSmiles || many;
 }
 
 CalcOptions parse_options(std::span<const std::string> args, bool build) {
   CalcOptions options;
-  std::size_t position = 0;
+  SettingsRequest& request = options.request;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&]() -> const std::string& {
@@ -152,12 +145,11 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       return args[++i];
     };
     if (arg == "--smiles") {
-      options.smiles.push_back(smiles_job(value()));
-      options.files.emplace_back(position++, std::string());
+      options.inputs.push_back({std::string(), smiles_job(value())});
     } else if (arg == "--params") {
-      options.params = value();
+      request.params = value();
     } else if (arg == "--electrons" && !build) {
-      options.electrons = number_option<int>(arg, value(), 0);
+      request.electrons = number_option<int>(arg, value(), 0);
     } else if (arg == "--json" && !build) {
       options.json = value();
     } else if (arg == "--jsonl" && !build) {
@@ -169,25 +161,25 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
     } else if (arg.starts_with("-j") && arg.size() > 2 && !build) {
       options.threads = number_option<unsigned>("-j", arg.substr(2), 1);
     } else if (arg == "--max-atoms" && !build) {
-      options.max_atoms = number_option<long long>(arg, value(), 1);
+      request.max_atoms = number_option<long long>(arg, value(), 1);
     } else if ((arg == "--svg" || arg == "--png" || arg == "--html") && !build) {
-      (arg == "--svg"   ? options.pictures.svg
-       : arg == "--png" ? options.pictures.png
-                        : options.pictures.html) = value();
+      (arg == "--svg"   ? request.pictures.svg
+       : arg == "--png" ? request.pictures.png
+                        : request.pictures.html) = value();
     } else if ((arg == "--polarizabilities" || arg == "--coefficients") && !build) {
-      (arg == "--coefficients" ? options.coefficients : options.polarizabilities) = true;
+      (arg == "--coefficients" ? request.coefficients : request.polarizabilities) = true;
     } else if (arg == "--charge" && !build) {
       const std::string& text = value();
-      options.changes.charge = charge_value(text);
-      if (!options.changes.charge) throw UsageError{bad_value(arg, text)};
+      request.changes.charge = charge_value(text);
+      if (!request.changes.charge) throw UsageError{bad_value(arg, text)};
     } else if (arg == "--twist" && !build) {
       const std::string& text = value();
       const std::optional<std::pair<int, int>> pair = twist_value(text);
       if (!pair) throw UsageError{bad_value(arg, text)};
-      options.changes.twists.push_back(*pair);
+      request.changes.twists.push_back(*pair);
     } else if (arg == "--omega" && !build) {
       const std::optional<double> w = i + 1 < args.size() ? omega_value(args[i + 1]) : std::nullopt;
-      options.changes.omega = w.value_or(kDefaultOmega);
+      request.changes.omega = w.value_or(kDefaultOmega);
       if (w) ++i;
     } else if (arg == "-o" && build) {
       options.output = value();
@@ -195,225 +187,19 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       throw UsageError{
           tr_format("unknown option '%s' for %s", arg.c_str(), build ? "build" : "calc")};
     } else {
-      options.files.emplace_back(position++, arg);
+      options.inputs.push_back({arg, std::nullopt});
     }
   }
-  if (options.files.empty()) throw UsageError{tr("no molecule given: name a FILE or --smiles")};
+  if (options.inputs.empty()) throw UsageError{tr("no molecule given: name a FILE or --smiles")};
   if (options.json && options.jsonl) throw UsageError{tr("--json and --jsonl exclude each other")};
   if (options.report && options.jsonl) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
   refuse_change_conflicts(options);
-  options.pictures.several = several_molecules(options);
+  request.pictures.several = several_molecules(options);
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }
-
-// The molecules of every input, in order, one at a time.
-class JobQueue {
- public:
-  explicit JobQueue(CalcOptions& options) : options_(options) {
-    for (const auto& [position, name] : options.files)
-      if (!name.empty()) total_bytes_ += file_size(name);
-  }
-
-  std::optional<MoleculeJob> next() {
-    while (index_ < options_.files.size()) {
-      const std::string& name = options_.files[index_].second;
-      if (name.empty()) {
-        ++index_;
-        return std::move(options_.smiles[smiles_++]);
-      }
-      if (!file_) {
-        file_ = std::make_unique<MoleculeFile>(name);
-        if (!file_->error().empty()) {
-          std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
-          unreadable_ = true;
-        }
-      }
-      if (std::optional<MoleculeJob> job = file_->next()) {
-        read_bytes_ = done_bytes_ + file_->position();
-        return job;
-      }
-      done_bytes_ += file_->size();
-      read_bytes_ = done_bytes_;
-      file_.reset();
-      ++index_;
-    }
-    return std::nullopt;
-  }
-
-  /// The fraction of the input's bytes read so far, or nothing when unknown; may be asked from
-  /// another thread than the one reading.
-  std::optional<double> fraction() const {
-    if (total_bytes_ == 0) return std::nullopt;
-    return static_cast<double>(read_bytes_.load()) / static_cast<double>(total_bytes_);
-  }
-  bool unreadable() const { return unreadable_; }
-
- private:
-  static std::uintmax_t file_size(const std::string& name) {
-    std::error_code code;
-    const auto size = std::filesystem::file_size(name, code);
-    return code ? 0 : size;
-  }
-
-  CalcOptions& options_;
-  std::size_t index_ = 0;
-  std::size_t smiles_ = 0;
-  std::unique_ptr<MoleculeFile> file_;
-  bool unreadable_ = false;
-  std::uintmax_t total_bytes_ = 0;
-  std::uintmax_t done_bytes_ = 0;
-  std::atomic<std::uintmax_t> read_bytes_{0};
-};
-
-// Where a stream of results goes: standard output or a file.
-class Sink {
- public:
-  explicit Sink(const std::string& name) : name_(name) {
-    if (name == "-") {
-      file_ = stdout;
-    } else if ((file_ = std::fopen(name.c_str(), "wb")) == nullptr) {
-      error_ = tr_format("cannot write '%s': %s", name.c_str(), std::strerror(errno));
-    }
-  }
-  ~Sink() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-  }
-  Sink(const Sink&) = delete;
-  Sink& operator=(const Sink&) = delete;
-
-  void write(const std::string& text) {
-    if (file_ == nullptr || !error_.empty()) return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
-    }
-  }
-  /// Flushes and closes; the error when any write failed.
-  std::string finish() {
-    if (file_ != nullptr && error_.empty() && std::fflush(file_) != 0) {
-      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
-    }
-    if (file_ != nullptr && file_ != stdout && std::fclose(file_) != 0 && error_.empty()) {
-      error_ = tr_format("cannot write '%s': %s", name_.c_str(), std::strerror(errno));
-    }
-    if (file_ != stdout) file_ = nullptr;
-    return error_;
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string name_;
-  std::FILE* file_ = nullptr;
-  std::string error_;
-};
-
-// "1,234 molecules, 5,678/s, 12 s left" on one terminal line, rewritten in place.
-class Progress {
- public:
-  Progress() : shown_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
-  void update(std::size_t done, std::optional<double> fraction) {
-    if (!shown_) return;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    if (seconds < 0.5) return;
-    const double rate = static_cast<double>(done) / seconds;
-    std::string left;
-    if (fraction && *fraction > 0.0 && *fraction <= 1.0) {
-      left = ", " +
-             std::to_string(static_cast<long long>(seconds * (1.0 - *fraction) / *fraction)) +
-             " s left";
-    }
-    std::fprintf(stderr, "\r%zu molecules, %.0f/s%s\033[K", done, rate, left.c_str());
-    written_ = true;
-  }
-  void finish() {
-    if (written_) std::fputs("\r\033[K", stderr);
-  }
-
- private:
-  bool shown_;
-  bool written_ = false;
-  std::chrono::steady_clock::time_point start_;
-};
-
-// The molecules in flight between the reader and the writer: each thread takes the next molecule
-// from the input and puts its output in the slot of its number; the writer takes the slots in
-// input order. A thread waits while its slot is still held, so memory stays flat whatever the
-// file's length.
-class Pipeline {
- public:
-  Pipeline(JobQueue& queue, const CalcSettings& settings, OutputForm form, unsigned threads)
-      : queue_(queue), settings_(settings), form_(form), slots_(32 * std::size_t{threads}) {}
-
-  /// Runs `threads` workers and calls `write` with each output in input order.
-  template <typename Write>
-  void run(unsigned threads, Write write) {
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-      pool.emplace_back([this] { work(); });
-    for (;;) {
-      std::unique_lock lock(mutex_);
-      Slot& slot = slots_[written_ % slots_.size()];
-      ready_.wait(lock, [&] { return slot.ready || (input_done_ && written_ == taken_); });
-      if (!slot.ready) break;
-      MoleculeOutput output = std::move(slot.output);
-      slot.ready = false;
-      ++written_;
-      lock.unlock();
-      free_.notify_one();  // one slot more: one thread may take one molecule more
-      write(output);
-    }
-    for (std::thread& thread : pool)
-      thread.join();
-  }
-
- private:
-  struct Slot {
-    MoleculeOutput output;
-    bool ready = false;
-  };
-
-  void work() {
-    for (;;) {
-      std::unique_lock lock(mutex_);
-      // A slot is free once the writer has taken the molecule before it there, not merely
-      // while that molecule is still being computed.
-      free_.wait(lock, [&] { return input_done_ || taken_ < written_ + slots_.size(); });
-      if (input_done_) return;
-      std::optional<MoleculeJob> job = queue_.next();
-      if (!job) {
-        input_done_ = true;
-        lock.unlock();
-        free_.notify_all();
-        ready_.notify_all();
-        return;
-      }
-      const std::size_t number = taken_++;
-      lock.unlock();
-      MoleculeOutput output = process_job(*job, settings_, form_);
-      lock.lock();
-      Slot& slot = slots_[number % slots_.size()];
-      slot.output = std::move(output);
-      slot.ready = true;
-      const bool awaited = number == written_;  // the writer waits for no other
-      lock.unlock();
-      if (awaited) ready_.notify_one();
-    }
-  }
-
-  JobQueue& queue_;
-  const CalcSettings& settings_;
-  OutputForm form_;
-  std::vector<Slot> slots_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::condition_variable free_;
-  std::size_t taken_ = 0;    ///< molecules handed to the threads
-  std::size_t written_ = 0;  ///< outputs handed to the writer
-  bool input_done_ = false;
-};
 
 // Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
 // be drawn counts as refused.
@@ -434,7 +220,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
   bool refused = false;
   bool misused = false;  // an option did not fit a molecule (--twist of atoms not bonded)
   std::size_t done = 0;
-  const auto write = [&](const MoleculeOutput& output) {
+  const auto write = [&](MoleculeOutput& output) {
     if (!output.error.empty()) {
       std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
       refused = true;
@@ -447,12 +233,9 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
     }
     if (++done % 256 == 0) progress.update(done, queue.fraction());
   };
-  if (threads <= 1) {
-    while (std::optional<MoleculeJob> job = queue.next())
-      write(process_job(*job, settings, form));
-  } else {
-    Pipeline(queue, settings, form, threads).run(threads, write);
-  }
+  compute_in_order(
+      queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, form); },
+      write);
   progress.finish();
   if (queue.unreadable() || unwritten) return kFailure;
   if (misused) return kUsage;
@@ -501,9 +284,11 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   try {
     // A classic file's text is all in the model then: its room goes to the calculation, whose
     // matrices it would add a quarter of one to for a large molecule.
-    HuckelModel model = model_of_job_taking_text(*job, settings);
+    std::shared_ptr<const RDKit::ROMol> structure;
+    HuckelModel model = model_of_job_taking_text(*job, settings, &structure);
     calculation = calculate_model(std::move(model), settings.electrons, settings.calculation,
                                   settings.changes);
+    calculation.structure = std::move(structure);
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const UsageRefusal& error) {
@@ -546,21 +331,12 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
-  CalcSettings settings;
-  std::string error;
-  bool usage = false;
-  std::optional<ParameterSet> params = load_parameter_set(options.params, error, usage);
-  if (!params) {
-    status = usage ? usage_error(error)
-                   : (std::fprintf(stderr, "tavolen: %s\n", error.c_str()), kFailure);
-    return std::nullopt;
+  SettingsError error;
+  std::optional<CalcSettings> settings = make_settings(options.request, error);
+  if (!settings) {
+    status = error.usage ? usage_error(error.message)
+                         : (std::fprintf(stderr, "tavolen: %s\n", error.message.c_str()), kFailure);
   }
-  settings.params = std::move(*params);
-  settings.electrons = options.electrons;
-  settings.max_atoms = options.max_atoms;
-  settings.pictures = options.pictures;
-  settings.calculation = calc_options(options.polarizabilities, options.coefficients);
-  settings.changes = options.changes;
   return settings;
 }
 
@@ -586,7 +362,7 @@ int run_calc_command(std::span<const std::string> args) {
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
-  JobQueue queue(options);
+  JobQueue queue(std::move(options.inputs));
   if (options.json || options.report) return single_molecule(queue, options, *settings);
   Sink sink(options.jsonl ? *options.jsonl : "-");
   if (!sink.error().empty()) {
@@ -616,14 +392,14 @@ int run_build_command(std::span<const std::string> args) {
   try {
     options = parse_options(args, true);
     if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
-    if (options.files.size() != 1) throw UsageError{tr("build takes one molecule")};
+    if (options.inputs.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
-  JobQueue queue(options);
+  JobQueue queue(std::move(options.inputs));
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;

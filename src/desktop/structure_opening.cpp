@@ -13,14 +13,13 @@
 #include "desktop/frame_window.h"
 #include "service/depiction.h"
 #include "service/process.h"
-#include "service/resources.h"
+#include "service/settings.h"
 #include "service/sources.h"
 #include "service/summary.h"
 
 namespace tavolen {
 namespace {
 
-constexpr const char* kDefaultParameters = "streitwieser";
 constexpr int kMaxProblemLines = 20;
 
 QString from_utf8(const std::string& text) {
@@ -30,7 +29,7 @@ QString from_utf8(const std::string& text) {
 // A refusal as the user reads it: a SMILES typed in needs no name, a file's molecule is named by
 // its place and its name.
 QString problem_line(const MoleculeJob& job, const std::string& message) {
-  if (job.kind == InputKind::kSmiles && job.source == "--smiles") return from_utf8(message);
+  if (job.origin == JobOrigin::kGiven) return from_utf8(message);
   std::string place = job.source;
   if (!job.name.empty() && job.name != job.source) place += " (" + job.name + ")";
   return from_utf8(place + ": " + message);
@@ -62,15 +61,9 @@ void add_job(StructureOutcome& outcome, const MoleculeJob& job, const CalcSettin
 }
 
 std::optional<CalcSettings> default_settings(StructureOutcome& outcome) {
-  std::string error;
-  bool usage = false;
-  std::optional<ParameterSet> params = load_parameter_set(kDefaultParameters, error, usage);
-  if (!params) {
-    outcome.problems.append(from_utf8(error));
-    return std::nullopt;
-  }
-  CalcSettings settings;
-  settings.params = std::move(*params);
+  SettingsError error;
+  std::optional<CalcSettings> settings = make_settings(SettingsRequest{}, error);
+  if (!settings) outcome.problems.append(from_utf8(error.message));
   return settings;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,10 @@
 #include "huckel/run_data.h"
 #include "service/model_changes.h"
 #include "structure/model.h"
+
+namespace RDKit {
+class ROMol;
+}
 
 namespace tavolen {
 
@@ -29,6 +34,9 @@ struct Calculation {
   /// Up to kMaxAtoms, the results as the classic calculation gives them, for the classic report;
   /// `results` are the refined ones (double occupations, the signed Coulson matrix).
   HuckelResults classic_results;
+  /// The structure the model was built from, as read (null for a classic file or a matrix):
+  /// what the pictures draw, without reading the input again.
+  std::shared_ptr<const RDKit::ROMol> structure;
 };
 
 /// Calculates a model (its electrons replaced by `electrons` when given, then `changes` made to

@@ -131,6 +131,7 @@ pictures::PictureMolecule graph_picture(const Calculation& calculation) {
 }
 
 pictures::PictureMolecule picture_molecule(const MoleculeJob& job, const Calculation& calculation) {
+  if (calculation.structure) return structure_picture(*calculation.structure, calculation);
   switch (job.kind) {
     case InputKind::kClassic:
       return graph_picture(calculation);

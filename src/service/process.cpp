@@ -62,13 +62,16 @@ std::string title_of(const MoleculeJob& job) {
   return std::string(utf8_prefix(job.name.empty() ? job.text : job.name, kNameLength));
 }
 
-HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings) {
+HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings,
+                            std::shared_ptr<const RDKit::ROMol>* structure) {
   ParsedStructure parsed =
       job.kind == InputKind::kSmiles ? parse_smiles(job.text) : parse_molblock(job.text);
-  HuckelModel model = build_model(*parsed.molecule, settings.params, settings.max_atoms);
+  HuckelModel model =
+      build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
   model.title = title_of(job);
   for (std::string& warning : parsed.warnings)
     model.warnings.push_back("RDKit: " + warning);
+  if (structure != nullptr) *structure = std::move(parsed.molecule);
   return model;
 }
 
@@ -96,20 +99,27 @@ MoleculeOrigin origin_of(const MoleculeJob& job) {
   return {job.source, job.name};
 }
 
-HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings) {
+HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
+                         std::shared_ptr<const RDKit::ROMol>* structure) {
   if (!job.error.empty()) throw StructureError(job.error);
   return job.kind == InputKind::kClassic ? classic_model(job.text, settings)
-                                         : structure_model(job, settings);
+                                         : structure_model(job, settings, structure);
 }
 
-HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings) {
-  if (!job.error.empty() || job.kind != InputKind::kClassic) return model_of_job(job, settings);
+HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
+                                     std::shared_ptr<const RDKit::ROMol>* structure) {
+  if (!job.error.empty() || job.kind != InputKind::kClassic)
+    return model_of_job(job, settings, structure);
   return classic_model(std::exchange(job.text, std::string()), settings);
 }
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
-  return calculate_model(model_of_job(job, settings), settings.electrons, settings.calculation,
-                         settings.changes);
+  std::shared_ptr<const RDKit::ROMol> structure;
+  Calculation calculation = calculate_model(model_of_job(job, settings, &structure),
+                                            settings.electrons, settings.calculation,
+                                            settings.changes);
+  calculation.structure = std::move(structure);
+  return calculation;
 }
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {

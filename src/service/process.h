@@ -21,6 +21,7 @@ struct CalcSettings {
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ModelChanges changes;                             ///< --charge, --twist, --omega
+  ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
 };
 
 /// How a run writes each molecule.
@@ -34,11 +35,14 @@ struct MoleculeOutput {
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
 };
 
-/// Reads and models one molecule; throws StructureError when it is refused.
-HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings);
+/// Reads and models one molecule, the structure as read into `structure` when it is one and
+/// `structure` is not null; throws StructureError when it is refused.
+HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
+                         std::shared_ptr<const RDKit::ROMol>* structure = nullptr);
 /// The same, a classic file's text moved into the reader instead of copied: the job's text is
 /// left empty then, its room free for the calculation.
-HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings);
+HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
+                                     std::shared_ptr<const RDKit::ROMol>* structure = nullptr);
 
 /// Reads, models and calculates one molecule; throws StructureError when it is refused.
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);

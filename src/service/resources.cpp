@@ -1,35 +1,17 @@
 #include "service/resources.h"
 
-#include <unistd.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <system_error>
 #include <vector>
 
+#include "platform/folders.h"
 #include "textio/translation.h"
 
 namespace tavolen {
 namespace {
-
-// The folders the resources are looked for in, in the order of the classic program's: the
-// folder $TAVOLEN_RESOURCES names, the data folder next to the program, the installed one, the
-// source tree's.
-std::vector<std::string> resource_folders() {
-  if (const char* custom = std::getenv("TAVOLEN_RESOURCES"); custom != nullptr && *custom != 0) {
-    return {custom};
-  }
-  std::vector<std::string> folders;
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length > 0) {
-    const std::string program(path, static_cast<std::size_t>(length));
-    folders.push_back(program.substr(0, program.rfind('/')) + "/../share/tavolen");
-  }
-  folders.emplace_back(TAVOLEN_INSTALLED_RESOURCES);
-  folders.emplace_back(TAVOLEN_SOURCE_RESOURCES);
-  return folders;
-}
 
 std::optional<std::string> read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -42,6 +24,17 @@ bool names_a_file(const std::string& argument) {
 }
 
 }  // namespace
+
+std::vector<std::string> shipped_parameter_sets() {
+  std::set<std::string> names;
+  for (const std::string& folder : resource_folders()) {
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/params", code)) {
+      if (entry.path().extension() == ".tsv") names.insert(entry.path().stem().string());
+    }
+  }
+  return {names.begin(), names.end()};
+}
 
 std::optional<ParameterSet> load_parameter_set(const std::string& argument, std::string& error,
                                                bool& usage) {
@@ -60,9 +53,11 @@ std::optional<ParameterSet> load_parameter_set(const std::string& argument, std:
       if ((text = read_text(path))) break;
     }
     if (!text) {
-      error = tr_format(
-          "unknown parameter set '%s' (streitwieser, van-catledge, or a file such as my.tsv)",
-          argument.c_str());
+      std::string names;
+      for (const std::string& name : shipped_parameter_sets())
+        names += name + ", ";
+      error = tr_format("unknown parameter set '%s' (%sor a file such as my.tsv)", argument.c_str(),
+                        names.c_str());
       usage = true;
       return std::nullopt;
     }

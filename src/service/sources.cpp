@@ -183,6 +183,7 @@ std::optional<MoleculeJob> MoleculeFile::next() {
 MoleculeJob smiles_job(const std::string& smiles) {
   MoleculeJob job;
   job.kind = InputKind::kSmiles;
+  job.origin = JobOrigin::kGiven;
   job.source = "--smiles";
   job.text = blank_trimmed(smiles);
   job.name = job.text;

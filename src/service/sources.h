@@ -11,10 +11,17 @@ namespace tavolen {
 /// What a piece of input is, as its file's extension tells.
 enum class InputKind { kSmiles, kMolBlock, kClassic };
 
+/// Where a molecule came from.
+enum class JobOrigin {
+  kFile,   ///< a record or line of a file
+  kGiven,  ///< a SMILES given whole: on the command line, in a window, in a request
+};
+
 /// One molecule's input, read from its file but not yet parsed.
 struct MoleculeJob {
   InputKind kind = InputKind::kSmiles;
-  std::string source;  ///< "FILE:LINE", "FILE" or "--smiles"
+  JobOrigin origin = JobOrigin::kFile;
+  std::string source;  ///< "FILE:LINE", "FILE" or, for a given molecule, "--smiles"
   std::string name;
   std::string text;   ///< the SMILES, the molfile block or the classic file's bytes
   std::string error;  ///< set when the input was refused before parsing

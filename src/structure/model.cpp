@@ -248,14 +248,43 @@ void add_atoms(const Perception& perception, const ParameterSet& params, HuckelM
   }
 }
 
+// The overridden h of the atoms `overrides` names; before the diagonal is filled and the
+// localized reference is taken, so that both follow the new values.
+void override_atoms(const ParameterOverrides& overrides, HuckelModel& model) {
+  for (const auto& [atom, h] : overrides.h) {
+    if (atom < 1 || atom > static_cast<int>(model.atoms.size())) {
+      throw StructureError("h given for atom " + std::to_string(atom) + ", but the pi system has " +
+                           std::to_string(model.atoms.size()) + " atoms");
+    }
+    model.atoms[static_cast<std::size_t>(atom) - 1].h = h;
+  }
+}
+
+// Refuses a k override for a pair of atoms that no bond of the pi system joins.
+void check_bond_overrides(const ParameterOverrides& overrides, const HuckelModel& model) {
+  for (const auto& [pair, k] : overrides.k) {
+    const bool bonded = std::any_of(
+        model.bonds.begin(), model.bonds.end(),
+        [&](const PiBond& bond) { return bond.a == pair.first && bond.b == pair.second; });
+    if (!bonded) {
+      throw StructureError("k given for atoms " + std::to_string(pair.first) + "-" +
+                           std::to_string(pair.second) + ", which no pi bond joins");
+    }
+  }
+}
+
 void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
-               const ParameterSet& params, HuckelModel& model) {
+               const ParameterSet& params, const ParameterOverrides& overrides,
+               HuckelModel& model) {
   for (const RDKit::Bond* bond : molecule.bonds()) {
     int a = perception.pi_index[bond->getBeginAtomIdx()];
     int b = perception.pi_index[bond->getEndAtomIdx()];
     if (a == 0 || b == 0) continue;
     if (a > b) std::swap(a, b);
-    const double k = bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
+    const auto given = overrides.k.find({a, b});
+    const double k = given != overrides.k.end()
+                         ? given->second
+                         : bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
     const auto order = bond->getBondType();
     model.bonds.push_back({a, b, k, order == RDKit::Bond::DOUBLE || order == RDKit::Bond::TRIPLE});
     model.matrix(a, b) = k;
@@ -326,7 +355,7 @@ bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
 
 // The model of a molecule in one Kekulé structure.
 HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params,
-                            long long max_atoms) {
+                            long long max_atoms, const ParameterOverrides& overrides) {
   refuse_unmodelled(molecule);
   const Perception perception = perceive(molecule);
   if (perception.atoms.empty()) throw StructureError("no pi system: no conjugated atoms");
@@ -336,9 +365,11 @@ HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& pa
   model.params = params.name;
   model.matrix = SquareMatrix(static_cast<int>(perception.atoms.size()));
   add_atoms(perception, params, model);
+  override_atoms(overrides, model);
   for (std::size_t i = 0; i < model.atoms.size(); ++i)
     model.matrix(static_cast<int>(i) + 1, static_cast<int>(i) + 1) = model.atoms[i].h;
-  add_bonds(molecule, perception, params, model);
+  add_bonds(molecule, perception, params, overrides, model);
+  check_bond_overrides(overrides, model);
   add_localized_energy(molecule, perception, model);
   return model;
 }
@@ -351,15 +382,15 @@ std::optional<int> core_charge(const PiAtom& atom) {
 }
 
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
-                        long long max_atoms) {
-  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params, max_atoms);
+                        long long max_atoms, const ParameterOverrides& overrides) {
+  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params, max_atoms, overrides);
   RDKit::RWMol kekule(molecule);
   try {
     RDKit::MolOps::Kekulize(kekule, true);
   } catch (const std::exception& error) {
     throw StructureError(std::string("no Kekul\xC3\xA9 structure: ") + error.what());
   }
-  return build_kekulized(kekule, params, max_atoms);
+  return build_kekulized(kekule, params, max_atoms, overrides);
 }
 
 std::string too_many_atoms_message(long long atoms, long long max_atoms) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "huckel/matrix.h"
@@ -56,10 +58,19 @@ struct HuckelModel {
 /// The largest pi system calculated unless asked otherwise.
 inline constexpr long long kDefaultMaxAtoms = 10000;
 
+/// Values of h and k that replace the parameter set's for single atoms and bonds, by pi atom
+/// numbers (from 1, in matrix order), so that one parameter can be moved on its own.
+struct ParameterOverrides {
+  std::map<int, double> h;                  ///< h of pi atom N
+  std::map<std::pair<int, int>, double> k;  ///< k of the bond between pi atoms I < J
+};
+
 /// Builds the model of an RDKit molecule with a parameter set; throws StructureError when the
-/// molecule has no pi system, more than `max_atoms` pi atoms, or a part the model cannot take.
+/// molecule has no pi system, more than `max_atoms` pi atoms, or a part the model cannot take,
+/// or when `overrides` names an atom or a bond the pi system does not have.
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
-                        long long max_atoms = kDefaultMaxAtoms);
+                        long long max_atoms = kDefaultMaxAtoms,
+                        const ParameterOverrides& overrides = {});
 
 /// The refusal of a molecule of `atoms` pi atoms, more than `max_atoms`, with the memory its
 /// calculation would take.

@@ -1,5 +1,7 @@
 #include "textio/translation.h"
 
+#include "platform/folders.h"
+
 #include <libintl.h>
 #include <unistd.h>
 #include <clocale>
@@ -17,28 +19,6 @@ constexpr const char* kDomain = "tavolen";
 std::string& folder() {
   static std::string chosen;
   return chosen;
-}
-
-std::string program_folder_of_process() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  const std::string program(path, static_cast<std::size_t>(length));
-  return program.substr(0, program.rfind('/'));
-}
-
-// An installed program's catalogues are in ../share/locale; a program of the build tree's are
-// compiled into the build folder's locale folder.
-std::string find_catalogues() {
-  const std::string program = program_folder_of_process();
-  for (const std::string& candidate :
-       {program + "/../share/locale", program + "/locale", std::string(TAVOLEN_BUILD_LOCALE)}) {
-    std::error_code code;
-    if (std::filesystem::exists(candidate + "/es/LC_MESSAGES/tavolen.mo", code)) {
-      return std::filesystem::weakly_canonical(candidate, code).string();
-    }
-  }
-  return program + "/../share/locale";
 }
 
 const char* first_set(std::initializer_list<const char*> names) {
@@ -64,7 +44,7 @@ void use_user_language() {
   if ((name == "C" || name == "POSIX") && first_set({"LANGUAGE"}) != nullptr) {
     std::setlocale(LC_MESSAGES, "C.UTF-8");
   }
-  folder() = find_catalogues();
+  folder() = locale_folder();
   ::bindtextdomain(kDomain, folder().c_str());
   // The texts go out as UTF-8 whatever the locale's character set, as do the summaries' α and β.
   ::bind_textdomain_codeset(kDomain, "UTF-8");

@@ -322,6 +322,29 @@ TEST(CalcCommand, AnOverflowingPiEnergyIsRefusedAtEverySize) {
   }
 }
 
+// A program copied out of the build tree is an installed one: it reads its own tree's parameter
+// sets and catalogues, never the source checkout's or the build folder's.
+TEST(CalcCommand, AProgramOutsideTheBuildTreeReadsOnlyItsOwnTree) {
+  TempDir tree;
+  std::filesystem::create_directories(tree.path() / "bin");
+  std::filesystem::copy_file(TAVOLEN_CALC_BINARY, tree.file("bin/tavolen-calc"));
+  const ProgramRun bare = run_in(tree, "bin/tavolen-calc", "calc --smiles C=C");
+  EXPECT_EQ(bare.status, 64);
+  EXPECT_NE(bare.err.find("unknown parameter set 'streitwieser'"), std::string::npos) << bare.err;
+  const std::filesystem::path params = tree.path() / "share/tavolen/params";
+  std::filesystem::create_directories(params);
+  std::filesystem::copy_file(std::string(TAVOLEN_RESOURCES_DIR) + "/params/streitwieser.tsv",
+                             params / "streitwieser.tsv");
+  const ProgramRun installed = run_in(tree, "bin/tavolen-calc", "calc --smiles C=C");
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  // Without a catalogue of its own tree the program speaks English, whatever the build holds.
+  TempDir work;
+  const ProgramRun spanish =
+      run_in(work, "env", "LANGUAGE=es " + tree.file("bin/tavolen-calc") + " calc --frobnicate");
+  EXPECT_EQ(spanish.status, 64);
+  EXPECT_NE(spanish.err.find("unknown option '--frobnicate'"), std::string::npos) << spanish.err;
+}
+
 TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
   TempDir dir;
   const ProgramRun run = run_in(dir, TAVOLEN_BINARY, "calc --smiles c1ccccc1");

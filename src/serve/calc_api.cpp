@@ -1,0 +1,135 @@
+#include "serve/calc_api.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <vector>
+
+#include "serve/calc_request.h"
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/json_writer.h"
+#include "service/picture_output.h"
+#include "service/process.h"
+
+namespace tavolen {
+namespace {
+
+constexpr int kRefused = 422;
+
+// The settings of `tavolen calc` that the request asks for; throws RequestError (422) for a set
+// the lab does not offer or an option this build does not have.
+CalcSettings settings_of(const CalcRequest& request, const LabSettings& lab) {
+  const auto set = lab.sets.find(request.params);
+  if (set == lab.sets.end()) {
+    std::string names;
+    for (const auto& [name, params] : lab.sets)
+      names += (names.empty() ? "" : ", ") + name;
+    throw RequestError{
+        kRefused, "unknown parameter set '" + request.params.substr(0, 40) + "' (" + names + ")"};
+  }
+  for (const auto& [asked, option] :
+       {std::pair{request.charge.has_value(), "charge"}, std::pair{request.omega.on, "omega"},
+        std::pair{!request.twist.empty(), "twist"}}) {
+    if (asked) throw RequestError{kRefused, std::string("\"") + option + "\" is not supported yet"};
+  }
+  CalcSettings settings;
+  settings.params = set->second;
+  settings.electrons = request.electrons;
+  settings.max_atoms = lab.max_atoms;
+  settings.overrides = request.overrides;
+  return settings;
+}
+
+// The number N of "orbital-N.svg"; 0 for any other picture.
+int orbital_number(const std::string& file_name) {
+  constexpr std::string_view kPrefix = "orbital-";
+  if (!file_name.starts_with(kPrefix)) return 0;
+  int number = 0;
+  const char* first = file_name.data() + kPrefix.size();
+  const auto [end, error] = std::from_chars(first, file_name.data() + file_name.size(), number);
+  return error == std::errc() && std::string_view(end) == ".svg" ? number : 0;
+}
+
+void write_pictures(JsonWriter& json, const MoleculePictures& pictures) {
+  json.key("pictures");
+  json.begin_object();
+  if (!pictures.error.empty()) {
+    json.key("error");
+    json.value(pictures.error);
+    json.end_object();
+    return;
+  }
+  std::vector<std::pair<int, const std::string*>> orbitals;
+  for (const pictures::NamedPicture& image : pictures.images) {
+    if (image.file_name == "levels.svg" || image.file_name == "diagram.svg") {
+      json.key(image.file_name.substr(0, image.file_name.size() - 4));
+      json.value(image.svg);
+    } else if (const int number = orbital_number(image.file_name); number > 0) {
+      orbitals.emplace_back(number, &image.svg);
+    }
+  }
+  std::sort(orbitals.begin(), orbitals.end());
+  json.key("orbitals");
+  json.begin_array();
+  for (const auto& [number, svg] : orbitals)
+    json.value(*svg);
+  json.end_array();
+  json.end_object();
+}
+
+// The document with the pictures and the report added as keys of its own object.
+std::string document_of(const CalcRequest& request, const Calculation& calculation) {
+  const MoleculeOrigin origin = origin_of(request.job);
+  std::string document;
+  append_calculation_json(document, origin, calculation);
+  if (!request.pictures && !request.report) return document;
+  std::string extra;
+  JsonWriter json(extra);
+  json.begin_object();
+  if (request.pictures) {
+    write_pictures(json, draw_pictures(request.job, origin, calculation, PictureForms{}));
+  }
+  if (request.report) {
+    json.key("report");
+    json.value(classic_report_text(calculation));
+  }
+  json.end_object();
+  document.pop_back();  // the document's closing brace; the extra keys bring their own
+  document += ',';
+  document.append(extra, 1);
+  return document;
+}
+
+}  // namespace
+
+std::string error_body(std::string_view message) {
+  std::string body;
+  JsonWriter json(body);
+  json.begin_object();
+  json.key("error");
+  json.value(message);
+  json.end_object();
+  return body;
+}
+
+ApiAnswer answer_calc(std::string_view body, const LabSettings& lab) {
+  CalcRequest request;
+  CalcSettings settings;
+  try {
+    request = parse_calc_request(body);
+    settings = settings_of(request, lab);
+  } catch (const RequestError& error) {
+    return {error.status, error_body(error.message)};
+  }
+  try {
+    const Calculation calculation = calculate_job(request.job, settings);
+    return {200, document_of(request, calculation)};
+  } catch (const std::exception& error) {
+    std::string refusal;
+    append_error_json(refusal, origin_of(request.job), refusal_reason(error));
+    return {kRefused, refusal};
+  }
+}
+
+}  // namespace tavolen

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+namespace tavolen {
+
+/// Lets so many calculations run at once and so many more wait; a request past those is turned
+/// away at once (503) instead of piling up behind the others.
+class ComputeGate {
+ public:
+  /// `running` calculations at once, `waiting` more in line.
+  ComputeGate(unsigned running, unsigned waiting)
+      : running_(running), capacity_(running + waiting) {}
+
+  /// A place to calculate in, held until it goes out of scope; empty when the line is full.
+  class Place {
+   public:
+    Place() = default;
+    explicit Place(ComputeGate* gate) : gate_(gate) {}
+    Place(Place&& other) noexcept : gate_(other.gate_) { other.gate_ = nullptr; }
+    Place& operator=(Place&&) = delete;
+    ~Place() {
+      if (gate_ != nullptr) gate_->leave();
+    }
+    /// Whether the request got in.
+    explicit operator bool() const { return gate_ != nullptr; }
+
+   private:
+    ComputeGate* gate_ = nullptr;
+  };
+
+  /// Waits for a turn to calculate, or returns an empty place at once when the line is full.
+  Place enter();
+
+ private:
+  void leave();
+
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  unsigned running_;
+  unsigned capacity_;
+  unsigned admitted_ = 0;  ///< running or waiting
+  unsigned active_ = 0;    ///< running
+};
+
+}  // namespace tavolen

@@ -1,0 +1,317 @@
+#include "serve/lab_server.h"
+
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "platform/exit_code.h"
+#include "serve/calc_api.h"
+#include "serve/compute_gate.h"
+#include "serve/serve_options.h"
+#include "service/json_writer.h"
+#include "service/resources.h"
+#include "textio/translation.h"
+
+extern char** environ;
+
+namespace tavolen {
+namespace {
+
+constexpr int kSuccess = status_of(ExitCode::kSuccess);
+constexpr int kFailure = status_of(ExitCode::kFailure);
+constexpr int kUsage = status_of(ExitCode::kUsage);
+constexpr std::size_t kMaxBody = std::size_t{1} << 20;
+constexpr const char* kParameterSets[] = {"streitwieser", "van-catledge"};
+
+constexpr const char* kServeUsage = translatable(
+    "Usage: tavolen serve [--host ADDR] [--port N] [--max-atoms N] [-j N] [--queue N]\n"
+    "                     [--open]\n"
+    "\n"
+    "Serves the Hueckel lab: a web page where a molecule is drawn or typed and its levels,\n"
+    "orbitals and indices follow it live, and the JSON API it calculates through\n"
+    "(POST /api/calc, GET /api/health).\n"
+    "\n"
+    "  --host ADDR      the address to listen on (default 127.0.0.1, this machine only)\n"
+    "  --port N         the port (default 8321; 0 takes any free one)\n"
+    "  --max-atoms N    largest pi system calculated (default 300)\n"
+    "  -j N             calculations at once (default: the number of cores)\n"
+    "  --queue N        calculations waiting beyond those before a request is turned away\n"
+    "                   with 503 (default 4 for each of -j)\n"
+    "  --open           open the page in the desktop's browser\n"
+    "  -h, --help       show this help and exit\n"
+    "\n"
+    "Ctrl+C or SIGTERM stops the server once the requests in flight are answered.\n"
+    "Exit status: 0 stopped, 1 the address could not be listened on or the page is not\n"
+    "installed, 64 a command-line error.\n");
+
+// Everything the server sends may load only from the server itself, and is taken for the type it
+// is sent as.
+httplib::Headers security_headers() {
+  return {{"Content-Security-Policy",
+           "default-src 'self'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
+           "frame-ancestors 'none'; form-action 'none'"},
+          {"X-Content-Type-Options", "nosniff"},
+          {"Referrer-Policy", "no-referrer"}};
+}
+
+std::string program_folder() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  const std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.rfind('/'));
+}
+
+bool is_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The page's folder: installed beside the program's data, else the source tree's.
+std::string web_folder() {
+  for (const std::string& folder :
+       {program_folder() + "/../share/tavolen/web", std::string(TAVOLEN_SOURCE_WEB)}) {
+    if (is_file(folder + "/index.html")) return folder;
+  }
+  return {};
+}
+
+// The molecule editor, installed from npm beside the page or into the build tree; empty when it
+// is not there, and the page then takes a SMILES alone.
+std::string editor_folder(const std::string& web) {
+  for (const std::string& folder : {web + "/jsme", std::string(TAVOLEN_BUILD_EDITOR)}) {
+    if (is_file(folder + "/jsme.nocache.js")) return folder;
+  }
+  return {};
+}
+
+std::optional<LabSettings> lab_settings(const ServeOptions& options) {
+  LabSettings lab;
+  lab.max_atoms = options.max_atoms;
+  for (const char* name : kParameterSets) {
+    std::string error;
+    bool usage = false;
+    if (std::optional<ParameterSet> set = load_parameter_set(name, error, usage)) {
+      lab.sets.emplace(name, std::move(*set));
+    } else {
+      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    }
+  }
+  if (lab.sets.empty()) return std::nullopt;
+  return lab;
+}
+
+std::string health_body(const LabSettings& lab, bool editor) {
+  std::string body;
+  JsonWriter json(body);
+  json.begin_object();
+  json.key("status");
+  json.value("ok");
+  json.key("version");
+  json.value(TAVOLEN_VERSION);
+  json.key("params");
+  json.begin_array();
+  for (const auto& [name, set] : lab.sets)
+    json.value(name);
+  json.end_array();
+  json.key("max_atoms");
+  json.value(static_cast<double>(lab.max_atoms));
+  json.key("editor");
+  editor ? json.raw_values("true") : json.raw_values("false");
+  json.end_object();
+  return body;
+}
+
+void send_json(httplib::Response& response, int status, const std::string& body) {
+  response.status = status;
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(body, "application/json");
+}
+
+// The body of a status the routes did not set one for: an unknown address, a body too large, a
+// request the HTTP layer could not read.
+void answer_error(const httplib::Request& request, httplib::Response& response) {
+  if (!response.body.empty()) return;
+  std::string message;
+  switch (response.status) {
+    case 404:
+      message = "nothing at '" + request.path.substr(0, 200) + "'";
+      break;
+    case 413:
+      message = "the request body is over 1 MiB";
+      break;
+    case 405:
+      message = "method " + request.method + " not allowed here";
+      break;
+    default:
+      message = "bad request (HTTP status " + std::to_string(response.status) + ")";
+      break;
+  }
+  send_json(response, response.status, error_body(message));
+}
+
+bool wants_json(const httplib::Request& request) {
+  const std::string type = request.get_header_value("Content-Type");
+  return type.starts_with("application/json");
+}
+
+void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& gate, bool editor,
+                unsigned capacity) {
+  server.Get("/api/health", [&lab, editor](const httplib::Request&, httplib::Response& response) {
+    send_json(response, 200, health_body(lab, editor));
+  });
+  server.Post("/api/calc", [&lab, &gate, capacity](const httplib::Request& request,
+                                                   httplib::Response& response) {
+    // A form on another site can post text/plain here without asking; JSON needs the browser's
+    // permission first, which this server never gives.
+    if (!wants_json(request)) {
+      send_json(response, 415, error_body("the request's Content-Type must be application/json"));
+      return;
+    }
+    const ComputeGate::Place place = gate.enter();
+    if (!place) {
+      response.set_header("Retry-After", "1");
+      send_json(response, 503,
+                error_body("the server is busy: " + std::to_string(capacity) +
+                           " calculations are running or waiting; try again"));
+      return;
+    }
+    const ApiAnswer answer = answer_calc(request.body, lab);
+    send_json(response, answer.status, answer.body);
+  });
+  const auto no_method = [](const httplib::Request&, httplib::Response& response) {
+    response.status = 405;
+  };
+  server.Get("/api/calc", no_method);
+  server.Post("/api/health", no_method);
+  server.set_error_handler(answer_error);
+  server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        send_json(response, 500, error_body("internal error"));
+      });
+}
+
+std::string url_of(const std::string& host, int port) {
+  const bool v6 = host.find(':') != std::string::npos && !host.starts_with('[');
+  return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+}
+
+// The desktop's browser, started without a shell and not waited for.
+void open_in_browser(const std::string& url) {
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t child = 0;
+  if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) !=
+      0) {
+    std::fprintf(stderr, tr("tavolen: cannot open the page: xdg-open not found; open %s\n"),
+                 url.c_str());
+  }
+}
+
+// SIGINT and SIGTERM are taken by one thread of their own, which stops the server: every
+// thread the server starts inherits the mask, so no calculation is interrupted half-way.
+sigset_t stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+void wait_for_stop(httplib::Server& server) {
+  const sigset_t signals = stop_signals();
+  int signal = 0;
+  while (::sigwait(&signals, &signal) != 0) {
+  }
+  std::fputs(tr("tavolen: stopping: answering the requests in flight\n"), stderr);
+  server.stop();
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen serve --help' for more information.\n"),
+               message.c_str());
+  return kUsage;
+}
+
+int serve(const ServeOptions& options, const LabSettings& lab, const std::string& web) {
+  const std::string editor = editor_folder(web);
+  const sigset_t signals = stop_signals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGCHLD, SIG_IGN);  // the browser --open starts is not waited for
+
+  httplib::Server server;
+  const unsigned capacity = options.threads + *options.queue;
+  ComputeGate gate(options.threads, *options.queue);
+  // Each connection holds a thread while it is open: enough of them that a full line of
+  // calculations still leaves some to answer the page, the health check and the 503s.
+  const unsigned handlers = capacity + 8;
+  server.new_task_queue = [handlers] { return new httplib::ThreadPool(handlers); };
+  server.set_payload_max_length(kMaxBody);
+  server.set_read_timeout(10);
+  server.set_write_timeout(10);
+  server.set_keep_alive_timeout(2);
+  server.set_keep_alive_max_count(1000);
+  server.set_default_headers(security_headers());
+  server.set_mount_point("/", web);
+  if (!editor.empty()) server.set_mount_point("/jsme", editor);
+  add_routes(server, lab, gate, !editor.empty(), capacity);
+
+  const int port = options.port == 0
+                       ? server.bind_to_any_port(options.host)
+                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
+  if (port <= 0) {
+    std::fprintf(stderr, tr("tavolen: cannot listen on %s port %d: %s\n"), options.host.c_str(),
+                 options.port, std::strerror(errno));
+    return kFailure;
+  }
+  const std::string url = url_of(options.host, port);
+  std::printf(tr("tavolen: the Hueckel lab is at %s (Ctrl+C stops it)\n"), url.c_str());
+  if (!is_loopback(options.host)) {
+    std::printf(tr("tavolen: listening on %s, which other machines can reach: anyone who reaches "
+                   "it can run calculations here\n"),
+                options.host.c_str());
+  }
+  if (editor.empty()) {
+    std::printf("%s", tr("tavolen: the molecule editor (jsme-editor from npm) is not installed: "
+                         "the page takes SMILES only\n"));
+  }
+  std::fflush(stdout);
+  if (options.open) open_in_browser(url);
+  std::thread([&server] { wait_for_stop(server); }).detach();
+  server.listen_after_bind();
+  return kSuccess;
+}
+
+}  // namespace
+
+int run_serve_command(std::span<const std::string> args) {
+  ServeOptions options;
+  try {
+    options = parse_serve_options(args);
+  } catch (const ServeUsageError& error) {
+    return usage_error(error.message);
+  }
+  if (options.help) {
+    std::fputs(tr(kServeUsage), stdout);
+    return kSuccess;
+  }
+  const std::string web = web_folder();
+  if (web.empty()) {
+    std::fputs(tr("tavolen: the lab's page is not installed (share/tavolen/web/index.html)\n"),
+               stderr);
+    return kFailure;
+  }
+  const std::optional<LabSettings> lab = lab_settings(options);
+  if (!lab) return kFailure;
+  return serve(options, *lab, web);
+}
+
+}  // namespace tavolen

@@ -1,0 +1,235 @@
+"""The lab's JSON API against a started server: the same documents as `tavolen calc --json`,
+the parameter overrides, and every status a request can get."""
+
+import json
+import pathlib
+import signal
+import subprocess
+import threading
+import time
+
+import pytest
+
+from lab import Lab, tavolen_binary
+
+FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures"
+# Slow enough (a second or so with every picture) that requests overlap on a one-thread server.
+LONG_POLYENE = "C=C" * 145
+JSON_HEADERS = {"Content-Type": "application/json"}
+
+
+def eigenvalues(document):
+    return sorted(orbital["x"] for orbital in document["orbitals"])
+
+
+@pytest.mark.parametrize("args,payload", [
+    (["--smiles", "c1ccccc1"], {"smiles": "c1ccccc1"}),
+    (["--smiles", "c1ccncc1", "--params", "van-catledge"],
+     {"smiles": "c1ccncc1", "params": "van-catledge"}),
+    (["--smiles", "C=CC=C", "--electrons", "2"], {"smiles": "C=CC=C", "electrons": 2}),
+    (["--smiles", "O=C1C=CC(=O)C=C1"], {"smiles": "O=C1C=CC(=O)C=C1"}),
+])
+def test_answers_the_document_of_calc_json(lab, calc_json, args, payload):
+    status, document = lab.calc(payload)
+    code, out, err = calc_json(*args)
+    assert code == 0, err
+    assert status == 200
+    assert document == json.loads(out)
+
+
+def test_molfile_gives_the_results_of_the_same_file(lab, calc_json):
+    block = (FIXTURES / "c60.mol").read_text()
+    status, document = lab.calc({"molfile": block})
+    code, out, err = calc_json(str(FIXTURES / "c60.mol"))
+    assert code == 0, err
+    assert status == 200
+    expected = json.loads(out)
+    for key in ("source", "name", "title"):
+        document.pop(key)
+        expected.pop(key)
+    assert document == expected
+
+
+def test_pictures_are_svg_of_every_orbital(lab):
+    status, document = lab.calc({"smiles": "c1ccc2ccccc2c1", "pictures": True, "report": True})
+    assert status == 200
+    pictures = document["pictures"]
+    assert pictures["levels"].lstrip().startswith("<?xml") and "<svg" in pictures["levels"]
+    assert "<svg" in pictures["diagram"]
+    assert len(pictures["orbitals"]) == len(document["orbitals"]) == 10
+    assert all("<svg" in svg for svg in pictures["orbitals"])
+    assert "NAtoms" in document["report"]
+
+
+def test_user_text_is_escaped_in_the_pictures(lab):
+    status, document = lab.calc({"molfile": "<script>x</script>\n" +
+                                 (FIXTURES / "c60.mol").read_text().split("\n", 1)[1],
+                                 "pictures": True})
+    assert status == 200
+    assert "<script>" not in document["pictures"]["diagram"]
+
+
+def test_overrides_that_restore_carbon_turn_pyridine_into_benzene(lab):
+    # Pyridine's N (pi atom 4) with carbon's h and its two bonds with carbon's k is benzene.
+    _, benzene = lab.calc({"smiles": "c1ccccc1"})
+    status, pyridine = lab.calc({"smiles": "c1ccncc1", "h": {"4": 0}, "k": {"3-4": 1, "5-4": 1}})
+    assert status == 200
+    assert eigenvalues(pyridine) == pytest.approx(eigenvalues(benzene), abs=1e-12)
+    assert pyridine["atoms"][3]["h"] == 0
+    assert {tuple(b["atoms"]): b["k"] for b in pyridine["bonds"]}[(3, 4)] == 1
+
+
+def test_a_larger_h_moves_the_levels_down(lab):
+    # A more electronegative atom lowers every level it takes part in (x grows).
+    _, plain = lab.calc({"smiles": "c1ccncc1"})
+    _, moved = lab.calc({"smiles": "c1ccncc1", "h": {"4": 1.5}})
+    assert plain["atoms"][3]["h"] == 0.5 and moved["atoms"][3]["h"] == 1.5
+    assert all(b >= a - 1e-12 for a, b in zip(eigenvalues(plain), eigenvalues(moved)))
+    assert sum(eigenvalues(moved)) == pytest.approx(sum(eigenvalues(plain)) + 1.0)
+
+
+@pytest.mark.parametrize("body,place", [
+    ("{", "well-formed"),
+    ("[1, 2]", "JSON object"),
+    ('"c1ccccc1"', "JSON object"),
+    ("{}", "no molecule"),
+    ('{"smiles": 6}', '"smiles" must be a string'),
+    ('{"smiles": "C=C", "molfile": "x"}', "not both"),
+    ('{"smiles": "C=C", "colour": 1}', 'unknown key "colour"'),
+    ('{"smiles": "C=C", "electrons": -1}', '"electrons"'),
+    ('{"smiles": "C=C", "electrons": 2.5}', '"electrons"'),
+    ('{"smiles": "C=C", "params": 1}', '"params"'),
+    ('{"smiles": "C=C", "h": [1]}', '"h" must be an object'),
+    ('{"smiles": "C=C", "h": {"one": 1}}', "'one'"),
+    ('{"smiles": "C=C", "h": {"1": "big"}}', "h of atom 1"),
+    ('{"smiles": "C=C", "k": {"1-1": 1}}', "'1-1'"),
+    ('{"smiles": "C=C", "k": {"1-2": null}}', "k of bond 1-2"),
+    ('{"smiles": "C=C", "pictures": "yes"}', '"pictures"'),
+    ('{"smiles": "C=C", "omega": -1}', '"omega"'),
+    ('{"smiles": "C=C", "twist": "1-2"}', '"twist"'),
+    ('{"smiles": "C=C", "charge": 1, "electrons": 1}', "exclude each other"),
+    ('{"smiles": ' + "[" * 100 + "]" * 100 + "}", "nests deeper"),
+])
+def test_malformed_requests_get_400_naming_the_fault(lab, body, place):
+    status, answer = lab.calc(body)
+    assert status == 400
+    assert place in answer["error"]
+
+
+def test_a_refused_molecule_gets_422_with_the_command_line_message(lab, calc_json):
+    for smiles in ("c1ccccc1x", "CC", LONG_POLYENE + "C=C" * 6):
+        status, answer = lab.calc({"smiles": smiles})
+        code, _, err = calc_json("--smiles", smiles, "--max-atoms", "300")
+        assert status == 422 and code == 2
+        assert err.strip() == f"tavolen: --smiles ({smiles}): {answer['error']}"
+        assert answer["source"] == "--smiles" and answer["name"] == smiles
+
+
+@pytest.mark.parametrize("payload,place", [
+    ({"smiles": "C=C", "params": "../../etc/passwd"}, "unknown parameter set"),
+    ({"smiles": "C=C", "params": "streitwieser.tsv"}, "unknown parameter set"),
+    ({"smiles": "C=C", "h": {"3": 0.5}}, "atom 3"),
+    ({"smiles": "C=CC=C", "k": {"1-3": 0.5}}, "1-3"),
+    ({"smiles": "C=C", "h": {"1": 11}}, "outside"),
+])
+def test_refused_options_get_422(lab, payload, place):
+    status, answer = lab.calc(payload)
+    assert status == 422
+    assert place in answer["error"]
+
+
+def test_options_not_in_this_build_are_refused_by_name(lab):
+    for key, value in (("charge", 1), ("omega", True), ("twist", ["1-2"])):
+        status, answer = lab.calc({"smiles": "C=CC=C", key: value})
+        assert status in (200, 422)
+        if status == 422:
+            assert f'"{key}" is not supported yet' == answer["error"]
+
+
+def test_a_body_over_one_mebibyte_gets_413(lab):
+    padding = " " * (1 << 20)
+    status, _, body = lab.request("POST", "/api/calc", '{"smiles": "C=C"}' + padding, JSON_HEADERS)
+    assert status == 413
+    assert "1 MiB" in json.loads(body)["error"]
+    # Just under the limit is read and answered.
+    status, _, _ = lab.request("POST", "/api/calc", '{"smiles": "C=C"}' + padding[:-100],
+                               JSON_HEADERS)
+    assert status == 200
+
+
+def test_health_and_the_headers_of_every_answer(lab):
+    status, headers, body = lab.request("GET", "/api/health")
+    assert status == 200
+    health = json.loads(body)
+    assert health["status"] == "ok" and health["version"]
+    assert "streitwieser" in health["params"]
+    for path in ("/api/health", "/", "/lab.js", "/nothing-here"):
+        _, headers, _ = lab.request("GET", path)
+        assert headers["Content-Security-Policy"].startswith("default-src 'self'")
+        assert headers["X-Content-Type-Options"] == "nosniff"
+
+
+def test_other_addresses_and_methods(lab):
+    status, _, body = lab.request("GET", "/nothing-here")
+    assert status == 404 and "nothing at" in json.loads(body)["error"]
+    status, _, _ = lab.request("GET", "/api/calc")
+    assert status == 405
+    status, _, _ = lab.request("POST", "/api/calc", '{"smiles": "C=C"}', {"Content-Type": "text/plain"})
+    assert status == 415
+    # The page's folder is all that is served: no way out of it.
+    for path in ("/../CMakeLists.txt", "/%2e%2e/CMakeLists.txt", "/..%2fCMakeLists.txt"):
+        status, _, _ = lab.request("GET", path)
+        assert status in (400, 404)
+    status, headers, body = lab.request("GET", "/")
+    assert status == 200 and headers["Content-Type"].startswith("text/html")
+
+
+def post_in_thread(server, payload, results):
+    def run():
+        try:
+            results.append(server.calc(payload)[0])
+        except OSError as error:
+            results.append(error)
+
+    thread = threading.Thread(target=run)
+    thread.start()
+    return thread
+
+
+def test_a_full_queue_gets_503_and_the_others_their_answers():
+    with Lab("-j", "1", "--queue", "0") as server:
+        results = []
+        threads = [post_in_thread(server, {"smiles": LONG_POLYENE, "pictures": True}, results)
+                   for _ in range(6)]
+        for thread in threads:
+            thread.join()
+        assert sorted(set(results)) == [200, 503], results
+        assert server.alive()
+        assert server.stop() == 0
+
+
+def test_sigterm_finishes_the_requests_in_flight():
+    server = Lab("-j", "1")
+    results = []
+    thread = post_in_thread(server, {"smiles": LONG_POLYENE, "pictures": True}, results)
+    time.sleep(0.3)
+    server.process.send_signal(signal.SIGTERM)
+    thread.join()
+    assert server.stop() == 0
+    assert results == [200]
+
+
+def test_a_non_loopback_address_is_named_on_start():
+    # Only started and stopped: nothing is sent to it.
+    server = Lab("--host", "0.0.0.0")
+    warning = server.process.stdout.readline()
+    assert server.stop() == 0
+    assert "0.0.0.0" in server.start_lines[0]
+    assert "0.0.0.0" in warning and "other machines" in warning
+
+
+def test_usage_errors_exit_64():
+    for args in (["--port", "70000"], ["--max-atoms", "0"], ["--colour"], ["-j", "x"], ["--host"]):
+        done = subprocess.run([tavolen_binary(), "serve", *args], capture_output=True, text=True)
+        assert done.returncode == 64, args
+        assert "tavolen serve --help" in done.stderr

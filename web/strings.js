@@ -1,0 +1,30 @@
+// The page's texts in English and Spanish; the browser's language chooses.
+window.LAB_STRINGS = {
+  en: {
+    title: "Hückel lab", molecule: "Molecule", compute: "Compute", parameters: "Parameters",
+    set: "Set", electrons: "π electrons", charge: "Charge", omega: "ω technique",
+    target: "Atom or bond", reset: "Reset", download: "Download", report: "Report",
+    levelsSvg: "Levels SVG", diagramSvg: "Diagram SVG", orbitalSvg: "Orbital SVG",
+    levels: "Energy levels", levelsHint: "Click a level, or use the arrow keys.",
+    orbital: "Orbital", diagram: "Molecular diagram", summary: "Summary", charges: "Charges",
+    atom: "Atom", density: "Density", piCharge: "π charge", level: "level",
+    noEditor: "The molecule editor is not available here: type a SMILES.",
+    piEnergy: "E_π", gap: "HOMO–LUMO gap", deloc: "Delocalization energy", tre: "TRE",
+    repe: "REPE", homo: "HOMO", lumo: "LUMO", none: "—", busy: "Calculating…",
+    unreachable: "The server cannot be reached",
+  },
+  es: {
+    title: "Laboratorio de Hückel", molecule: "Molécula", compute: "Calcular",
+    parameters: "Parámetros", set: "Conjunto", electrons: "Electrones π", charge: "Carga",
+    omega: "Técnica ω", target: "Átomo o enlace", reset: "Restablecer", download: "Descargar",
+    report: "Informe", levelsSvg: "Niveles SVG", diagramSvg: "Diagrama SVG",
+    orbitalSvg: "Orbital SVG", levels: "Niveles de energía",
+    levelsHint: "Pulse un nivel, o use las flechas.", orbital: "Orbital",
+    diagram: "Diagrama molecular", summary: "Resumen", charges: "Cargas", atom: "Átomo",
+    density: "Densidad", piCharge: "Carga π", level: "nivel",
+    noEditor: "El editor de moléculas no está disponible aquí: escriba un SMILES.",
+    piEnergy: "E_π", gap: "Separación HOMO–LUMO", deloc: "Energía de deslocalización",
+    tre: "TRE", repe: "REPE", homo: "HOMO", lumo: "LUMO", none: "—", busy: "Calculando…",
+    unreachable: "No se puede contactar con el servidor",
+  },
+};
