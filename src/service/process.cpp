@@ -115,9 +115,9 @@ HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& setti
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
   std::shared_ptr<const RDKit::ROMol> structure;
-  Calculation calculation = calculate_model(model_of_job(job, settings, &structure),
-                                            settings.electrons, settings.calculation,
-                                            settings.changes);
+  Calculation calculation =
+      calculate_model(model_of_job(job, settings, &structure), settings.electrons,
+                      settings.calculation, settings.changes);
   calculation.structure = std::move(structure);
   return calculation;
 }
