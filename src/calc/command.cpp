@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -10,6 +11,9 @@
 
 #include "analysis/omega.h"
 #include "calc/change_options.h"
+#include "calc/run_count.h"
+#include "calc/stdout_report.h"
+#include "huckel/parallel.h"
 #include "huckel/run_failure.h"
 #include "linalg/openblas.h"
 #include "platform/exit_code.h"
@@ -22,6 +26,7 @@
 #include "service/ordered_pool.h"
 #include "service/process.h"
 #include "service/progress.h"
+#include "service/record_output.h"
 #include "service/settings.h"
 #include "service/sink.h"
 #include "service/sources.h"
@@ -77,6 +82,21 @@ constexpr const char* kCalcUsage = translatable(
     "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule was\n"
     "refused (the others are still computed), 64 a command-line error.\n");
 
+constexpr const char* kStreamsUsage = translatable(
+    "\n"
+    "Inputs and outputs as other chemistry tools take them:\n"
+    "  -i, --format FMT smi, mol, sdf or dat: how every input is read, whatever its name;\n"
+    "                   FILE - is standard input (SMILES lines unless --format says\n"
+    "                   otherwise), FILE.gz is read compressed\n"
+    "  --title-field NAME  each SD record named by its data item NAME, not its title line\n"
+    "  --csv FILE|-     a table, one row a molecule (RFC 4180)\n"
+    "  --tsv FILE|-     the same table, tab-separated\n"
+    "  --sdf FILE|-     the structures with their results as TAVOLEN_* data items\n"
+    "  --report -       the classic report to standard output; one output at most goes there\n"
+    "  --pictures all   every picture past 200 pi atoms too (else the level diagram and the\n"
+    "                   frontier orbitals only)\n"
+    "  -q, --quiet      no line for each refused molecule; the closing count of several stays\n");
+
 struct CalcOptions {
   std::vector<JobInput> inputs;  ///< files and --smiles, in the order given
   SettingsRequest request;       ///< what every molecule is calculated with
@@ -85,6 +105,9 @@ struct CalcOptions {
   std::optional<std::string> report;
   std::optional<std::string> output;  ///< build's -o
   unsigned threads = 0;
+  ReadingOptions reading;  ///< --format, --title-field
+  bool quiet = false;      ///< -q: no line for each refused molecule, the closing count only
+  std::vector<std::pair<std::string, std::string>> records;  ///< (--csv|--tsv|--sdf, FILE)
 };
 
 struct UsageError {
@@ -120,7 +143,7 @@ void refuse_change_conflicts(const CalcOptions& options) {
   if (!request.changes.omega) return;
   for (const JobInput& input : options.inputs) {
     bool many = false;
-    if (!input.job && kind_of_file(input.file, many) == InputKind::kClassic) {
+    if (!input.job && kind_of_input(input.file, options.reading.format, many) == InputKind::kClassic) {
       throw UsageError{tr_format(
           "--omega needs atom types, and '%s' is a classic input file (a matrix without them)",
           input.file.c_str())};
@@ -128,11 +151,42 @@ void refuse_change_conflicts(const CalcOptions& options) {
   }
 }
 
+InputFormat format_option(const std::string& option, const std::string& word) {
+  if (std::optional<InputFormat> format = input_format_named(word)) return *format;
+  throw UsageError{
+      tr_format("bad value '%s' for %s (smi, mol, sdf or dat)", word.c_str(), option.c_str())};
+}
+
+bool pictures_option(const std::string& option, const std::string& word) {
+  if (word != "all" && word != "auto") {
+    throw UsageError{
+        tr_format("bad value '%s' for %s (all or auto)", word.c_str(), option.c_str())};
+  }
+  return word == "all";
+}
+
+// Standard output takes one stream of results: two would be interleaved into neither.
+void check_standard_output(const CalcOptions& options) {
+  std::vector<const char*> taking;
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--json", &options.json}, {"--jsonl", &options.jsonl}, {"--report", &options.report}};
+  for (const auto& [option, value] : outputs)
+    if (*value && **value == "-") taking.push_back(option);
+  for (const auto& [option, path] : options.records)
+    if (path == "-") taking.push_back(option.c_str());
+  if (taking.size() > 1) {
+    throw UsageError{tr_format("%s - and %s - both write to standard output; name a file for one",
+                               taking[0], taking[1])};
+  }
+}
+
 // Whether the inputs may hold more than one molecule: pictures then go to one subfolder each.
 bool several_molecules(const CalcOptions& options) {
   if (options.inputs.size() != 1 || options.inputs[0].job) return options.inputs.size() > 1;
   bool many = false;
-  return kind_of_file(options.inputs[0].file, many) == InputKind::kSmiles || many;
+  return kind_of_input(options.inputs[0].file, options.reading.format, many) ==
+             InputKind::kSmiles ||
+         many;
 }
 
 CalcOptions parse_options(std::span<const std::string> args, bool build) {
@@ -181,6 +235,16 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
       const std::optional<double> w = i + 1 < args.size() ? omega_value(args[i + 1]) : std::nullopt;
       request.changes.omega = w.value_or(kDefaultOmega);
       if (w) ++i;
+    } else if (record_format_for(arg) && !build) {
+      options.records.emplace_back(arg, value());
+    } else if (arg == "--pictures" && !build) {
+      request.pictures.all = pictures_option(arg, value());
+    } else if (arg == "--format" || arg == "-i") {
+      options.reading.format = format_option(arg, value());
+    } else if (arg == "--title-field") {
+      options.reading.title_field = value();
+    } else if ((arg == "-q" || arg == "--quiet") && !build) {
+      options.quiet = true;
     } else if (arg == "-o" && build) {
       options.output = value();
     } else if (arg.starts_with('-') && arg != "-") {
@@ -196,6 +260,7 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
   refuse_change_conflicts(options);
+  check_standard_output(options);
   request.pictures.several = several_molecules(options);
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
@@ -203,46 +268,71 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
 
 // Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
 // be drawn counts as refused.
-bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused) {
+bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
+                    bool quiet = false) {
+  if (!pictures.warning.empty() && !quiet)
+    std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), pictures.warning.c_str());
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
-  std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
+  if (!quiet || pictures.error.empty())
+    std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
   if (!pictures.error.empty()) refused = true;
   return !pictures.error.empty();
 }
 
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
 int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm form,
-                     unsigned threads, Sink& sink) {
+                     unsigned threads, Sink& sink, bool quiet,
+                     std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
   bool unwritten = false;
   bool refused = false;
   bool misused = false;  // an option did not fit a molecule (--twist of atoms not bonded)
   std::size_t done = 0;
+  std::size_t refusals = 0;
   const auto write = [&](MoleculeOutput& output) {
     if (!output.error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+      if (!quiet) std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
       refused = true;
       misused = misused || output.usage;
+      ++refusals;
     }
-    if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused);
     if (!output.text.empty()) {
       if (form == OutputForm::kSummary && done > 0) sink.write("\n");
       sink.write(output.text);
     }
+    for (std::size_t r = 0; r < records.size() && r < output.records.size(); ++r)
+      records[r]->write(output.records[r]);
+    // The pictures after the text: a picture that fails has its molecule's results written.
+    if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused, quiet);
     if (++done % 256 == 0) progress.update(done, queue.fraction());
   };
   compute_in_order(
       queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, form); },
       write);
   progress.finish();
+  if (done > 1) {
+    std::fprintf(stderr, "%s\n",
+                 closing_count_line(done - refusals, refusals, settings.params.name).c_str());
+  }
   if (queue.unreadable() || unwritten) return kFailure;
   if (misused) return kUsage;
   return refused ? kRefused : kSuccess;
 }
 
+// -j N caps every thread of the run. Molecules of an input of several are calculated side by
+// side, each on one thread: threads of their own (OpenBLAS's most of all, which spin between
+// its calls) would only take the cores from the others. A single molecule gets all N.
+void limit_threads(const CalcOptions& options, bool single) {
+  const bool several = options.request.pictures.several;
+  const auto each = static_cast<std::int32_t>(single || !several ? options.threads : 1);
+  limit_cores(each);
+  limit_openblas_threads(each);
+}
+
 std::string write_report(const std::string& name, const Calculation& calculation) {
+  if (name == "-") return write_report_to_stdout(calculation);
   try {
     ReportFile report(name);
     write_results_report(report, run_of(calculation));
@@ -258,7 +348,8 @@ std::string write_report(const std::string& name, const Calculation& calculation
 constexpr std::size_t kLargeInputBytes = std::size_t{64} << 10;
 
 // --json and --report: exactly one molecule, written whole.
-int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings) {
+int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings,
+                    std::vector<std::unique_ptr<RecordFile>>& records) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
@@ -269,8 +360,9 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
   // Fortran run time and its threads, some 4 ms) goes on while the molecule is read. A smaller
   // one never loads it.
+  limit_threads(options, true);  // before any other thread runs
   std::jthread loading;
-  if (job->text.size() >= kLargeInputBytes) {
+  if (job->text.size() >= kLargeInputBytes && options.threads > 1) {
     loading = std::jthread([] {
       try {
         openblas_linear_algebra();
@@ -294,21 +386,19 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   } catch (const UsageRefusal& error) {
     return usage_error(error.what());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    const std::string reason = refusal_reason(error);
+    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, reason).c_str());
+    for (std::size_t r = 0; r < records.size(); ++r)
+      records[r]->write(settings.records[r]->refused(*job, origin, reason));
     return kRefused;
   }
+  for (std::size_t r = 0; r < records.size(); ++r)
+    records[r]->write(settings.records[r]->computed(*job, origin, calculation));
   if (options.report) {
     if (std::string error = write_report(*options.report, calculation); !error.empty()) {
       std::fprintf(stderr, "tavolen: %s\n", error.c_str());
       return kFailure;
     }
-  }
-  bool refused = false;  // the pictures could not be drawn; the results are still written
-  if (settings.pictures.any()) {
-    PictureWriter writer(settings.pictures);
-    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
-                        refused))
-      return kFailure;
   }
   if (options.json) {
     Sink sink(*options.json);
@@ -327,7 +417,26 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
       return kFailure;
     }
   }
+  // Pictures last: one that fails, or takes long to draw, has every other output written.
+  bool refused = false;  // the pictures could not be drawn; the results are still written
+  if (settings.pictures.any()) {
+    PictureWriter writer(settings.pictures);
+    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
+                        refused))
+      return kFailure;
+  }
   return refused ? kRefused : kSuccess;
+}
+
+// Closes the record files; a file that could not be written makes the run's status 1.
+int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status) {
+  for (const std::unique_ptr<RecordFile>& file : records) {
+    if (std::string error = file->finish(); !error.empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+      status = kFailure;
+    }
+  }
+  return status;
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -336,7 +445,10 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   if (!settings) {
     status = error.usage ? usage_error(error.message)
                          : (std::fprintf(stderr, "tavolen: %s\n", error.message.c_str()), kFailure);
+    return settings;
   }
+  for (const auto& [option, path] : options.records)
+    settings->records.push_back(record_format_for(option));
   return settings;
 }
 
@@ -351,6 +463,7 @@ bool wants_help(std::span<const std::string> args) {
 int run_calc_command(std::span<const std::string> args) {
   if (wants_help(args)) {
     std::fputs(tr(kCalcUsage), stdout);
+    std::fputs(tr(kStreamsUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;
@@ -362,21 +475,35 @@ int run_calc_command(std::span<const std::string> args) {
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
-  JobQueue queue(std::move(options.inputs));
-  if (options.json || options.report) return single_molecule(queue, options, *settings);
+  limit_threads(options, false);
+  JobQueue queue(std::move(options.inputs), options.reading);
+  std::vector<std::unique_ptr<RecordFile>> records;
+  for (std::size_t r = 0; r < options.records.size(); ++r) {
+    records.push_back(
+        std::make_unique<RecordFile>(options.records[r].second, *settings->records[r]));
+    if (!records.back()->error().empty()) {
+      std::fprintf(stderr, "tavolen: %s\n", records.back()->error().c_str());
+      return kFailure;
+    }
+  }
+  if (options.json || options.report) {
+    return finish_records(records, single_molecule(queue, options, *settings, records));
+  }
+  // The summary goes to standard output only when no other output is asked for.
+  const OutputForm form = options.jsonl              ? OutputForm::kJsonLine
+                          : !options.records.empty() ? OutputForm::kNone
+                                                     : OutputForm::kSummary;
   Sink sink(options.jsonl ? *options.jsonl : "-");
   if (!sink.error().empty()) {
     std::fprintf(stderr, "tavolen: %s\n", sink.error().c_str());
     return kFailure;
   }
-  status = stream_molecules(queue, *settings,
-                            options.jsonl ? OutputForm::kJsonLine : OutputForm::kSummary,
-                            options.threads, sink);
+  status = stream_molecules(queue, *settings, form, options.threads, sink, options.quiet, records);
   if (std::string error = sink.finish(); !error.empty()) {
     std::fprintf(stderr, "tavolen: %s\n", error.c_str());
     return kFailure;
   }
-  return status;
+  return finish_records(records, status);
 }
 
 }  // namespace tavolen
@@ -386,6 +513,7 @@ namespace tavolen {
 int run_build_command(std::span<const std::string> args) {
   if (wants_help(args)) {
     std::fputs(tr(kCalcUsage), stdout);
+    std::fputs(tr(kStreamsUsage), stdout);
     return kSuccess;
   }
   CalcOptions options;
@@ -399,7 +527,7 @@ int run_build_command(std::span<const std::string> args) {
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
-  JobQueue queue(std::move(options.inputs));
+  JobQueue queue(std::move(options.inputs), options.reading);
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;

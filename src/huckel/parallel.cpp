@@ -1,17 +1,27 @@
 #include "huckel/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace tavolen {
 
+namespace {
+std::atomic<std::int32_t> core_limit = std::numeric_limits<std::int32_t>::max();
+}  // namespace
+
 std::int32_t core_count() {
   static const auto cores =
       static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  return cores;
+  return std::min(cores, core_limit.load(std::memory_order_relaxed));
+}
+
+void limit_cores(std::int32_t cores) {
+  core_limit = std::max<std::int32_t>(1, cores);
 }
 
 void on_every_core(std::int32_t count, std::int32_t least,

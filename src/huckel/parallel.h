@@ -6,8 +6,12 @@
 namespace tavolen {
 
 /// The cores this process may run on, asked once: the library reads a system file for it at each
-/// call.
+/// call; no more than limit_cores() allows.
 std::int32_t core_count();
+
+/// Caps core_count() at `cores` (at least 1) for the rest of the process: `-j N` runs no more
+/// threads than N.
+void limit_cores(std::int32_t cores);
 
 /// Runs `work(begin, end)` over consecutive shares of [0, count) on every core, this thread
 /// taking the first share, and returns when all are done. Below `least` items, or on a single

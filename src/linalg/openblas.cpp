@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -59,6 +61,7 @@ LoadedLinearAlgebra load_linear_algebra(const char* name) {
   }
   routines.name = name;
   loaded.stop_threads = reinterpret_cast<int (*)()>(dlsym(library, "blas_thread_shutdown_"));
+  loaded.set_threads = reinterpret_cast<void (*)(int)>(dlsym(library, "openblas_set_num_threads"));
   using ConfigRoutine = char* (*)();
   if (void* config = dlsym(library, "openblas_get_config"); config != nullptr)
     routines.name += std::string(" (") + reinterpret_cast<ConfigRoutine>(config)() + ")";
@@ -79,6 +82,15 @@ const LoadedLinearAlgebra& openblas_linear_algebra() {
     return library;
   }();
   return loaded;
+}
+
+void limit_openblas_threads(int threads) {
+  threads = std::max(1, threads);
+  // OpenBLAS starts its threads as it is loaded, as many as this says (else one a core).
+  ::setenv("OPENBLAS_NUM_THREADS", std::to_string(threads).c_str(), 1);
+  if (!openblas_loaded) return;
+  if (const LoadedLinearAlgebra& loaded = openblas_linear_algebra(); loaded.set_threads != nullptr)
+    loaded.set_threads(threads);
 }
 
 void release_openblas_threads() {

@@ -14,6 +14,8 @@ struct LoadedLinearAlgebra {
   /// Stops the library's worker threads, when it has a way to (OpenBLAS's
   /// blas_thread_shutdown_); its next call starts them again.
   int (*stop_threads)() = nullptr;
+  /// Sets how many threads the library computes on (openblas_set_num_threads), when it can.
+  void (*set_threads)(int) = nullptr;
 };
 
 /// The routines of the shared library `library` (a name the dynamic loader searches for, or a
@@ -32,5 +34,10 @@ const LoadedLinearAlgebra& openblas_linear_algebra();
 /// when OpenBLAS was never loaded. Only for a process with no BLAS call running on another
 /// thread meanwhile.
 void release_openblas_threads();
+
+/// Caps the threads OpenBLAS runs at `threads` (at least 1): before it is loaded, so that it
+/// starts no more than that, and on the loaded library. Only before other threads run, as it
+/// sets the process's environment (OPENBLAS_NUM_THREADS) for the library's start.
+void limit_openblas_threads(int threads);
 
 }  // namespace tavolen

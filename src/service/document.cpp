@@ -313,6 +313,19 @@ void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
   json.value(origin.source);
   json.key("name");
   json.value(origin.name);
+  if (origin.record > 0) {
+    json.key("record");
+    json.value(static_cast<int>(std::min<std::size_t>(origin.record, INT32_MAX)));
+  }
+  if (origin.properties) {
+    json.key("properties");
+    json.begin_object();
+    for (const auto& [name, value] : *origin.properties) {
+      json.text_key(name);
+      json.value(value);
+    }
+    json.end_object();
+  }
 }
 
 void write_document(JsonWriter& json, const MoleculeOrigin& origin,

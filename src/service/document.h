@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "service/calculation.h"
 
@@ -10,8 +13,23 @@ namespace tavolen {
 
 /// Where a molecule came from and what it is called.
 struct MoleculeOrigin {
+  /// The data items of an SD record, (name, value) in file order.
+  using Properties = std::vector<std::pair<std::string, std::string>>;
+
+  MoleculeOrigin() = default;
+  /// `{source, name}` is the origin of a molecule from no file of records.
+  MoleculeOrigin(std::string source_, std::string name_, std::size_t record_ = 0,
+                 std::optional<Properties> properties_ = std::nullopt)
+      : source(std::move(source_)),
+        name(std::move(name_)),
+        record(record_),
+        properties(std::move(properties_)) {}
+
   std::string source;  ///< "FILE:LINE", "FILE" or "--smiles"
   std::string name;
+  std::size_t record = 0;  ///< its number among its file's molecules; 0: not from a file
+  /// An SD record's data items (name, value), in file order; nothing when not from an SD file.
+  std::optional<Properties> properties;
 };
 
 /// Appends the JSON document of a calculation (one line, no line end) to `out`.

@@ -16,9 +16,10 @@ std::uintmax_t file_size(const std::string& name) {
 
 }  // namespace
 
-JobQueue::JobQueue(std::vector<JobInput> inputs) : inputs_(std::move(inputs)) {
+JobQueue::JobQueue(std::vector<JobInput> inputs, ReadingOptions reading)
+    : inputs_(std::move(inputs)), reading_(std::move(reading)) {
   for (const JobInput& input : inputs_)
-    if (!input.job) total_bytes_ += file_size(input.file);
+    if (!input.job && input.file != "-") total_bytes_ += file_size(input.file);
 }
 
 JobQueue::~JobQueue() = default;
@@ -31,15 +32,15 @@ std::optional<MoleculeJob> JobQueue::next() {
       return std::exchange(input.job, std::nullopt);
     }
     if (!file_) {
-      file_ = std::make_unique<MoleculeFile>(input.file);
-      if (!file_->error().empty()) {
-        std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
-        unreadable_ = true;
-      }
+      file_ = std::make_unique<MoleculeFile>(input.file, reading_);
     }
     if (std::optional<MoleculeJob> job = file_->next()) {
       read_bytes_ = done_bytes_ + file_->position();
       return job;
+    }
+    if (!file_->error().empty()) {  // not opened, or a read failed on the way
+      std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
+      unreadable_ = true;
     }
     done_bytes_ += file_->size();
     read_bytes_ = done_bytes_;

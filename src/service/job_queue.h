@@ -22,7 +22,8 @@ struct JobInput {
 /// and holds only its current molecule in memory.
 class JobQueue {
  public:
-  explicit JobQueue(std::vector<JobInput> inputs);
+  /// The files are read as `reading` says (--format, --title-field).
+  explicit JobQueue(std::vector<JobInput> inputs, ReadingOptions reading = {});
   JobQueue(const JobQueue&) = delete;
   JobQueue& operator=(const JobQueue&) = delete;
   ~JobQueue();
@@ -38,6 +39,7 @@ class JobQueue {
 
  private:
   std::vector<JobInput> inputs_;
+  ReadingOptions reading_;
   std::size_t index_ = 0;
   std::unique_ptr<MoleculeFile> file_;
   bool unreadable_ = false;

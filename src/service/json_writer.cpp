@@ -283,6 +283,13 @@ void JsonWriter::value(int number) {
   out_.append(digits, result.ptr);
 }
 
+void JsonWriter::text_key(std::string_view name) {
+  separate();
+  text(name);
+  out_.push_back(':');
+  after_key_ = true;
+}
+
 void JsonWriter::value(std::string_view content) {
   separate();
   text(content);

@@ -57,6 +57,8 @@ class JsonWriter {
   void end_array();
   /// The key of the next value in the current object.
   void key(std::string_view name);
+  /// A key that comes from the input (an SD data item's name), escaped as a string value is.
+  void text_key(std::string_view name);
 
   void value(double number);
   /// Values already written as JSON text, commas between them, as the next values here.

@@ -15,6 +15,7 @@
 #include "report/results_report.h"
 #include "service/depiction.h"
 #include "service/html_page.h"
+#include "service/picture_scale.h"
 #include "service/summary.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -96,8 +97,8 @@ MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& ori
     return pictures;
   }
   try {
-    pictures.images =
-        pictures::all_pictures(picture_molecule(job, calculation), calculation.results);
+    pictures.images = pictures_for_size(picture_molecule(job, calculation), calculation.results,
+                                        forms.all, pictures.warning);
   } catch (const StructureError& error) {
     pictures.error = std::string("pictures not drawn: ") + error.what();
     return pictures;
@@ -201,12 +202,12 @@ std::string png_of_svg(const std::string& svg, std::string& error) {
     if (handle != nullptr) draw.object_unref(handle);
     return {};
   }
-  constexpr double kScale = 2.0;
+  const double scale = png_scale(width, height);
   cairo_surface_t* surface =
-      draw.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * kScale)),
-                                static_cast<int>(std::ceil(height * kScale)));
+      draw.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * scale)),
+                                static_cast<int>(std::ceil(height * scale)));
   cairo_t* cairo = draw.create(surface);
-  const RsvgRectangle viewport{0, 0, width * kScale, height * kScale};
+  const RsvgRectangle viewport{0, 0, width * scale, height * scale};
   if (!draw.render_document(handle, cairo, &viewport, &failure)) {
     error = failure != nullptr ? failure->message : "librsvg could not draw the picture";
     if (failure != nullptr) draw.error_free(failure);

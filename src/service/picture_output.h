@@ -19,6 +19,7 @@ struct PictureForms {
   std::optional<std::string> png;   ///< --png DIR
   std::optional<std::string> html;  ///< --html FILE (a folder of pages for several molecules)
   bool several = false;             ///< one subfolder (one page) per molecule
+  bool all = false;  ///< --pictures all: every picture of a molecule of any size drawn
   /// Whether any picture is wanted.
   bool any() const { return svg || png || html; }
 };
@@ -29,6 +30,7 @@ struct MoleculePictures {
   std::vector<pictures::NamedPicture> images;  ///< empty when it could not be drawn
   std::string html;                            ///< the page, when one is wanted
   std::string error;                           ///< why it could not be drawn
+  std::string warning;                         ///< which pictures its size left out
 };
 
 /// Draws the pictures of a calculated molecule; never throws for a molecule that cannot be laid

@@ -93,10 +93,21 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+// "FILE: record 37 (line 1841, NSC 12345)": in an SD file of thousands of records the record's
+// number and its title find it faster than a line number alone.
+std::string sd_record_place(const MoleculeOrigin& origin) {
+  const std::size_t colon = origin.source.rfind(':');
+  std::string place = origin.source.substr(0, colon) + ": record " + std::to_string(origin.record);
+  place +=
+      " (line " + (colon == std::string::npos ? std::string("1") : origin.source.substr(colon + 1));
+  if (!origin.name.empty() && origin.name != origin.source) place += ", " + origin.name;
+  return place + ")";
+}
+
 }  // namespace
 
 MoleculeOrigin origin_of(const MoleculeJob& job) {
-  return {job.source, job.name};
+  return {job.source, job.name, job.record, job.properties};
 }
 
 HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
@@ -123,6 +134,7 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) 
 }
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
+  if (origin.properties) return printable(sd_record_place(origin) + ": " + reason);
   std::string line = origin.source;
   if (!origin.name.empty() && origin.name != origin.source) line += " (" + origin.name + ")";
   return printable(line + ": " + reason);
@@ -144,6 +156,8 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
       append_calculation_json(output.text, origin, calculation);
       output.text.push_back('\n');
     }
+    for (const auto& format : settings.records)
+      output.records.push_back(format->computed(job, origin, calculation));
     if (settings.pictures.any())
       output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
     return output;
@@ -152,7 +166,10 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
     output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
   }
   output.text.clear();
+  output.records.clear();
   output.error = refusal_line(origin, message);
+  for (const auto& format : settings.records)
+    output.records.push_back(format->refused(job, origin, message));
   if (form == OutputForm::kJsonLine) {
     append_error_json(output.text, origin, message);
     output.text.push_back('\n');

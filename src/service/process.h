@@ -7,6 +7,7 @@
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/picture_output.h"
+#include "service/record_output.h"
 #include "service/sources.h"
 #include "structure/model.h"
 #include "structure/params.h"
@@ -22,6 +23,7 @@ struct CalcSettings {
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ModelChanges changes;                             ///< --charge, --twist, --omega
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
+  std::vector<std::shared_ptr<const RecordFormat>> records;  ///< --csv, --tsv, --sdf
 };
 
 /// How a run writes each molecule.
@@ -33,6 +35,7 @@ struct MoleculeOutput {
   std::string error;   ///< "SOURCE: NAME: message" when the molecule was refused
   bool usage = false;  ///< refused because an option does not fit it (UsageRefusal)
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
+  std::vector<std::string> records;          ///< one for each of the settings' record formats
 };
 
 /// Reads and models one molecule, the structure as read into `structure` when it is one and

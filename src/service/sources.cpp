@@ -24,33 +24,27 @@ std::string blank_trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// The rest of a stream: in one read when its size is known, else in reads that double in size
-// (a pipe, a device).
-std::string rest_of(std::istream& stream) {
-  std::string text;
-  const std::istream::pos_type here = stream.tellg();
-  std::size_t room = std::size_t{64} << 10;
-  if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
-    const std::istream::pos_type end = stream.tellg();
-    stream.seekg(here);
-    if (end != std::istream::pos_type(-1) && end >= here)
-      room = static_cast<std::size_t>(end - here) + 1;
-  }
-  stream.clear(stream.rdstate() & std::ios::badbit);
-  std::size_t used = 0;
-  while (stream) {
-    text.resize(used + room);
-    stream.read(text.data() + used, static_cast<std::streamsize>(room));
-    used += static_cast<std::size_t>(stream.gcount());
-    room = text.size();
-  }
-  text.resize(used);
-  return text;
+bool ends_with_gz(const std::string& name) {
+  return lower_extension(name) == ".gz";
+}
+
+// The name of an SD data item from its header line, `>  <NAME>  (ID)`; empty when it has none.
+std::string data_item_name(const std::string& line) {
+  const std::size_t open = line.find('<');
+  const std::size_t close = open == std::string::npos ? open : line.find('>', open + 1);
+  if (close == std::string::npos) return {};
+  return line.substr(open + 1, close - open - 1);
 }
 
 }  // namespace
 
 InputKind kind_of_file(const std::string& name, bool& many_records) {
+  if (name == "-") {
+    many_records = true;
+    return InputKind::kSmiles;
+  }
+  if (ends_with_gz(name))
+    return kind_of_file(std::filesystem::path(name).replace_extension().string(), many_records);
   const std::string extension = lower_extension(name);
   many_records =
       extension == ".smi" || extension == ".smiles" || extension == ".sdf" || extension == ".sd";
@@ -59,30 +53,63 @@ InputKind kind_of_file(const std::string& name, bool& many_records) {
   return InputKind::kClassic;
 }
 
-MoleculeFile::MoleculeFile(std::string name) : name_(std::move(name)) {
-  kind_ = kind_of_file(name_, many_);
+InputKind kind_of_input(const std::string& name, InputFormat format, bool& many_records) {
+  many_records = format == InputFormat::kSmiles || format == InputFormat::kSdf;
+  switch (format) {
+    case InputFormat::kByName:
+      break;
+    case InputFormat::kSmiles:
+      return InputKind::kSmiles;
+    case InputFormat::kMol:
+    case InputFormat::kSdf:
+      return InputKind::kMolBlock;
+    case InputFormat::kClassic:
+      return InputKind::kClassic;
+  }
+  return kind_of_file(name, many_records);
+}
+
+std::optional<InputFormat> input_format_named(const std::string& word) {
+  if (word == "smi" || word == "smiles") return InputFormat::kSmiles;
+  if (word == "mol") return InputFormat::kMol;
+  if (word == "sdf" || word == "sd") return InputFormat::kSdf;
+  if (word == "dat") return InputFormat::kClassic;
+  return std::nullopt;
+}
+
+std::string shown_input_name(const std::string& name) {
+  return name == "-" ? "stdin" : name;
+}
+
+MoleculeFile::MoleculeFile(std::string name, ReadingOptions options)
+    : name_(shown_input_name(name)), options_(std::move(options)) {
+  kind_ = kind_of_input(name, options_.format, many_);
   std::error_code code;
-  if (std::filesystem::is_directory(name_, code)) {
+  if (name != "-" && std::filesystem::is_directory(name, code)) {
     error_ = tr_format("cannot read '%s': it is a directory", name_.c_str());
     return;
   }
-  stream_.open(name_, std::ios::binary);
-  if (!stream_) {
-    error_ = tr_format("cannot read '%s': %s", name_.c_str(), std::strerror(errno));
-    return;
-  }
-  const auto size = std::filesystem::file_size(name_, code);
+  stream_ = std::make_unique<InputStream>(name);
+  if (error_ = stream_->error(); !error_.empty()) return;
+  if (name == "-") return;
+  compressed_ = ends_with_gz(name);
+  const auto size = std::filesystem::file_size(name, code);
   if (!code) size_ = size;
 }
 
 std::uintmax_t MoleculeFile::position() const {
-  // Counted from the lines read, since asking the stream costs a system call a molecule.
-  if (!stream_ || done_) return size_;
-  return size_ > 0 ? std::min(consumed_, size_) : consumed_;
+  // Counted from the lines read, since asking the stream costs a system call a molecule; a
+  // compressed file's lines are longer than its bytes.
+  if (!error_.empty() || done_) return size_;
+  const std::uintmax_t consumed = compressed_ ? stream_->position() : consumed_;
+  return size_ > 0 ? std::min(consumed, size_) : consumed;
 }
 
 bool MoleculeFile::read_line(std::string& line) {
-  if (!std::getline(stream_, line)) return false;
+  if (!stream_->read_line(line)) {
+    if (error_.empty()) error_ = stream_->error();
+    return false;
+  }
   ++line_;
   consumed_ += line.size() + 1;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -103,6 +130,7 @@ std::optional<MoleculeJob> MoleculeFile::next_smiles() {
     MoleculeJob job;
     job.kind = InputKind::kSmiles;
     job.source = name_ + ":" + std::to_string(line_);
+    job.record = ++records_;
     if (line.size() > kMaxLineLength) {
       job.error = "line longer than " + std::to_string(kMaxLineLength) + " characters";
       return job;
@@ -122,6 +150,8 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
   std::string line;
   bool any = false;
   std::size_t first_line = 0;
+  bool data = false;  // past the connection table: SD data items
+  if (many_) job.properties.emplace();
   while (read_line(line)) {
     if (!any) first_line = line_;
     if (!any && !many_) job.name.clear();
@@ -140,6 +170,8 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
       job.text += line;
       job.text += '\n';
     }
+    if (many_ && data) read_properties(job, line);
+    data = data || line.starts_with("M  END");
   }
   if (!any) {
     done_ = true;
@@ -151,9 +183,25 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
     return std::nullopt;
   }
   job.source = many_ ? name_ + ":" + std::to_string(first_line) : name_;
+  if (many_) job.record = ++records_;
+  name_by_title_field(job, options_.title_field);
   if (job.name.empty()) job.name = job.source;
   if (!many_) done_ = true;
   return job;
+}
+
+void MoleculeFile::read_properties(MoleculeJob& job, const std::string& line) {
+  RecordProperties& items = *job.properties;
+  if (line.starts_with('>')) {
+    items.emplace_back(data_item_name(line), std::string());
+    in_item_ = true;
+  } else if (line.empty()) {
+    in_item_ = false;
+  } else if (in_item_ && !items.empty()) {
+    std::string& value = items.back().second;
+    if (!value.empty()) value.push_back('\n');
+    value += line;
+  }
 }
 
 std::optional<MoleculeJob> MoleculeFile::whole_file() {
@@ -162,8 +210,8 @@ std::optional<MoleculeJob> MoleculeFile::whole_file() {
   job.kind = InputKind::kClassic;
   job.source = name_;
   job.name = name_;
-  job.text = rest_of(stream_);
-  if (stream_.bad()) job.error = "cannot read '" + name_ + "'";
+  job.text = stream_->rest();
+  if (!stream_->error().empty()) job.error = stream_->error();
   return job;
 }
 
@@ -178,6 +226,16 @@ std::optional<MoleculeJob> MoleculeFile::next() {
       break;
   }
   return whole_file();
+}
+
+void name_by_title_field(MoleculeJob& job, const std::string& field) {
+  if (field.empty() || !job.properties) return;
+  for (const auto& [name, value] : *job.properties) {
+    if (name != field) continue;
+    const std::string first_line = blank_trimmed(value.substr(0, value.find('\n')));
+    if (!first_line.empty()) job.name = first_line;
+    return;
+  }
 }
 
 MoleculeJob smiles_job(const std::string& smiles) {

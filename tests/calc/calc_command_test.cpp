@@ -102,8 +102,16 @@ TEST(CalcCommand, BadInputIsRefusedAndTheRestComputed) {
     const ProgramRun run = run_in(dir, TAVOLEN_BINARY, std::string("calc --jsonl - ") + row.file);
     EXPECT_EQ(run.status, row.status) << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
-    // RDKit's own log lines never reach the terminal: every line is the program's.
-    std::istringstream lines(run.err);
+    // RDKit's own log lines never reach the terminal: every line is the program's, the closing
+    // count of several molecules last.
+    const std::string count = std::to_string(row.computed + row.refused) +
+                              " molecules: " + std::to_string(row.computed) + " computed, " +
+                              std::to_string(row.refused) + " refused (streitwieser)\n";
+    const bool several = row.computed + row.refused > 1;
+    if (several) {
+      EXPECT_TRUE(run.err.ends_with(count)) << run.err;
+    }
+    std::istringstream lines(several ? run.err.substr(0, run.err.size() - count.size()) : run.err);
     for (std::string line; std::getline(lines, line);)
       EXPECT_TRUE(line.starts_with("tavolen: ")) << line;
     int computed = 0;

@@ -1,8 +1,9 @@
 """Validates real `tavolen calc --jsonl` output against the JSON Schema in docs/.
 
 Usage: check_schema.py TAVOLEN_CALC SCHEMA. Fails when a line does not match, or when the
-lines do not cover a result with a structure, one from a classic file, a refusal and a molecule
-past 300 pi atoms, whose coefficients and atom-atom polarizabilities are null.
+lines do not cover a result with a structure, one from a classic file, a refusal, an SD record
+with its data items and a molecule past 300 pi atoms, whose coefficients and atom-atom
+polarizabilities are null.
 """
 import json
 import subprocess
@@ -20,12 +21,18 @@ validator = jsonschema.Draft202012Validator(schema)
 with tempfile.TemporaryDirectory() as folder:
     classic = Path(folder) / "allyl.dat"
     classic.write_text("'Radical alilo'\n3\n3\n0 1 0\n1 0 1\n0 1 0\n0\n")
+    records = Path(folder) / "two.sdf"
+    ethylene = ("ethylene\n  test\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                "    0.0000    0.0000    0.0000 C   0  0\n"
+                "    1.3000    0.0000    0.0000 C   0  0\n  1  2  2  0\nM  END\n")
+    records.write_text(ethylene + "> <NSC>\n12345\n\n$$$$\n" + "broken\n\n\nM  END\n$$$$\n")
     run = subprocess.run(
         [program, "calc", "--jsonl", "-", "--smiles", "c1ccncc1", "--smiles", "C=C[CH2+]",
-         "--smiles", "C#Cc1ccccc1", str(classic), "--smiles", "C1=CC(", "--smiles", "C=C" * 160],
+         "--smiles", "C#Cc1ccccc1", str(classic), "--smiles", "C1=CC(", "--smiles", "C=C" * 160,
+         str(records)],
         capture_output=True, text=True, check=False)
 if run.returncode != 2:
-    sys.exit(f"expected exit status 2 (one refusal), got {run.returncode}: {run.stderr}")
+    sys.exit(f"expected exit status 2 (refusals), got {run.returncode}: {run.stderr}")
 lines = [json.loads(line) for line in run.stdout.splitlines()]
 kinds = set()
 for line in lines:
@@ -35,8 +42,10 @@ for line in lines:
     kinds.add("refusal" if "error" in line else ("structure" if line["params"] else "classic"))
     if "error" not in line and line["atom_atom_polarizabilities"] is None:
         kinds.add("large")
-if kinds != {"refusal", "structure", "classic", "large"} or len(lines) != 6:
-    sys.exit(f"expected 6 lines of every kind, got {len(lines)}: {kinds}")
+    if "properties" in line:
+        kinds.add("record")
+if kinds != {"refusal", "structure", "classic", "large", "record"} or len(lines) != 8:
+    sys.exit(f"expected 8 lines of every kind, got {len(lines)}: {kinds}")
 # The omega technique's key, an ion and a twisted ring.
 run = subprocess.run(
     [program, "calc", "--jsonl", "-", "--smiles", "C=CC=O", "--smiles", "c1ccccc1", "--omega",

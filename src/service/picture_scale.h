@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "huckel/run_data.h"
+#include "pictures/molecule.h"
+#include "pictures/picture_set.h"
+
+namespace tavolen {
+
+/// Up to this many pi atoms a molecule gets every picture; past it only the level diagram and
+/// the frontier orbitals, unless every picture is asked for (--pictures all): a sheet of hundreds
+/// of orbitals, or a diagram of hundreds of labelled atoms, takes minutes and cannot be read.
+inline constexpr int kFullPictureAtoms = 200;
+
+/// The longest side of a PNG picture in pixels: well inside what cairo and librsvg draw
+/// (32,767), and some 256 MB of pixels at the most.
+inline constexpr double kMaxPngSide = 8192;
+
+/// A molecule's pictures as its size allows: all of them up to kFullPictureAtoms or when `all`,
+/// else the level diagram and the HOMO and LUMO, `warning` then saying what was left out.
+std::vector<pictures::NamedPicture> pictures_for_size(const pictures::PictureMolecule& molecule,
+                                                      const HuckelResults& results, bool all,
+                                                      std::string& warning);
+
+/// The scale a PNG of an SVG of `width` x `height` is drawn at: twice, or less so that neither
+/// side exceeds kMaxPngSide.
+double png_scale(double width, double height);
+
+}  // namespace tavolen

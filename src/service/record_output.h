@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/calculation.h"
+#include "service/document.h"
+#include "service/sources.h"
+
+namespace tavolen {
+
+/// A file of one record a molecule, in input order, beside the summary or the JSON: a table
+/// (CSV, TSV) or an SD file. A record is formatted on the thread that calculated the molecule.
+class RecordFormat {
+ public:
+  virtual ~RecordFormat() = default;
+  /// What the file starts with (a table's header line); may be empty.
+  virtual std::string header() const = 0;
+  /// The record of a calculated molecule.
+  virtual std::string computed(const MoleculeJob& job, const MoleculeOrigin& origin,
+                               const Calculation& calculation) const = 0;
+  /// The record of a refused molecule, in its place, with `reason`.
+  virtual std::string refused(const MoleculeJob& job, const MoleculeOrigin& origin,
+                              const std::string& reason) const = 0;
+};
+
+/// The formats of record files, by option: "--csv", "--tsv", "--sdf"; nothing for another.
+/// The one place a record file of a new kind is added.
+std::shared_ptr<const RecordFormat> record_format_for(std::string_view option);
+
+/// The comma-separated table (RFC 4180, CR LF line ends) or, with '\t', the tab-separated one.
+std::shared_ptr<const RecordFormat> table_format(char separator);
+
+/// The SD file of the input structures with the results as TAVOLEN_* data items, written by
+/// RDKit's SDWriter.
+std::shared_ptr<const RecordFormat> sd_format();
+
+/// A record file being written: a file or, for "-", standard output.
+class RecordFile {
+ public:
+  /// Opens `path` and writes the format's header; `error()` says why when it cannot.
+  RecordFile(std::string path, const RecordFormat& format);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  /// Appends one record; a failure is kept for finish().
+  void write(const std::string& record);
+  /// Flushes and closes; the error message when any write failed.
+  std::string finish();
+  const std::string& error() const { return error_; }
+
+ private:
+  void fail();
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace tavolen
