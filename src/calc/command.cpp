@@ -143,7 +143,8 @@ void refuse_change_conflicts(const CalcOptions& options) {
   if (!request.changes.omega) return;
   for (const JobInput& input : options.inputs) {
     bool many = false;
-    if (!input.job && kind_of_input(input.file, options.reading.format, many) == InputKind::kClassic) {
+    if (!input.job &&
+        kind_of_input(input.file, options.reading.format, many) == InputKind::kClassic) {
       throw UsageError{tr_format(
           "--omega needs atom types, and '%s' is a classic input file (a matrix without them)",
           input.file.c_str())};
