@@ -18,6 +18,7 @@
 #include "app/display.h"
 #include "app/resources.h"
 #include "app/run_driver.h"
+#include "app/standard_streams.h"
 #include "app/terminal/terminal_frontend.h"
 #include "huckel/eigen.h"
 #include "huckel/run_data.h"
@@ -192,6 +193,7 @@ int run_calc_program(std::span<const std::string> args, std::ostream& out, std::
         << (program == kServeProgram ? " and cpp-httplib" : "") << ")\n";
     return static_cast<int>(ExitCode::kFailure);
   }
+  close_reopened_standard_streams_on_exec();
   exec_program(path, args, out, err);
   err << "tavolen: cannot start " << path << ": " << std::strerror(errno) << '\n';
   return static_cast<int>(ExitCode::kFailure);

@@ -7,4 +7,9 @@ namespace tavolen {
 /// lines and the boxes would be written into it.
 void open_closed_standard_streams();
 
+/// Marks the descriptors open_closed_standard_streams() filled to be closed by exec: a program
+/// started in this process's place finds them closed, as this process did, and knows that what
+/// it writes there is lost.
+void close_reopened_standard_streams_on_exec();
+
 }  // namespace tavolen

@@ -30,6 +30,8 @@
 #include "service/settings.h"
 #include "service/sink.h"
 #include "service/sources.h"
+#include "service/terminal_text.h"
+#include "service/thread_limit.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -263,6 +265,8 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
   refuse_change_conflicts(options);
   check_standard_output(options);
   request.pictures.several = several_molecules(options);
+  if (std::string refusal = thread_count_refusal(options.threads, "-j"); !refusal.empty())
+    throw UsageError{refusal};
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }
@@ -271,12 +275,10 @@ CalcOptions parse_options(std::span<const std::string> args, bool build) {
 // be drawn counts as refused.
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
                     bool quiet = false) {
-  if (!pictures.warning.empty() && !quiet)
-    std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), pictures.warning.c_str());
+  if (!pictures.warning.empty() && !quiet) tell(pictures.name + ": " + pictures.warning);
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
-  if (!quiet || pictures.error.empty())
-    std::fprintf(stderr, "tavolen: %s: %s\n", pictures.name.c_str(), error.c_str());
+  if (!quiet || pictures.error.empty()) tell(pictures.name + ": " + error);
   if (!pictures.error.empty()) refused = true;
   return !pictures.error.empty();
 }
@@ -294,7 +296,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
   std::size_t refusals = 0;
   const auto write = [&](MoleculeOutput& output) {
     if (!output.error.empty()) {
-      if (!quiet) std::fprintf(stderr, "tavolen: %s\n", output.error.c_str());
+      if (!quiet) tell(output.error);
       refused = true;
       misused = misused || output.usage;
       ++refusals;
@@ -344,6 +346,14 @@ std::string write_report(const std::string& name, const Calculation& calculation
   return {};
 }
 
+// The classic report's records grow with the atom count and pass its 1024 columns at 128 atoms.
+constexpr int kMaxReportAtoms = 127;
+
+std::string report_too_large(int atoms) {
+  return tr_format("%d pi atoms are more than the classic report's layout holds (%d); use --json",
+                   atoms, kMaxReportAtoms);
+}
+
 // Past this many bytes an input is most likely of hundreds of atoms: a classic file of N atoms
 // takes at least 2 N^2, a molfile some 100 a atom.
 constexpr std::size_t kLargeInputBytes = std::size_t{64} << 10;
@@ -379,6 +389,10 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // matrices it would add a quarter of one to for a large molecule.
     std::shared_ptr<const RDKit::ROMol> structure;
     HuckelModel model = model_of_job_taking_text(*job, settings, &structure);
+    if (options.report && model.matrix.order > kMaxReportAtoms) {
+      tell(refusal_line(origin, report_too_large(model.matrix.order)));
+      return kRefused;
+    }
     calculation = calculate_model(std::move(model), settings.electrons, settings.calculation,
                                   settings.changes);
     calculation.structure = std::move(structure);
@@ -388,17 +402,19 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     return usage_error(error.what());
   } catch (const std::exception& error) {
     const std::string reason = refusal_reason(error);
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, reason).c_str());
+    tell(refusal_line(origin, reason));
     for (std::size_t r = 0; r < records.size(); ++r)
       records[r]->write(settings.records[r]->refused(*job, origin, reason));
     return kRefused;
   }
   for (std::size_t r = 0; r < records.size(); ++r)
     records[r]->write(settings.records[r]->computed(*job, origin, calculation));
+  // Each output is written whatever became of the others.
+  bool unwritten = false;
   if (options.report) {
     if (std::string error = write_report(*options.report, calculation); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      return kFailure;
+      tell(error);
+      unwritten = true;
     }
   }
   if (options.json) {
@@ -414,18 +430,18 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
         kPiece);
     sink.write("\n");
     if (std::string error = sink.finish(); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      return kFailure;
+      tell(error);
+      unwritten = true;
     }
   }
   // Pictures last: one that fails, or takes long to draw, has every other output written.
   bool refused = false;  // the pictures could not be drawn; the results are still written
   if (settings.pictures.any()) {
     PictureWriter writer(settings.pictures);
-    if (!write_pictures(writer, draw_pictures(*job, origin, calculation, settings.pictures),
-                        refused))
-      return kFailure;
+    unwritten |= !write_pictures(
+        writer, draw_pictures(*job, origin, calculation, settings.pictures), refused);
   }
+  if (unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
 }
 
@@ -433,7 +449,7 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
 int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status) {
   for (const std::unique_ptr<RecordFile>& file : records) {
     if (std::string error = file->finish(); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+      tell(error);
       status = kFailure;
     }
   }
@@ -444,13 +460,34 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(options.request, error);
   if (!settings) {
-    status = error.usage ? usage_error(error.message)
-                         : (std::fprintf(stderr, "tavolen: %s\n", error.message.c_str()), kFailure);
+    status = error.usage ? usage_error(error.message) : (tell(error.message), kFailure);
     return settings;
   }
   for (const auto& [option, path] : options.records)
     settings->records.push_back(record_format_for(option));
   return settings;
+}
+
+// Notes the run's input files and refuses, before anything is opened, an output that is one of
+// them (through links too): writing it would destroy the input.
+bool outputs_spare_inputs(const CalcOptions& options) {
+  InputFiles& inputs = protected_inputs();
+  for (const JobInput& input : options.inputs)
+    if (!input.job) inputs.add(input.file);
+  inputs.add(options.request.params);
+  std::vector<std::string> outputs;
+  for (const std::optional<std::string>* output : {&options.json, &options.jsonl, &options.report,
+                                                   &options.output, &options.request.pictures.html})
+    if (*output) outputs.push_back(**output);
+  for (const auto& [option, file] : options.records)
+    outputs.push_back(file);
+  for (const std::string& output : outputs) {
+    if (std::string refusal = inputs.refusal(output); !refusal.empty()) {
+      tell(refusal);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool wants_help(std::span<const std::string> args) {
@@ -473,6 +510,7 @@ int run_calc_command(std::span<const std::string> args) {
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
+  if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
@@ -483,7 +521,7 @@ int run_calc_command(std::span<const std::string> args) {
     records.push_back(
         std::make_unique<RecordFile>(options.records[r].second, *settings->records[r]));
     if (!records.back()->error().empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", records.back()->error().c_str());
+      tell(records.back()->error());
       return kFailure;
     }
   }
@@ -496,12 +534,17 @@ int run_calc_command(std::span<const std::string> args) {
                                                      : OutputForm::kSummary;
   Sink sink(options.jsonl ? *options.jsonl : "-");
   if (!sink.error().empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", sink.error().c_str());
+    tell(sink.error());
     return kFailure;
   }
   status = stream_molecules(queue, *settings, form, options.threads, sink, options.quiet, records);
-  if (std::string error = sink.finish(); !error.empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+  // A file that could not be read leaves the old outputs as they were.
+  if (queue.unreadable()) {
+    for (const std::unique_ptr<RecordFile>& file : records)
+      file->finish(false);
+  }
+  if (std::string error = sink.finish(!queue.unreadable()); !error.empty()) {
+    tell(error);
     return kFailure;
   }
   return finish_records(records, status);
@@ -525,6 +568,7 @@ int run_build_command(std::span<const std::string> args) {
   } catch (const UsageError& error) {
     return usage_error(error.message);
   }
+  if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
   const std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
@@ -537,14 +581,13 @@ int run_build_command(std::span<const std::string> args) {
   try {
     text = classic_input_text(calculate_job(*job, *settings).model);
   } catch (const std::exception&) {
-    std::fprintf(stderr, "tavolen: %s\n",
-                 process_job(*job, *settings, OutputForm::kNone).error.c_str());
+    tell(process_job(*job, *settings, OutputForm::kNone).error);
     return kRefused;
   }
   Sink sink(*options.output);
   sink.write(text);
   if (std::string error = sink.finish(); !error.empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    tell(error);
     return kFailure;
   }
   return kSuccess;

@@ -2,11 +2,13 @@
 // program of its own so that the classic program never loads RDKit.
 #include <RDGeneral/versions.h>
 #include <dlfcn.h>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "calc/command.h"
+#include "report/output_file.h"
 #include "textio/translation.h"
 
 namespace {
@@ -31,6 +33,10 @@ int print_version() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard output would be taken by the first of them.
+  tavolen::open_closed_standard_streams_noting_output();
+  // Past the file-size limit a write fails and is reported, instead of the signal ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   tavolen::use_user_language();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "calc") {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "report/output_file.h"
 #include "report/results_report.h"
 #include "textio/translation.h"
 
@@ -37,6 +38,7 @@ class StandardOutputReport final : public Destination {
 }  // namespace
 
 std::string write_report_to_stdout(const Calculation& calculation) {
+  if (standard_output_was_closed()) return tr("cannot write standard output: it is closed");
   StandardOutputReport report;
   write_results_report(report, run_of(calculation));
   return report.finish();

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "textio/encoding.h"
+
 namespace tavolen::pictures {
 namespace {
 
@@ -21,7 +23,20 @@ std::string point_attributes(std::string_view x_name, std::string_view y_name, P
 std::string xml_escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // A byte that starts no UTF-8 sequence (a title in another encoding) would make the
+      // whole document ill-formed XML: it becomes U+FFFD, as in the JSON.
+      const std::size_t length = utf8_sequence_length(text, at);
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+      } else {
+        out.append(text.substr(at, length));
+        at += length - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
 #include <string>
 
+#include "report/replaced_file.h"
 #include "textio/layout.h"
 
 namespace tavolen {
@@ -27,23 +27,11 @@ class ReportFile final : public Destination {
   void close();
 
  private:
-  void open_in_place();
-  /// Creates the temporary file; the error number when it cannot, else 0.
-  int open_temporary(const std::string& target);
   void flush();
-  void discard();
-  [[noreturn]] void fail(const std::string& action, int error);
+  [[noreturn]] void fail(const FileFault& fault, bool in_place);
 
   std::string name_;
-  std::string target_;     ///< the regular file the report replaces, links followed
-  std::string temporary_;  ///< the temporary file; empty when written in place
-  int fd_ = -1;
-  int pending_ = -1;                  ///< the slot that lets a signal remove the temporary file
-  bool cut_at_first_record_ = false;  ///< a regular file written in place
-  bool existed_ = false;  ///< whether `target_` was there: its permissions go to the report
-  mode_t mode_ = 0;
-  uid_t owner_ = 0;
-  gid_t group_ = 0;
+  ReplacedFile file_;
   std::string buffer_;
 };
 

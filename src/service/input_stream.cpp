@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -63,28 +64,35 @@ bool InputStream::fill() {
   return false;
 }
 
-bool InputStream::read_line(std::string& line) {
+bool InputStream::read_line(std::string& line, std::size_t longest) {
   std::size_t searched = start_;
+  bool cut = false;  // the line's first longest + 1 bytes are in `line`, the rest is skipped
   for (;;) {
     const std::size_t end = buffer_.find('\n', searched);
     if (end != std::string::npos) {
-      line.assign(buffer_, start_, end - start_);
+      if (!cut) line.assign(buffer_, start_, std::min(end - start_, longest + 1));
       start_ = end + 1;
       return true;
     }
+    if (!cut && buffer_.size() - start_ > longest) {
+      line.assign(buffer_, start_, longest + 1);
+      cut = true;
+    }
+    if (cut) start_ = buffer_.size();
     searched = buffer_.size() - start_;  // where the search goes on once the buffer is refilled
     if (!fill()) break;
   }
+  if (cut) return true;
   if (start_ >= buffer_.size()) return false;
-  line.assign(buffer_, start_);  // a last line without its line end
+  line.assign(buffer_, start_, std::min(buffer_.size() - start_, longest + 1));  // no line end
   start_ = buffer_.size();
   return true;
 }
 
-std::string InputStream::rest() {
-  while (fill()) {
+std::string InputStream::rest(std::size_t most) {
+  while (buffer_.size() - start_ <= most && fill()) {
   }
-  std::string text = buffer_.substr(start_);
+  std::string text = buffer_.substr(start_, std::min(buffer_.size() - start_, most + 1));
   buffer_.clear();
   start_ = 0;
   return text;

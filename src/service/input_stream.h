@@ -15,10 +15,12 @@ class InputStream {
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
-  /// The next line without its line end; false at the end of the input or on a read error.
-  bool read_line(std::string& line);
-  /// Everything not yet read.
-  std::string rest();
+  /// The next line without its line end, of which at most `longest` + 1 bytes are kept (so that a
+  /// line of gigabytes takes no more memory than one just too long); false at the end of the
+  /// input or on a read error.
+  bool read_line(std::string& line, std::size_t longest = std::string::npos - 1);
+  /// Everything not yet read, up to `most` + 1 bytes (past `most` the input is too large).
+  std::string rest(std::size_t most = std::string::npos - 1);
   /// Why the input cannot be read, or stopped being readable; empty while it reads.
   const std::string& error() const { return error_; }
   /// Bytes of the file consumed so far (compressed bytes for a compressed file).

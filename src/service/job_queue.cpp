@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "service/terminal_text.h"
+
 namespace tavolen {
 namespace {
 
@@ -39,7 +41,7 @@ std::optional<MoleculeJob> JobQueue::next() {
       return job;
     }
     if (!file_->error().empty()) {  // not opened, or a read failed on the way
-      std::fprintf(stderr, "tavolen: %s\n", file_->error().c_str());
+      tell(file_->error());
       unreadable_ = true;
     }
     done_bytes_ += file_->size();

@@ -12,6 +12,7 @@
 #include <librsvg/rsvg.h>
 #endif
 
+#include "report/output_file.h"
 #include "report/results_report.h"
 #include "service/depiction.h"
 #include "service/html_page.h"
@@ -47,12 +48,9 @@ std::string name_of(const MoleculeJob& job, const Calculation& calculation) {
   return job.name;
 }
 
+// Replaces the old file whole, or leaves it as it was.
 std::string write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (file) file.close();
-  if (!file) return "cannot write '" + path.string() + "': " + std::strerror(errno);
-  return {};
+  return write_whole_file(path.string(), bytes);
 }
 
 std::string make_folder(const std::filesystem::path& path) {
@@ -65,18 +63,21 @@ std::string make_folder(const std::filesystem::path& path) {
 std::string write_images(const std::filesystem::path& folder, const MoleculePictures& pictures,
                          bool png) {
   if (std::string error = make_folder(folder); !error.empty()) return error;
+  // A picture that fails leaves the others to be written; the first failure is told.
+  std::string first_error;
   for (const pictures::NamedPicture& image : pictures.images) {
     std::string bytes = image.svg;
     std::string name = image.file_name;
+    std::string error;
     if (png) {
-      std::string error;
       bytes = png_of_svg(image.svg, error);
-      if (!error.empty()) return image.file_name + ": " + error;
+      if (!error.empty()) error = image.file_name + ": " + error;
       name.replace(name.size() - 3, 3, "png");
     }
-    if (std::string error = write_file(folder / name, bytes); !error.empty()) return error;
+    if (error.empty()) error = write_file(folder / name, bytes);
+    if (first_error.empty()) first_error = error;
   }
-  return {};
+  return first_error;
 }
 
 }  // namespace
@@ -247,20 +248,21 @@ std::string PictureWriter::write(const MoleculePictures& pictures) {
   const auto place = [&](const std::string& root) {
     return folder.empty() ? std::filesystem::path(root) : std::filesystem::path(root) / folder;
   };
-  if (forms_.svg) {
-    if (std::string error = write_images(place(*forms_.svg), pictures, false); !error.empty())
-      return error;
+  // Every form is written whatever became of the others; the first failure is told.
+  std::string error;
+  const auto note = [&](std::string failure) {
+    if (error.empty()) error = std::move(failure);
+  };
+  if (forms_.svg) note(write_images(place(*forms_.svg), pictures, false));
+  if (forms_.png) note(write_images(place(*forms_.png), pictures, true));
+  if (forms_.html && !forms_.several) note(write_file(*forms_.html, pictures.html));
+  if (forms_.html && forms_.several) {
+    std::string made = make_folder(*forms_.html);
+    note(made.empty()
+             ? write_file(std::filesystem::path(*forms_.html) / (folder + ".html"), pictures.html)
+             : made);
   }
-  if (forms_.png) {
-    if (std::string error = write_images(place(*forms_.png), pictures, true); !error.empty())
-      return error;
-  }
-  if (forms_.html) {
-    if (!forms_.several) return write_file(*forms_.html, pictures.html);
-    if (std::string error = make_folder(*forms_.html); !error.empty()) return error;
-    return write_file(std::filesystem::path(*forms_.html) / (folder + ".html"), pictures.html);
-  }
-  return {};
+  return error;
 }
 
 }  // namespace tavolen

@@ -64,8 +64,9 @@ std::string title_of(const MoleculeJob& job) {
 
 HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings,
                             std::shared_ptr<const RDKit::ROMol>* structure) {
-  ParsedStructure parsed =
-      job.kind == InputKind::kSmiles ? parse_smiles(job.text) : parse_molblock(job.text);
+  ParsedStructure parsed = job.kind == InputKind::kSmiles
+                               ? parse_smiles(job.text, settings.max_atoms)
+                               : parse_molblock(job.text, settings.max_atoms);
   HuckelModel model =
       build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
   model.title = title_of(job);
@@ -75,22 +76,12 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
   return model;
 }
 
-// A message line for the terminal: control characters and bytes that are not UTF-8 (from a
-// binary file) become '?'.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    const std::size_t length = c < 0x80 ? 1 : utf8_sequence_length(text, at);
-    if (length == 0 || (length == 1 && (c < 0x20 || c == 0x7F))) {
-      out.push_back('?');
-      ++at;
-    } else {
-      out.append(text.substr(at, length));
-      at += length;
-    }
-  }
-  return out;
+// A name as a message line quotes it: a SMILES of thousands of characters names its molecule
+// by its start.
+std::string excerpt(const std::string& name) {
+  constexpr std::size_t kMaxQuoted = 60;
+  if (name.size() <= kMaxQuoted) return name;
+  return std::string(utf8_prefix(name, kMaxQuoted - 3)) + "...";
 }
 
 // "FILE: record 37 (line 1841, NSC 12345)": in an SD file of thousands of records the record's
@@ -134,10 +125,11 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) 
 }
 
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
-  if (origin.properties) return printable(sd_record_place(origin) + ": " + reason);
+  if (origin.properties) return sd_record_place(origin) + ": " + reason;
   std::string line = origin.source;
-  if (!origin.name.empty() && origin.name != origin.source) line += " (" + origin.name + ")";
-  return printable(line + ": " + reason);
+  if (!origin.name.empty() && origin.name != origin.source)
+    line += " (" + excerpt(origin.name) + ")";
+  return line + ": " + reason;
 }
 
 std::string refusal_reason(const std::exception& error) {

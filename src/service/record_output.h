@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/output_file.h"
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/sources.h"
@@ -38,7 +39,8 @@ std::shared_ptr<const RecordFormat> table_format(char separator);
 /// RDKit's SDWriter.
 std::shared_ptr<const RecordFormat> sd_format();
 
-/// A record file being written: a file or, for "-", standard output.
+/// A record file being written: a file that replaces the old one whole when finished or, for
+/// "-", standard output.
 class RecordFile {
  public:
   /// Opens `path` and writes the format's header; `error()` says why when it cannot.
@@ -49,16 +51,15 @@ class RecordFile {
 
   /// Appends one record; a failure is kept for finish().
   void write(const std::string& record);
-  /// Flushes and closes; the error message when any write failed.
-  std::string finish();
-  const std::string& error() const { return error_; }
+  /// Puts the file in place (the old one stays when `keep` is false); the error message when
+  /// any write failed.
+  std::string finish(bool keep = true);
+  /// Why the file cannot be written; empty while it can.
+  const std::string& error() const { return file_.error(); }
 
  private:
-  void fail();
-
   std::string path_;
-  std::FILE* file_ = nullptr;
-  std::string error_;
+  OutputFile file_;
 };
 
 }  // namespace tavolen

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <new>
 
 #include "textio/translation.h"
 
@@ -35,6 +36,10 @@ std::string data_item_name(const std::string& line) {
   if (close == std::string::npos) return {};
   return line.substr(open + 1, close - open - 1);
 }
+
+// A classic file of the largest molecule calculated takes far less; a device that never ends
+// (/dev/zero) would take all the memory there is.
+constexpr std::size_t kMaxClassicBytes = std::size_t{2} << 30;
 
 }  // namespace
 
@@ -106,7 +111,7 @@ std::uintmax_t MoleculeFile::position() const {
 }
 
 bool MoleculeFile::read_line(std::string& line) {
-  if (!stream_->read_line(line)) {
+  if (!stream_->read_line(line, kMaxLineLength)) {
     if (error_.empty()) error_ = stream_->error();
     return false;
   }
@@ -126,7 +131,8 @@ void split_smiles_line(const std::string& line, std::string& smiles, std::string
 std::optional<MoleculeJob> MoleculeFile::next_smiles() {
   std::string line;
   while (read_line(line)) {
-    if (line.starts_with('#')) continue;
+    // Blank lines and comments hold no molecule.
+    if (line.starts_with('#') || blank_trimmed(line).empty()) continue;
     MoleculeJob job;
     job.kind = InputKind::kSmiles;
     job.source = name_ + ":" + std::to_string(line_);
@@ -210,8 +216,19 @@ std::optional<MoleculeJob> MoleculeFile::whole_file() {
   job.kind = InputKind::kClassic;
   job.source = name_;
   job.name = name_;
-  job.text = stream_->rest();
-  if (!stream_->error().empty()) job.error = stream_->error();
+  try {
+    job.text = stream_->rest(kMaxClassicBytes);
+  } catch (const std::bad_alloc&) {
+    job.text.clear();
+    job.error = "insufficient memory";
+    return job;
+  }
+  if (job.text.size() > kMaxClassicBytes) {
+    job.text.clear();
+    job.error = "larger than 2 GiB: not a classic input file";
+  } else if (!stream_->error().empty()) {
+    job.error = stream_->error();
+  }
   return job;
 }
 

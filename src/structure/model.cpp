@@ -76,6 +76,10 @@ bool in_core(const RDKit::ROMol& molecule, const RDKit::Atom& atom) {
 
 void refuse_unmodelled(const RDKit::ROMol& molecule) {
   for (const RDKit::Atom* atom : molecule.atoms()) {
+    // `*`, and the Q, A and R# of molfiles, stand for any atom: there is nothing to model.
+    if (atom->getAtomicNum() == 0) {
+      throw StructureError(atom_text(*atom) + " is a query or dummy atom: not modelled");
+    }
     if (is_metal(atom->getAtomicNum())) {
       throw StructureError(atom_text(*atom) + " is a metal: metal complexes are not modelled");
     }
@@ -113,6 +117,8 @@ std::string type_of(const RDKit::Atom& atom, bool core) {
   const unsigned neighbours = atom.getTotalDegree();
   const std::string symbol = atom.getSymbol();
   if (atom.getAtomicNum() == 6) {
+    // A carbon of charge +2 or -2 (or a carbene) would bring -1 or 3 pi electrons: no type.
+    if (charge < -1 || charge > 1 || atom.getNumRadicalElectrons() > 1) return "";
     if (charge == 1) return "C+";
     if (charge == -1) return "C-";
     if (atom.getNumRadicalElectrons() == 1) return std::string("C") + kDot;

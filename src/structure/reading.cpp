@@ -10,6 +10,9 @@
 #include <ostream>
 #include <streambuf>
 
+#include "structure/model.h"
+#include "textio/encoding.h"
+
 namespace tavolen {
 namespace {
 
@@ -47,6 +50,47 @@ void capture_rdkit_logs() {
   });
 }
 
+// RDKit's line without the repeat of the whole input it ends some with (the caller names the
+// input), and cut to a length a terminal line and a JSON error take.
+std::string bounded(std::string line) {
+  if (const std::size_t input = line.find(" for input: '"); input != std::string::npos)
+    line.erase(input);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+    line.pop_back();
+  constexpr std::size_t kMaxLine = 200;
+  if (line.size() > kMaxLine) {
+    line = std::string(utf8_prefix(line, kMaxLine)) + "...";
+  }
+  return line;
+}
+
+// Atoms that are surely in the pi system once read: aromatic ones and those in a double or
+// triple bond. Counted before the Kekulé structure is looked for, whose ring search grows as the
+// square of a fused system's size, so that a molecule far past the limit is refused at once.
+void refuse_large_core(const RDKit::ROMol& molecule, long long max_atoms) {
+  if (static_cast<long long>(molecule.getNumAtoms()) <= max_atoms) return;
+  long long core = 0;
+  for (const RDKit::Atom* atom : molecule.atoms()) {
+    if (atom->getAtomicNum() <= 1) continue;
+    bool in_core = atom->getIsAromatic();
+    for (const RDKit::Bond* bond : molecule.atomBonds(atom)) {
+      const auto type = bond->getBondType();
+      in_core = in_core || type == RDKit::Bond::DOUBLE || type == RDKit::Bond::TRIPLE ||
+                type == RDKit::Bond::AROMATIC || bond->getIsAromatic();
+    }
+    if (in_core) ++core;
+  }
+  if (core > max_atoms) throw StructureError(too_many_atoms_message(core, max_atoms));
+}
+
+// A NUL ends the text for RDKit's parser, which would read only what comes before it.
+void refuse_nul(const std::string& text, const char* what) {
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    throw StructureError(std::string("cannot read ") + what + ": NUL byte at position " +
+                         std::to_string(nul + 1));
+  }
+}
+
 // RDKit's lines, without their time stamps and repeats of the input.
 std::vector<std::string> captured_lines() {
   std::vector<std::string> lines;
@@ -62,7 +106,7 @@ std::vector<std::string> captured_lines() {
     if (line.empty() || line.find_first_not_of(" ^") == std::string::npos) continue;
     if (line.starts_with("SMILES Parse Error: Failed parsing SMILES")) continue;
     if (line.starts_with("SMILES Parse Error: ")) line.erase(0, 20);
-    lines.push_back(line);
+    lines.push_back(bounded(std::move(line)));
   }
   captured.clear();
   return lines;
@@ -103,7 +147,8 @@ void sanitize(RDKit::RWMol& molecule) {
 
 }  // namespace
 
-ParsedStructure parse_smiles(const std::string& smiles) {
+ParsedStructure parse_smiles(const std::string& smiles, long long max_atoms) {
+  refuse_nul(smiles, "SMILES");
   capture_rdkit_logs();
   captured.clear();
   std::unique_ptr<RDKit::RWMol> molecule;
@@ -115,9 +160,13 @@ ParsedStructure parse_smiles(const std::string& smiles) {
     params.allowCXSMILES = false;
     params.parseName = false;
     molecule.reset(RDKit::SmilesToMol(smiles, params));
+    if (molecule) refuse_large_core(*molecule, max_atoms);
     if (molecule) sanitize(*molecule);
+  } catch (const StructureError&) {
+    captured.clear();
+    throw;
   } catch (const std::exception& error) {
-    reason = error.what();
+    reason = bounded(error.what());
   }
   std::vector<std::string> lines = captured_lines();
   if (!reason.empty()) molecule.reset();
@@ -128,16 +177,20 @@ ParsedStructure parse_smiles(const std::string& smiles) {
   return {std::shared_ptr<const RDKit::ROMol>(std::move(molecule)), std::move(lines)};
 }
 
-ParsedStructure parse_molblock(const std::string& block) {
+ParsedStructure parse_molblock(const std::string& block, long long max_atoms) {
   capture_rdkit_logs();
   captured.clear();
   std::unique_ptr<RDKit::RWMol> molecule;
   std::string reason;
   try {
     molecule.reset(RDKit::MolBlockToMol(block, false, false, true));
+    if (molecule) refuse_large_core(*molecule, max_atoms);
     if (molecule) sanitize(*molecule);
+  } catch (const StructureError&) {
+    captured.clear();
+    throw;
   } catch (const std::exception& error) {
-    reason = error.what();
+    reason = bounded(error.what());
   }
   std::vector<std::string> lines = captured_lines();
   if (!reason.empty()) molecule.reset();

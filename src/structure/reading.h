@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,13 +25,16 @@ struct ParsedStructure {
 };
 
 /// Reads a SMILES string into one Kekulé structure (no aromaticity perceived); throws
-/// StructureError with RDKit's reason.
-ParsedStructure parse_smiles(const std::string& smiles);
+/// StructureError with RDKit's reason, and before looking for the Kekulé structure when more
+/// than `max_atoms` atoms are surely in the pi system.
+ParsedStructure parse_smiles(const std::string& smiles,
+                             long long max_atoms = std::numeric_limits<long long>::max());
 
 /// Reads an MDL molfile (V2000 or V3000) or one SD record; explicit hydrogens stay, so the
 /// atoms keep the file's numbers; aromatic bonds become a Kekulé structure. Throws StructureError
-/// with RDKit's reason.
-ParsedStructure parse_molblock(const std::string& block);
+/// with RDKit's reason, and as parse_smiles does for more than `max_atoms` pi atoms.
+ParsedStructure parse_molblock(const std::string& block,
+                               long long max_atoms = std::numeric_limits<long long>::max());
 
 /// The molecule's title line (the _Name property), empty when it has none.
 std::string structure_name(const RDKit::ROMol& molecule);

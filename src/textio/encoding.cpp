@@ -141,6 +141,18 @@ std::string visible_controls(std::string_view text) {
   return out;
 }
 
+std::string visible_controls_in_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    out += visible_controls(text.substr(0, end));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+}
+
 std::vector<std::string_view> box_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   for (;;) {

@@ -26,6 +26,9 @@ std::string_view utf8_prefix(std::string_view text, std::size_t bytes);
 /// and `\xNN` for the others; everything else unchanged.
 std::string visible_controls(std::string_view text);
 
+/// visible_controls() of each line of `text`, the line feeds between them kept.
+std::string visible_controls_in_lines(std::string_view text);
+
 /// The lines of a message-box text, split at carriage returns.
 std::vector<std::string_view> box_lines(std::string_view text);
 

@@ -74,7 +74,7 @@ const std::string kGarbage = std::string("\x00\xFF\x13garbage\x00\x80\n\x7F\xFE"
 const BadInput kBadInputs[] = {
     {"malformed SMILES", "in.smi", "c1ccccc1 benzene\nC1=CC( broken\nC=C ethylene\n", 2,
      "in.smi:2 (broken): cannot read SMILES 'C1=CC('", 2, 1},
-    {"empty line", "in.smi", "C=C\n\nC=CC=C\n", 2, "in.smi:2: empty line", 2, 1},
+    {"blank and comment lines", "in.smi", "C=C\n\n  \t\n# a comment\nC=CC=C\n", 0, "", 2, 0},
     {"no pi system", "in.smi", "CCCC butane\nC=C\n", 2, "in.smi:1 (butane): no pi system", 1, 1},
     {"element without parameters", "in.smi", "c1ccsc1 thiophene\n", 2,
      "atom 4 (S, type S:) has no parameters in set streitwieser; try --params van-catledge", 0, 1},

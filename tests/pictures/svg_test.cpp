@@ -25,6 +25,14 @@ TEST(Svg, TextComesBackAsWritten) {
   EXPECT_EQ(root.attributes.at("viewBox"), "0 0 11.00 20.00");
 }
 
+// A title in another encoding than UTF-8 would make the whole document ill-formed XML.
+TEST(Svg, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  const std::string title = "a\xFF\xFE b \xC3\xA9 \xE2\x82";
+  pictures::SvgDocument svg(10, 10, title);
+  const SvgElement root = parse_svg(svg.finish());
+  EXPECT_EQ(root.children[0].text, "a\uFFFD\uFFFD b \u00E9 \uFFFD\uFFFD");
+}
+
 TEST(Svg, NumbersIgnoreTheLocaleAndHideNegativeZero) {
   struct Row {
     double value;

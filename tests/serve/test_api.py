@@ -121,7 +121,9 @@ def test_a_refused_molecule_gets_422_with_the_command_line_message(lab, calc_jso
         status, answer = lab.calc({"smiles": smiles})
         code, _, err = calc_json("--smiles", smiles, "--max-atoms", "300")
         assert status == 422 and code == 2
-        assert err.strip() == f"tavolen: --smiles ({smiles}): {answer['error']}"
+        # The message line names a long SMILES by its start.
+        named = smiles if len(smiles) <= 60 else smiles[:57] + "..."
+        assert err.strip() == f"tavolen: --smiles ({named}): {answer['error']}"
         assert answer["source"] == "--smiles" and answer["name"] == smiles
 
 

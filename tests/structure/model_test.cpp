@@ -141,7 +141,7 @@ TEST(StructureModel, ResultsDoNotDependOnAtomNumbering) {
 }
 
 struct Refusal {
-  const char* smiles;
+  std::string smiles;
   const char* set;
   const char* message;  // a part of the message
 };
@@ -156,6 +156,14 @@ const Refusal kRefusals[] = {
     {"CCCC", "streitwieser", "no pi system"},
     {"C1=CC(", "streitwieser", "cannot read SMILES 'C1=CC('"},
     {"c1cccc1", "streitwieser", "cannot read SMILES 'c1cccc1': Can't kekulize mol"},
+    // A carbon of charge -2 or +2 would bring 3 or -1 pi electrons; one of +3, -2.
+    {"C=C[C-2]C=C", "streitwieser", "atom 3 (C) has no pi type in the model"},
+    {"[CH+2]C=C", "streitwieser", "atom 1 (C) has no pi type in the model"},
+    {"[C+3]=C", "streitwieser", "atom 1 (C) has no pi type in the model"},
+    {"[CH]C=C", "streitwieser", "atom 1 (C) has no pi type in the model"},  // a carbene
+    {"*C=C", "streitwieser", "atom 1 (*) is a query or dummy atom: not modelled"},
+    {"[*]c1ccccc1", "streitwieser", "atom 1 (*) is a query or dummy atom"},
+    {std::string("c1ccccc1\0C(=O)O", 15), "streitwieser", "NUL byte at position 9"},
 };
 
 TEST(StructureModel, RefusesWhatItCannotModel) {

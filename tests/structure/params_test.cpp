@@ -30,6 +30,12 @@ TEST(ParameterFile, RefusesALineThatIsNotAnEntryNamingIt) {
       {"set a\natom N. half 1\n", "line 2: bad number 'half'"},
       {"atom N. 0.5\n", "line 1: expected 'set NAME'"},
       {"\n\nbond C N 1\n", "line 3: expected"},
+      {"atom N. 0.5 1\natom N\xC2\xB7 0.6 1\n",
+       "line 2: atom N\xC2\xB7 is given twice: first on line 1"},
+      {"pair N O 0.7\n\npair O N 0.8\n", "line 3: pair O N is given twice: first on line 1"},
+      {"atom N. 1e308 1\n", "line 1: bad number '1e308'"},
+      {"atom N. 0.5 -101\n", "line 1: bad number '-101'"},
+      {"\x1b[2J\xff 1 2\n", "not '?[2J?' with 2 values"},
   };
   for (const auto& [text, message] : bad) {
     const ParameterReading reading = parse_parameter_set(text, "x");

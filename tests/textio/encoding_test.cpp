@@ -115,5 +115,10 @@ TEST(Encoding, ControlCharactersBecomeVisibleForATerminal) {
   }
 }
 
+TEST(Encoding, LinesKeepTheirEndsWhenTheirControlsBecomeVisible) {
+  EXPECT_EQ(visible_controls_in_lines("a\x1b[2J\nb\x07\n\n"), "a\\e[2J\nb\\x07\n\n");
+  EXPECT_EQ(visible_controls_in_lines("no line end"), "no line end");
+}
+
 }  // namespace
 }  // namespace tavolen
