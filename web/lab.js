@@ -17,6 +17,7 @@ const state = {
   sequence: 0,      // answers to older requests are dropped
   editor: null,
   fromEditor: false,
+  written: "",      // the hash this page wrote last
 };
 
 const $ = (id) => document.getElementById(id);
@@ -59,7 +60,8 @@ function writeHash() {
   if (h) parts.set("h", h);
   if (k) parts.set("k", k);
   if (state.level) parts.set("level", String(state.level));
-  history.replaceState(null, "", "#" + parts.toString());
+  state.written = "#" + parts.toString();
+  history.replaceState(null, "", state.written);
 }
 
 function overridesOf(text) {
@@ -142,20 +144,24 @@ function drawLevels(doc) {
   const xs = levels.map((level) => level.x);
   const top = Math.max(...xs), bottom = Math.min(...xs);
   const span = Math.max(top - bottom, 1e-9);
-  const width = 260, height = Math.max(220, 28 * levels.length), margin = 18;
+  const width = 260, height = Math.max(340, 30 * levels.length), margin = 18;
   const svg = document.createElementNS(SVG_NS, "svg");
   svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
   svg.setAttribute("role", "presentation");
-  const alpha = margin + (height - 2 * margin) * (top - 0) / span;
+  // E = α + xβ with β < 0: the bonding levels (x > 0) lie low, the antibonding ones at the top.
+  const heightOf = (x) => margin + (height - 2 * margin) * (x - bottom) / span;
+  const alpha = heightOf(0);
   if (0 <= top && 0 >= bottom) {
     const line = document.createElementNS(SVG_NS, "line");
     Object.entries({ x1: 40, x2: width - 10, y1: alpha, y2: alpha, class: "alpha" })
       .forEach(([key, value]) => line.setAttribute(key, value));
     svg.appendChild(line);
   }
+  const ys = levels.map((level) => heightOf(level.x));
+  const labels = spread(ys, 12, height - 4);
   levels.forEach((level, index) => {
     const k = index + 1;
-    const y = margin + (height - 2 * margin) * (top - level.x) / span;
+    const y = ys[index];
     const group = document.createElementNS(SVG_NS, "g");
     group.setAttribute("data-level", String(k));
     group.setAttribute("data-x", String(level.x));
@@ -187,7 +193,7 @@ function drawLevels(doc) {
     });
     const label = document.createElementNS(SVG_NS, "text");
     label.setAttribute("x", 4);
-    label.setAttribute("y", y + 4);
+    label.setAttribute("y", labels[index] + 4);
     label.setAttribute("class", "x");
     label.textContent = number(level.x);
     group.appendChild(label);
@@ -197,6 +203,24 @@ function drawLevels(doc) {
     svg.appendChild(group);
   });
   replace($("levels"), svg);
+}
+
+// Label heights at least `gap` apart and above `limit`, each as near its level as that allows,
+// so that the x values of close levels stay readable.
+function spread(ys, gap, limit) {
+  const order = ys.map((y, i) => i).sort((a, b) => ys[a] - ys[b]);
+  const placed = ys.slice();
+  let previous = -Infinity;
+  for (const i of order) {
+    placed[i] = Math.max(ys[i], previous + gap);
+    previous = placed[i];
+  }
+  let next = limit + gap;
+  for (const i of order.reverse()) {
+    placed[i] = Math.min(placed[i], next - gap);
+    next = placed[i];
+  }
+  return placed;
 }
 
 function tag(x, y, text) {
@@ -248,24 +272,84 @@ function row(table, cells) {
   table.appendChild(tr);
 }
 
+// A key of the document, or null when this build's calculation does not have it.
+function optional(doc, ...path) {
+  let value = doc;
+  for (const key of path) {
+    if (value === null || value === undefined || !(key in value)) return null;
+    value = value[key];
+  }
+  return value === undefined ? null : value;
+}
+
+function energy(value) {
+  return value === null ? TEXT.none : number(value) + "β";
+}
+
 function showTables(doc) {
   const summary = $("summary").tBodies[0];
   summary.replaceChildren();
   row(summary, [TEXT.piEnergy, `${doc.pi_energy.alpha}α + ${number(doc.pi_energy.beta)}β`]);
-  row(summary, [TEXT.gap, doc.homo_lumo_gap === null ? TEXT.none : number(doc.homo_lumo_gap) + "β"]);
-  row(summary, [TEXT.deloc, doc.delocalization_energy === null ? TEXT.none
-                                                              : number(doc.delocalization_energy) + "β"]);
-  for (const [key, label] of [["tre", TEXT.tre], ["repe", TEXT.repe]]) {
-    if (doc[key] !== undefined && doc[key] !== null && typeof doc[key] !== "object")
-      row(summary, [label, number(doc[key]) + "β"]);
+  row(summary, [TEXT.gap, energy(doc.homo_lumo_gap)]);
+  row(summary, [TEXT.deloc, energy(doc.delocalization_energy)]);
+  const tre = optional(doc, "aromaticity", "tre");
+  if (tre !== null) {
+    const percent = optional(doc, "aromaticity", "percent_tre");
+    row(summary, [TEXT.tre, energy(tre) + (percent === null ? "" : ` (${number(percent, 2)} %)`)]);
   }
-  const charges = $("charges").tBodies[0];
-  charges.replaceChildren();
+  const repe = optional(doc, "aromaticity", "repe");
+  if (repe !== null) row(summary, [TEXT.repe, energy(repe)]);
+
+  // Densities and the other per-atom results the document has, one column each.
+  const columns = [[TEXT.density, doc.densities], [TEXT.freeValence, doc.free_valences]];
+  const spin = optional(doc, "spin_densities");
+  if (spin && spin.some((value) => value !== 0)) columns.push([TEXT.spin, spin]);
+  for (const [kind, label] of [["electrophilic", TEXT.attackE], ["radical", TEXT.attackR],
+                               ["nucleophilic", TEXT.attackN]]) {
+    const values = optional(doc, "localization_energies", kind);
+    if (values) columns.push([label, values]);
+  }
+  const head = $("charges").tHead.rows[0];
+  head.replaceChildren();
+  for (const label of [TEXT.atom, ...columns.map(([label]) => label)]) {
+    const cell = document.createElement("th");
+    cell.textContent = label;
+    head.appendChild(cell);
+  }
+  const body = $("charges").tBodies[0];
+  body.replaceChildren();
   doc.atoms.forEach((atom, i) => {
-    const density = doc.densities[i];
-    const given = atom.electrons === null ? null : atom.electrons - density;
-    row(charges, [`${atom.index} ${atom.element || ""}`, number(density), number(given)]);
+    row(body, [`${atom.index} ${atom.element || ""}`,
+               ...columns.map(([, values]) => number(values[i]))]);
   });
+  markAttack(doc);
+}
+
+// The orders of attack on the molecular diagram: the atom (or atoms) of the lowest localization
+// energy of each kind is marked, E electrophilic, R radical, N nucleophilic.
+function markAttack(doc) {
+  const energies = optional(doc, "localization_energies");
+  const svg = $("diagram").querySelector("svg");
+  if (!energies || !svg) return;
+  for (const [kind, letter] of [["electrophilic", "E"], ["radical", "R"], ["nucleophilic", "N"]]) {
+    const values = energies[kind] || [];
+    const known = values.filter((value) => value !== null);
+    if (!known.length) continue;
+    const lowest = Math.min(...known);
+    values.forEach((value, i) => {
+      if (value === null || value - lowest > 1e-9) return;
+      const box = svg.querySelector(`rect.atom[data-atom="${i + 1}"]`);
+      if (!box) return;
+      box.classList.add("attack");
+      const mark = document.createElementNS(SVG_NS, "text");
+      const offset = { E: 0, R: 12, N: 24 }[letter];
+      mark.setAttribute("x", Number(box.getAttribute("x")) + offset);
+      mark.setAttribute("y", Number(box.getAttribute("y")) - 3);
+      mark.setAttribute("class", "attack-mark");
+      mark.textContent = letter;
+      svg.appendChild(mark);
+    });
+  }
 }
 
 // The atoms and bonds whose h or k the slider moves.
@@ -372,13 +456,7 @@ function moleculeChanged() {
   state.k = {};
   state.level = null;
   state.target = "";
-  if (state.editor && !state.fromEditor) {
-    try {
-      state.editor.readGenericMolecularInput($("smiles").value);
-    } catch (ignored) {
-      // A SMILES the editor cannot read is still sent; the server says what is wrong.
-    }
-  }
+  if (!state.fromEditor) showInEditor();
   later();
 }
 
@@ -396,6 +474,21 @@ function wireControls() {
     syncSlider();
   });
   $("slider").addEventListener("input", moveSlider);
+  // An atom or a bond order clicked in the molecular diagram is the one the slider moves.
+  $("diagram").addEventListener("click", (event) => {
+    const mark = event.target.closest("[data-atom], [data-atoms]");
+    if (!mark) return;
+    let choice = "a:" + mark.getAttribute("data-atom");
+    if (mark.hasAttribute("data-atoms")) {
+      const [a, b] = mark.getAttribute("data-atoms").split("-").map(Number);
+      choice = `b:${Math.min(a, b)}-${Math.max(a, b)}`;
+    }
+    if (![...$("target").options].some((option) => option.value === choice)) return;
+    $("target").value = choice;
+    state.target = choice;
+    syncSlider();
+    $("slider").focus();
+  });
   $("reset").addEventListener("click", () => {
     state.h = {};
     state.k = {};
@@ -411,49 +504,52 @@ function wireControls() {
     else return;
     event.preventDefault();
   });
+  // A link followed from the page itself (or an address edited) changes the hash alone.
   window.addEventListener("hashchange", () => {
-    const before = location.hash;
+    if (location.hash === state.written) return;
     readHash();
-    if (before) compute();
+    showInEditor();
+    compute();
   });
 }
 
-// The JSME editor, when the server has it: loaded from the server, kept in step with the field.
+// The JSME editor, when the server has it, in a frame of its own (editor.html), kept in step
+// with the SMILES field by messages.
 function loadEditor(available) {
-  if (!available) {
+  const unavailable = () => {
     $("editor").hidden = true;
     $("editor-note").hidden = false;
+  };
+  if (!available) {
+    unavailable();
     return;
   }
-  window.jsmeOnLoad = () => {
-    const box = $("editor");
-    const width = Math.min(box.clientWidth || 360, 420);
-    state.editor = new window.JSApplet.JSME("editor", width + "px", "300px",
-                                            { options: "oldlook,nocanonize" });
-    state.editor.readGenericMolecularInput($("smiles").value);
-    state.editor.setCallBack("AfterStructureModified", () => {
-      const smiles = state.editor.smiles();
-      if (!smiles || smiles === $("smiles").value) return;
-      $("smiles").value = smiles;
+  const frame = document.createElement("iframe");
+  frame.id = "editor-frame";
+  frame.title = TEXT.editor;
+  frame.src = "editor.html";
+  $("editor").appendChild(frame);
+  const late = setTimeout(unavailable, 15000);
+  window.addEventListener("message", (event) => {
+    if (event.origin !== location.origin || event.source !== frame.contentWindow) return;
+    const message = event.data || {};
+    if (message.type === "ready") {
+      clearTimeout(late);
+      state.editor = frame.contentWindow;
+      showInEditor();
+    } else if (message.type === "smiles" && typeof message.smiles === "string" &&
+               message.smiles && message.smiles !== $("smiles").value) {
+      $("smiles").value = message.smiles;
       state.fromEditor = true;
       moleculeChanged();
       state.fromEditor = false;
-    });
-  };
-  const script = document.createElement("script");
-  script.src = "jsme/jsme.nocache.js";
-  script.onerror = () => {
-    $("editor").hidden = true;
-    $("editor-note").hidden = false;
-  };
-  document.head.appendChild(script);
-  // The editor's loader needs inline script and eval, which the page's policy refuses: where it
-  // does not start, the SMILES field is the way in.
-  setTimeout(() => {
-    if (state.editor) return;
-    $("editor").hidden = true;
-    $("editor-note").hidden = false;
-  }, 4000);
+    }
+  });
+}
+
+function showInEditor() {
+  if (state.editor) state.editor.postMessage({ type: "set", smiles: $("smiles").value },
+                                             location.origin);
 }
 
 async function start() {

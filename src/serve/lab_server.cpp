@@ -11,8 +11,10 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/exit_code.h"
+#include "platform/folders.h"
 #include "serve/calc_api.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
@@ -29,7 +31,6 @@ constexpr int kSuccess = status_of(ExitCode::kSuccess);
 constexpr int kFailure = status_of(ExitCode::kFailure);
 constexpr int kUsage = status_of(ExitCode::kUsage);
 constexpr std::size_t kMaxBody = std::size_t{1} << 20;
-constexpr const char* kParameterSets[] = {"streitwieser", "van-catledge"};
 
 constexpr const char* kServeUsage = translatable(
     "Usage: tavolen serve [--host ADDR] [--port N] [--max-atoms N] [-j N] [--queue N]\n"
@@ -62,41 +63,45 @@ httplib::Headers security_headers() {
           {"Referrer-Policy", "no-referrer"}};
 }
 
-std::string program_folder() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  const std::string program(path, static_cast<std::size_t>(length));
-  return program.substr(0, program.rfind('/'));
-}
+// The molecule editor's frame alone: JSME's GWT loader writes inline script and evaluates the
+// code it loads from this server. The frame shows no server output and talks to the page by
+// messages only.
+constexpr const char* kEditorPolicy =
+    "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
+    "frame-ancestors 'self'; form-action 'none'";
 
 bool is_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The page's folder: installed beside the program's data, else the source tree's.
+// The page's folder: the source tree's for a program of the build tree, else web/ of the
+// resource folders (share/tavolen/web of the installed tree).
 std::string web_folder() {
-  for (const std::string& folder :
-       {program_folder() + "/../share/tavolen/web", std::string(TAVOLEN_SOURCE_WEB)}) {
+  std::vector<std::string> folders;
+  if (in_build_tree(program_folder())) folders.emplace_back(TAVOLEN_SOURCE_WEB);
+  for (const std::string& folder : resource_folders())
+    folders.push_back(folder + "/web");
+  for (const std::string& folder : folders)
     if (is_file(folder + "/index.html")) return folder;
-  }
   return {};
 }
 
 // The molecule editor, installed from npm beside the page or into the build tree; empty when it
 // is not there, and the page then takes a SMILES alone.
 std::string editor_folder(const std::string& web) {
-  for (const std::string& folder : {web + "/jsme", std::string(TAVOLEN_BUILD_EDITOR)}) {
+  std::vector<std::string> folders{web + "/jsme"};
+  if (in_build_tree(program_folder())) folders.emplace_back(TAVOLEN_BUILD_EDITOR);
+  for (const std::string& folder : folders)
     if (is_file(folder + "/jsme.nocache.js")) return folder;
-  }
   return {};
 }
 
 std::optional<LabSettings> lab_settings(const ServeOptions& options) {
   LabSettings lab;
   lab.max_atoms = options.max_atoms;
-  for (const char* name : kParameterSets) {
+  for (const std::string& name : shipped_parameter_sets()) {
     std::string error;
     bool usage = false;
     if (std::optional<ParameterSet> set = load_parameter_set(name, error, usage)) {
@@ -192,6 +197,11 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
   };
   server.Get("/api/calc", no_method);
   server.Post("/api/health", no_method);
+  server.set_post_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (request.path != "/editor.html") return;
+    response.headers.erase("Content-Security-Policy");
+    response.set_header("Content-Security-Policy", kEditorPolicy);
+  });
   server.set_error_handler(answer_error);
   server.set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {

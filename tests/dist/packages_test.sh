@@ -27,6 +27,8 @@ with_gui=false
 [ -x "$build/tavolen-gui" ] && with_gui=true
 with_calc=false
 [ -x "$build/tavolen-calc" ] && with_calc=true
+with_serve=false
+[ -x "$build/tavolen-serve" ] && with_serve=true
 # The Python module's package exists once an install rule puts files in its component.
 with_python=false
 grep -rqs --include=cmake_install.cmake 'CMAKE_INSTALL_COMPONENT STREQUAL "python"' "$build" &&
@@ -147,6 +149,33 @@ for page in "$root"/usr/share/man/man1/*.gz; do
 done
 
 # The same rules install a tree under any prefix, with the manual pages as they are.
+# The lab served from an installed tree: its page, and the API from the tree's parameter sets.
+check_installed_lab() {
+  local tree=$1 port="" pid line
+  [ -f "$tree/share/tavolen/web/index.html" ] || fail "no share/tavolen/web/index.html under $tree"
+  [ -f "$tree/share/man/man1/tavolen-serve.1" ] || fail "no tavolen-serve.1 under $tree"
+  "$tree/bin/tavolen" serve --port 0 >serve.out 2>&1 &
+  pid=$!
+  for _ in $(seq 50); do
+    port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' serve.out)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    fail "installed tavolen serve did not start: $(cat serve.out)"
+  else
+    for path in / /api/health; do
+      exec 3<>"/dev/tcp/127.0.0.1/$port"
+      printf 'GET %s HTTP/1.0\r\n\r\n' "$path" >&3
+      line=$(head -n 1 <&3)
+      exec 3<&-
+      [[ $line == *" 200 "* ]] || fail "installed tavolen serve: GET $path: $line"
+    done
+  fi
+  kill -TERM "$pid"
+  wait "$pid" || fail "installed tavolen serve ended with $? on SIGTERM"
+}
+
 prefix=$scratch/prefix
 if cmake --install "$build" --prefix "$prefix" >install.log 2>&1; then
   tree=(bin/tavolen share/tavolen/dialog101.dlg share/tavolen/examples/benzene.dat
@@ -161,6 +190,7 @@ if cmake --install "$build" --prefix "$prefix" >install.log 2>&1; then
   done
   "$prefix/bin/tavolen" --console </dev/null | grep -q 'Input:  \[INPUT.DAT\]' ||
     fail "tavolen installed under a prefix shows no file dialog"
+  $with_serve && check_installed_lab "$prefix"
 else
   fail "cmake --install: $(cat install.log)"
 fi

@@ -3,6 +3,7 @@ typing a SMILES shows its levels, a click on a level changes the orbital, the sl
 level, a link with the molecule in its address opens it, and a bad SMILES shows the refusal.
 Skipped without them. $TAVOLEN_LAB_SCREENSHOT names a PNG to keep the screenshot in."""
 
+import json
 import os
 import pathlib
 import shutil
@@ -20,25 +21,27 @@ CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 
 
-@pytest.fixture(scope="module")
-def browser():
+def start_browser(language, size, profile):
     if not CHROMIUM or not os.access(DRIVER, os.X_OK):
         pytest.skip("chromium and chromium-driver not installed (tools/install-deps.sh test)")
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for argument in ("--headless=new", "--disable-gpu", "--no-proxy-server",
-                     "--window-size=1400,1000", "--lang=en-US"):
+                     f"--window-size={size}", f"--lang={language}",
+                     f"--user-data-dir={profile}"):
         options.add_argument(argument)
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     if os.geteuid() == 0:  # Chromium refuses to run as root inside its sandbox
         options.add_argument("--no-sandbox")
-    profile = tempfile.mkdtemp()
-    options.add_argument(f"--user-data-dir={profile}")
-    driver = webdriver.Chrome(service=Service(executable_path=DRIVER),
-                              options=options)
+    return webdriver.Chrome(service=Service(executable_path=DRIVER), options=options)
+
+
+@pytest.fixture(scope="module")
+def browser(tmp_path_factory):
+    driver = start_browser("en-US", "1400,1000", tmp_path_factory.mktemp("profile"))
     yield driver
     driver.quit()
-    shutil.rmtree(profile, ignore_errors=True)
 
 
 def wait(driver, condition, seconds=20):
@@ -83,8 +86,9 @@ def test_the_lab_page(lab, browser):
     type_smiles(browser, "c1ccncc1")
     wait(browser, lambda d: len(levels(d)) == 6)
     before = level_xs(browser)
-    target = browser.find_element(By.ID, "target")
-    target.find_element(By.CSS_SELECTOR, "option[value='a:4']").click()
+    # The nitrogen clicked in the molecular diagram is the atom the slider moves.
+    browser.find_element(By.CSS_SELECTOR, "#diagram rect.atom[data-atom='4']").click()
+    assert browser.find_element(By.ID, "target").get_attribute("value") == "a:4"
     slider = browser.find_element(By.ID, "slider")
     wait(browser, lambda d: slider.is_enabled())
     for _ in range(10):
@@ -95,6 +99,7 @@ def test_the_lab_page(lab, browser):
 
     shot = os.environ.get("TAVOLEN_LAB_SCREENSHOT")
     path = pathlib.Path(shot) if shot else pathlib.Path(tempfile.mkdtemp()) / "lab.png"
+    browser.execute_script("window.scrollTo(0, 0)")
     browser.save_screenshot(str(path))
     assert path.stat().st_size > 10000
 
@@ -102,6 +107,25 @@ def test_the_lab_page(lab, browser):
     error = browser.find_element(By.ID, "error")
     wait(browser, lambda d: error.is_displayed())
     assert "cannot read SMILES 'c1ccccc1x'" in error.text
+
+
+def test_the_editor_and_the_field_keep_in_step(lab, browser):
+    _, _, body = lab.request("GET", "/api/health")
+    if not json.loads(body)["editor"]:
+        pytest.skip("the molecule editor was not installed from npm: the page takes SMILES only")
+    browser.get(lab.url + "/#smiles=c1ccncc1&h=4:1")
+    wait(browser, lambda d: len(levels(d)) == 6)
+    frame = browser.find_element(By.ID, "editor-frame")
+    browser.switch_to.frame(frame)
+    try:
+        smiles = wait(browser, lambda d: d.execute_script("return applet && applet.smiles()"))
+        assert smiles.upper().count("N") == 1 and smiles.upper().count("C") == 5
+        # What the editor reports for a drawing reaches the field and is calculated.
+        browser.execute_script("tell({type: 'smiles', smiles: 'C=CC=C'})")
+    finally:
+        browser.switch_to.default_content()
+    wait(browser, lambda d: len(levels(d)) == 4)
+    assert browser.find_element(By.ID, "smiles").get_attribute("value") == "C=CC=C"
 
 
 def test_a_link_opens_its_molecule(lab, browser):
@@ -116,3 +140,20 @@ def test_a_link_opens_its_molecule(lab, browser):
                if entry["level"] == "SEVERE" and entry["source"] != "network"
                and "jsme" not in entry["message"] and "EvalError" not in entry["message"]]
     assert not console, console
+
+
+def test_spanish_on_a_phone_sized_screen(lab, tmp_path):
+    driver = start_browser("es-ES", "390,844", tmp_path / "profile")
+    try:
+        driver.get(lab.url + "/#smiles=c1ccccc1")
+        wait(driver, lambda d: len(levels(d)) == 4)
+        assert driver.find_element(By.ID, "compute").text == "Calcular"
+        assert driver.find_element(By.ID, "levels-heading").text == "Niveles de energía"
+        # One column, nothing wider than the screen.
+        assert driver.execute_script(
+            "return document.documentElement.scrollWidth <= window.innerWidth")
+        shot = os.environ.get("TAVOLEN_LAB_PHONE_SCREENSHOT")
+        if shot:
+            driver.save_screenshot(shot)
+    finally:
+        driver.quit()

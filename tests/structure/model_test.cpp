@@ -186,5 +186,53 @@ TEST(StructureModel, TripleBondIsComputedWithItsAssumptionStated) {
   EXPECT_EQ(calculation.model.electrons, 8);
 }
 
+HuckelModel overridden(const std::string& smiles, const ParameterOverrides& overrides) {
+  return build_model(*parse_smiles(smiles).molecule, shipped_set("streitwieser"), kDefaultMaxAtoms,
+                     overrides);
+}
+
+TEST(StructureModel, OverridesReplaceTheSetsValuesEverywhere) {
+  // Pyridine's N (pi atom 4) with carbon's h and k is benzene: matrix, bonds, and the localized
+  // reference of its delocalization energy alike.
+  const ParameterOverrides carbon{{{4, 0.0}}, {{{3, 4}, 1.0}, {{4, 5}, 1.0}}};
+  HuckelModel model = overridden("c1ccncc1", carbon);
+  EXPECT_EQ(model.atoms[3].h, 0.0);
+  EXPECT_EQ(model.matrix(4, 4), 0.0);
+  for (const PiBond& bond : model.bonds) {
+    EXPECT_EQ(bond.k, 1.0) << bond.a << "-" << bond.b;
+    EXPECT_EQ(model.matrix(bond.a, bond.b), 1.0);
+    EXPECT_EQ(model.matrix(bond.b, bond.a), 1.0);
+  }
+  const Calculation calculation = calculate_model(std::move(model), std::nullopt);
+  EXPECT_NEAR(calculation.results.PiEnergyBeta, 8.0, 1e-12);
+  ASSERT_TRUE(calculation.delocalization_energy);
+  EXPECT_NEAR(*calculation.delocalization_energy, 2.0, 1e-12);
+}
+
+TEST(StructureModel, OverridesLeaveTheOtherAtomsAndBondsToTheSet) {
+  const HuckelModel plain = overridden("c1ccncc1", {});
+  const HuckelModel model = overridden("c1ccncc1", {{{1, 0.25}}, {{{1, 2}, 0.75}}});
+  EXPECT_EQ(model.atoms[0].h, 0.25);
+  EXPECT_EQ(model.matrix(1, 2), 0.75);
+  EXPECT_EQ(model.atoms[3].h, plain.atoms[3].h);
+  EXPECT_EQ(model.matrix(3, 4), plain.matrix(3, 4));
+}
+
+TEST(StructureModel, OverridesOfAtomsOrBondsNotThereAreRefused) {
+  const std::pair<ParameterOverrides, const char*> rows[] = {
+      {{{{7, 0.5}}, {}}, "h given for atom 7, but the pi system has 6 atoms"},
+      {{{}, {{{1, 3}, 0.5}}}, "k given for atoms 1-3, which no pi bond joins"},
+  };
+  for (const auto& [overrides, message] : rows) {
+    SCOPED_TRACE(message);
+    try {
+      overridden("c1ccccc1", overrides);
+      ADD_FAILURE() << "not refused";
+    } catch (const StructureError& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavolen
