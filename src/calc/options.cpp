@@ -1,0 +1,370 @@
+#include "calc/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <thread>
+
+#include "analysis/omega.h"
+#include "calc/change_options.h"
+#include "service/picture_output.h"
+#include "service/sources.h"
+#include "service/thread_limit.h"
+#include "textio/translation.h"
+
+namespace tavolen {
+namespace {
+
+template <typename Number>
+Number number_option(const char* option, const std::string& text, Number low) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low) {
+    throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
+  }
+  return value;
+}
+
+InputFormat format_option(const std::string& option, const std::string& word) {
+  if (std::optional<InputFormat> format = input_format_named(word)) return *format;
+  throw UsageError{
+      tr_format("bad value '%s' for %s (smi, mol, sdf or dat)", word.c_str(), option.c_str())};
+}
+
+bool pictures_option(const std::string& option, const std::string& word) {
+  if (word != "all" && word != "auto") {
+    throw UsageError{
+        tr_format("bad value '%s' for %s (all or auto)", word.c_str(), option.c_str())};
+  }
+  return word == "all";
+}
+
+template <typename Value>
+Value change_option(const char* option, const std::string& text,
+                    std::optional<Value> (*read)(const std::string&)) {
+  const std::optional<Value> value = read(text);
+  if (!value) throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
+  return *value;
+}
+
+// The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
+// manual page's check and the completion's follow from it.
+const OptionSpec kOptions[] = {
+    {"--smiles", translatable("SMILES"),
+     translatable("a molecule given on the command line (may be repeated)"), true, true, true,
+     [](CalcOptions& o, const std::string& v) {
+       o.inputs.push_back({std::string(), smiles_job(v)});
+     }},
+    {"--params", translatable("SET"),
+     translatable("streitwieser (default), van-catledge or a parameter file"), true, true, false,
+     [](CalcOptions& o, const std::string& v) { o.request.params = v; }},
+    {"--electrons", "N", translatable("the pi-electron count instead of the molecule's own"), true,
+     false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.electrons = number_option<int>("--electrons", v, 0);
+     }},
+    {"--json", translatable("FILE|-"), translatable("one JSON document of the one molecule"), true,
+     false, false, [](CalcOptions& o, const std::string& v) { o.json = v; }},
+    {"--jsonl", translatable("FILE|-"),
+     translatable("one JSON object a line for each molecule, in input order"), true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.jsonl = v; }},
+    {"--report", translatable("FILE|-"), translatable("the classic report of the one molecule"),
+     true, false, false, [](CalcOptions& o, const std::string& v) { o.report = v; }},
+    {"-j", "N", translatable("threads (default: the number of cores)"), true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.threads = number_option<unsigned>("-j", v, 1); }},
+    {"--max-atoms", "N", translatable("largest pi system calculated (default 10000)"), true, false,
+     false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.max_atoms = number_option<long long>("--max-atoms", v, 1);
+     }},
+    {"--svg", translatable("DIR"),
+     translatable("pictures: DIR/levels.svg, orbital-N.svg, orbitals.svg, diagram.svg\n"
+                  "(several molecules: a subfolder DIR/NAME each)"),
+     true, false, false, [](CalcOptions& o, const std::string& v) { o.request.pictures.svg = v; }},
+    {"--png", translatable("DIR"), translatable("the same pictures as PNG"), true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.request.pictures.png = v; }},
+    {"--html", translatable("FILE"),
+     translatable("a page of the results and pictures (several: FILE/NAME.html)"), true, false,
+     false, [](CalcOptions& o, const std::string& v) { o.request.pictures.html = v; }},
+    {"--polarizabilities", nullptr,
+     translatable("past 300 pi atoms, the atom-atom polarizabilities (N x N);\n"
+                  "without it they are null"),
+     true, false, false,
+     [](CalcOptions& o, const std::string&) { o.request.polarizabilities = true; }},
+    {"--coefficients", nullptr,
+     translatable("past 300 pi atoms, the orbitals' coefficients (N x N each);\n"
+                  "without it they are null"),
+     true, false, false, [](CalcOptions& o, const std::string&) { o.request.coefficients = true; }},
+    {"--charge", "Q",
+     translatable("the molecule's pi electrons less Q (+1: the radical cation)"), true, false,
+     false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.changes.charge = change_option("--charge", v, &charge_value);
+     }},
+    {"--twist", "I-J",
+     translatable("the resonance integral of the bond of pi atoms I and J changes\n"
+                  "sign: a Moebius ring or a twisted bond (may be repeated)"),
+     true, false, true,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.changes.twists.push_back(change_option("--twist", v, &twist_value));
+     }},
+    {"--omega", "[W]",
+     translatable("the omega technique, h_r = h_r0 + W (Z_r - q_r) to self-consistency\n"
+                  "(W 1.4 unless a number follows)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.changes.omega = change_option("--omega", v, &omega_value);
+     }},
+    {"-i, --format", "FMT",
+     translatable("smi, mol, sdf or dat: how every input is read, whatever its name;\n"
+                  "FILE - is standard input (SMILES lines unless --format says\n"
+                  "otherwise), FILE.gz is read compressed"),
+     true, true, false,
+     [](CalcOptions& o, const std::string& v) { o.reading.format = format_option("--format", v); }},
+    {"--title-field", translatable("NAME"),
+     translatable("each SD record named by its data item NAME, not its title line"), true, true,
+     false, [](CalcOptions& o, const std::string& v) { o.reading.title_field = v; }},
+    {"--csv", translatable("FILE|-"), translatable("a table, one row a molecule (RFC 4180)"), true,
+     false, true, [](CalcOptions& o, const std::string& v) { o.records.emplace_back("--csv", v); }},
+    {"--tsv", translatable("FILE|-"), translatable("the same table, tab-separated"), true, false,
+     true, [](CalcOptions& o, const std::string& v) { o.records.emplace_back("--tsv", v); }},
+    {"--sdf", translatable("FILE|-"),
+     translatable("the structures with their results as TAVOLEN_* data items"), true, false, true,
+     [](CalcOptions& o, const std::string& v) { o.records.emplace_back("--sdf", v); }},
+    {"--pictures", translatable("all|auto"),
+     translatable("all: every picture past 200 pi atoms too (auto, the default: the\n"
+                  "level diagram and the frontier orbitals only)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.pictures.all = pictures_option("--pictures", v);
+     }},
+    {"-q, --quiet", nullptr,
+     translatable("no line for each refused molecule; the closing count of several stays"), true,
+     false, false, [](CalcOptions& o, const std::string&) { o.quiet = true; }},
+    {"-o", translatable("INPUT.dat"), translatable("(build) the classic input file to write"),
+     false, true, false, [](CalcOptions& o, const std::string& v) { o.output = v; }},
+    {"-h, --help", nullptr, translatable("show this help and exit"), true, true},
+};
+
+bool takes(const OptionSpec& spec, Subcommand subcommand) {
+  return subcommand == Subcommand::kCalc ? spec.calc : spec.build;
+}
+
+const char* subcommand_name(Subcommand subcommand) {
+  return subcommand == Subcommand::kCalc ? "calc" : "build";
+}
+
+// "-q, --quiet" as CLI11 takes it: "-q,--quiet".
+std::string cli_names(std::string_view names) {
+  std::string joined;
+  for (const char c : names)
+    if (c != ' ') joined += c;
+  return joined;
+}
+
+// The option of CLI11's message "--json: 1 required TEXT missing".
+std::string option_of_message(const std::string& message) {
+  return message.substr(0, message.find(':'));
+}
+
+// Whether the inputs may hold more than one molecule: pictures then go to one subfolder each.
+bool several_molecules(const CalcOptions& options) {
+  if (options.inputs.size() != 1 || options.inputs[0].job) return options.inputs.size() > 1;
+  bool many = false;
+  return kind_of_input(options.inputs[0].file, options.reading.format, many) ==
+             InputKind::kSmiles ||
+         many;
+}
+
+// Standard output takes one stream of results: two would be interleaved into neither.
+void check_standard_output(const CalcOptions& options) {
+  std::vector<const char*> taking;
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--json", &options.json}, {"--jsonl", &options.jsonl}, {"--report", &options.report}};
+  for (const auto& [option, value] : outputs)
+    if (*value && **value == "-") taking.push_back(option);
+  for (const auto& [option, path] : options.records)
+    if (path == "-") taking.push_back(option.c_str());
+  if (taking.size() > 1) {
+    throw UsageError{tr_format("%s - and %s - both write to standard output; name a file for one",
+                               taking[0], taking[1])};
+  }
+}
+
+// --charge does what --electrons does another way; --omega needs the atom types a classic
+// input file has not got.
+void check_changes(const CalcOptions& options) {
+  const SettingsRequest& request = options.request;
+  if (request.changes.charge && request.electrons)
+    throw UsageError{tr("--charge and --electrons exclude each other")};
+  if (!request.changes.omega) return;
+  for (const JobInput& input : options.inputs) {
+    bool many = false;
+    if (!input.job &&
+        kind_of_input(input.file, options.reading.format, many) == InputKind::kClassic) {
+      throw UsageError{tr_format(
+          "--omega needs atom types, and '%s' is a classic input file (a matrix without them)",
+          input.file.c_str())};
+    }
+  }
+}
+
+// --omega takes its W only when a number follows it: the argument after a bare --omega is the
+// next file or option. Each is given to the parser as --omega=W.
+std::vector<std::string> with_omega_values(std::span<const std::string> args) {
+  std::vector<std::string> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--omega") {
+      given.push_back(args[i]);
+      continue;
+    }
+    const bool number = i + 1 < args.size() && omega_value(args[i + 1]).has_value();
+    given.push_back("--omega=" + (number ? args[++i] : std::to_string(kDefaultOmega)));
+  }
+  return given;
+}
+
+void check_combinations(const CalcOptions& options) {
+  if (options.inputs.empty()) throw UsageError{tr("no molecule given: name a FILE or --smiles")};
+  if (options.json && options.jsonl) throw UsageError{tr("--json and --jsonl exclude each other")};
+  if (options.report && options.jsonl) {
+    throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
+  }
+  check_standard_output(options);
+  check_changes(options);
+  if (std::string refusal = thread_count_refusal(options.threads, "-j"); !refusal.empty())
+    throw UsageError{refusal};
+}
+
+// Every option and file in the order given: --smiles and files make the inputs in that order,
+// and of an option given twice the last one counts.
+CalcOptions apply_in_order(const CLI::App& app, const CLI::Option* files,
+                           const std::map<const CLI::Option*, const OptionSpec*>& specs) {
+  CalcOptions options;
+  std::map<const CLI::Option*, std::size_t> used;
+  for (const CLI::Option* option : app.parse_order()) {
+    const std::vector<std::string>& values = option->results();
+    const std::size_t at = used[option]++;
+    if (option == files) {
+      options.inputs.push_back({values.at(at), std::nullopt});
+      continue;
+    }
+    const OptionSpec& spec = *specs.at(option);
+    spec.apply(options, spec.value != nullptr ? values.at(at) : std::string());
+  }
+  return options;
+}
+
+std::string synopsis() {
+  std::string first = std::string(tr("Usage:")) + " tavolen calc ";
+  const std::size_t indent = first.size();
+  std::vector<std::string> words{"[" + std::string(tr("FILE...")) + "]"};
+  for (const OptionSpec& spec : kOptions) {
+    if (!spec.calc || spec.apply == nullptr) continue;
+    std::string word = "[" + std::string(spec.name);
+    if (spec.value != nullptr) word += " " + std::string(tr(spec.value));
+    words.push_back(word + "]" + (spec.repeated ? "..." : ""));
+  }
+  std::string text = first;
+  std::size_t column = indent;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0 && column + 1 + words[i].size() > 80) {
+      text += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (i > 0) {
+      text += ' ';
+      ++column;
+    }
+    text += words[i];
+    column += words[i].size();
+  }
+  const std::string under_usage(std::string(tr("Usage:")).size() + 1, ' ');
+  return text + "\n" + under_usage +
+         tr("tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat") + "\n";
+}
+
+// "  --smiles SMILES  a molecule ...": the option and its value in a column of 17, the help
+// beside it (below it when the column is too narrow), its later lines under its first.
+std::string option_lines() {
+  constexpr std::size_t kColumn = 19;
+  std::string text;
+  for (const OptionSpec& spec : kOptions) {
+    std::string left = "  " + std::string(spec.name);
+    if (spec.value != nullptr) left += " " + std::string(tr(spec.value));
+    left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ')
+                                  : "\n" + std::string(kColumn, ' ');
+    std::string help;
+    for (const char c : std::string_view(tr(spec.help))) {
+      help += c;
+      if (c == '\n') help += std::string(kColumn, ' ');
+    }
+    text += left + help + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() {
+  return kOptions;
+}
+
+CalcOptions parse_options(std::span<const std::string> args, Subcommand subcommand) {
+  CLI::App app;
+  app.set_help_flag();
+  app.allow_extras();  // an unknown option is named in the program's own words below
+  app.positionals_at_end(false);
+  std::vector<std::string> file_names;  // read back in order from the parse, with the options
+  CLI::Option* files = app.add_option("files", file_names);
+  std::map<const CLI::Option*, const OptionSpec*> specs;
+  for (const OptionSpec& spec : kOptions) {
+    if (!takes(spec, subcommand) || spec.apply == nullptr) continue;
+    const std::string names = cli_names(spec.name);
+    CLI::Option* option =
+        spec.value != nullptr ? app.add_option(names)->expected(1) : app.add_flag(names);
+    option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    specs.emplace(option, &spec);
+  }
+  const std::vector<std::string> given = with_omega_values(args);
+  std::vector<std::string> reversed(given.rbegin(), given.rend());  // CLI11 takes them backwards
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch& error) {
+    throw UsageError{tr_format("%s needs a value", option_of_message(error.what()).c_str())};
+  } catch (const CLI::ParseError& error) {
+    throw UsageError{error.what()};
+  }
+  for (const std::string& extra : app.remaining()) {
+    if (extra.starts_with('-') && extra != "-") {
+      throw UsageError{
+          tr_format("unknown option '%s' for %s", extra.c_str(), subcommand_name(subcommand))};
+    }
+  }
+  CalcOptions options = apply_in_order(app, files, specs);
+  check_combinations(options);
+  options.request.pictures.several = several_molecules(options);
+  if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());
+  return options;
+}
+
+std::string usage_text() {
+  return synopsis() + "\n" +
+         tr("Builds the Hueckel model of each molecule from its structure and calculates it.\n"
+            "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
+            "V3000), .sdf/.sd (SD file), anything else a classic input file.\n") +
+         "\n" + option_lines() + "\n" +
+         tr("Without --json, --jsonl or --report a readable summary goes to standard output.\n"
+            "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule "
+            "was\n"
+            "refused (the others are still computed), 64 a command-line error.\n");
+}
+
+bool wants_help(std::span<const std::string> args) {
+  for (const std::string& arg : args)
+    if (arg == "-h" || arg == "--help") return true;
+  return false;
+}
+
+}  // namespace tavolen

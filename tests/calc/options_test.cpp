@@ -1,0 +1,89 @@
+#include "calc/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavolen {
+namespace {
+
+CalcOptions parsed(std::vector<std::string> args, Subcommand subcommand = Subcommand::kCalc) {
+  return parse_options(args, subcommand);
+}
+
+std::string refusal(std::vector<std::string> args, Subcommand subcommand = Subcommand::kCalc) {
+  try {
+    parse_options(args, subcommand);
+  } catch (const UsageError& error) {
+    return error.message;
+  }
+  return "accepted";
+}
+
+// Values joined to their option, repeated options and the order of files among --smiles.
+TEST(Options, EveryFormOfAValueIsTakenAsTheTableSays) {
+  EXPECT_EQ(parsed({"--smiles", "C=C", "-j4"}).threads, 4u);
+  EXPECT_EQ(parsed({"-j", "12", "--smiles", "C=C"}).threads, 12u);
+  EXPECT_EQ(parsed({"--max-atoms=7", "a.smi"}).request.max_atoms, 7);
+  EXPECT_EQ(parsed({"--json", "a.json", "--json", "b.json", "a.smi"}).json, "b.json");
+  EXPECT_EQ(parsed({"--json", "-", "a.smi"}).json, "-");
+  const CalcOptions order = parsed({"a.smi", "--smiles", "C=C", "b.mol", "--smiles", "C#N"});
+  ASSERT_EQ(order.inputs.size(), 4u);
+  EXPECT_EQ(order.inputs[0].file, "a.smi");
+  EXPECT_EQ(order.inputs[1].job->text, "C=C");
+  EXPECT_EQ(order.inputs[2].file, "b.mol");
+  EXPECT_EQ(order.inputs[3].job->text, "C#N");
+  EXPECT_TRUE(parsed({"--coefficients", "a.dat"}).request.coefficients);
+  EXPECT_FALSE(parsed({"--coefficients", "a.dat"}).request.polarizabilities);
+  EXPECT_EQ(parsed({"--smiles", "C=C", "-o", "x.dat"}, Subcommand::kBuild).output, "x.dat");
+}
+
+// Several molecules (a SMILES file, an SD file of any extension, more than one input) get a
+// picture folder each.
+TEST(Options, InputsThatHoldSeveralMoleculesGetAFolderEach) {
+  EXPECT_FALSE(parsed({"a.mol"}).request.pictures.several);
+  EXPECT_FALSE(parsed({"--smiles", "C=C"}).request.pictures.several);
+  EXPECT_TRUE(parsed({"a.smi"}).request.pictures.several);
+  EXPECT_TRUE(parsed({"a.sdf"}).request.pictures.several);
+  EXPECT_TRUE(parsed({"a.sd"}).request.pictures.several);
+  EXPECT_TRUE(parsed({"a.mol", "b.mol"}).request.pictures.several);
+}
+
+TEST(Options, WrongCommandLinesAreNamed) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows{
+      {{"--frobnicate", "a.smi"}, "unknown option '--frobnicate' for calc"},
+      {{"a.smi", "--json"}, "--json needs a value"},
+      {{"-j", "0", "a.smi"}, "bad value '0' for -j"},
+      {{"-jx", "a.smi"}, "bad value 'x' for -j"},
+      {{"--electrons", "2.5", "a.smi"}, "bad value '2.5' for --electrons"},
+      {{"--max-atoms", "0", "a.smi"}, "bad value '0' for --max-atoms"},
+      {{}, "no molecule given: name a FILE or --smiles"},
+      {{"--json", "a", "--jsonl", "b", "a.smi"}, "--json and --jsonl exclude each other"},
+      {{"--report", "r", "--jsonl", "b", "a.smi"},
+       "--report takes one molecule; it does not go with --jsonl"},
+  };
+  for (const auto& [args, message] : rows)
+    EXPECT_EQ(refusal(args), message);
+  EXPECT_EQ(refusal({"--json", "x", "a.smi"}, Subcommand::kBuild),
+            "unknown option '--json' for build");
+}
+
+// The help lists every option of the table in its option column, the form the manual page's and
+// the completion's checks read.
+TEST(Options, HelpListsEveryOptionOfTheTable) {
+  const std::string help = usage_text();
+  for (const OptionSpec& spec : option_table()) {
+    std::string line("\n  ");
+    line += spec.name;
+    if (spec.value != nullptr) {
+      line += ' ';
+      line += spec.value;
+    }
+    EXPECT_NE(help.find(line), std::string::npos) << spec.name;
+  }
+  EXPECT_EQ(help.find("\n\n\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavolen
