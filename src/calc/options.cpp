@@ -97,9 +97,8 @@ const OptionSpec kOptions[] = {
      translatable("past 300 pi atoms, the orbitals' coefficients (N x N each);\n"
                   "without it they are null"),
      true, false, false, [](CalcOptions& o, const std::string&) { o.request.coefficients = true; }},
-    {"--charge", "Q",
-     translatable("the molecule's pi electrons less Q (+1: the radical cation)"), true, false,
-     false,
+    {"--charge", "Q", translatable("the molecule's pi electrons less Q (+1: the radical cation)"),
+     true, false, false,
      [](CalcOptions& o, const std::string& v) {
        o.request.changes.charge = change_option("--charge", v, &charge_value);
      }},

@@ -68,6 +68,20 @@ std::string attack_order_text(const std::vector<std::vector<int>>& groups) {
   return text;
 }
 
+std::vector<std::string> attack_notes(const Calculation& calculation) {
+  const Analysis& analysis = calculation.analysis;
+  if (!analysis.localization) return {};
+  const std::pair<const char*, const std::vector<std::optional<double>>*> kinds[] = {
+      {tr("electrophilic attack"), &analysis.localization->electrophilic},
+      {tr("radical attack"), &analysis.localization->radical},
+      {tr("nucleophilic attack"), &analysis.localization->nucleophilic},
+  };
+  std::vector<std::string> notes;
+  for (const auto& [label, energies] : kinds)
+    notes.push_back(std::string(label) + ": " + attack_order_text(order_of_attack(*energies)));
+  return notes;
+}
+
 void append_analysis_summary(std::string& out, const Calculation& calculation) {
   const Analysis& analysis = calculation.analysis;
   if (analysis.localization) append_orders(out, *analysis.localization);
