@@ -380,6 +380,7 @@ PYBIND11_MODULE(_core, module) {
   using namespace tavolen;
   using namespace tavolen::python;
   module.doc() = "The compiled core of tavolen; use the tavolen package's functions.";
+  module.attr("__version__") = TAVOLEN_VERSION;
 
   py::class_<Parameters>(module, "Parameters")
       .def(py::init(&load_parameters), py::arg("argument"))

@@ -244,7 +244,13 @@ function showOrbital() {
     const picture = document.createElement("div");
     picture.className = "picture";
     picture.dataset.orbital = String(orbital);
-    picture.appendChild(svgNode(doc.pictures.orbitals[orbital - 1]));
+    const svg = doc.pictures.orbitals[orbital - 1];
+    if (svg) {
+      picture.appendChild(svgNode(svg));
+    } else {
+      picture.classList.add("missing");
+      picture.textContent = doc.pictures.warning || TEXT.none;
+    }
     container.appendChild(picture);
   }
   for (const group of $("levels").querySelectorAll("[data-level]")) {

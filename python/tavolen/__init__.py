@@ -24,7 +24,10 @@ except ImportError:
 
 from . import _core
 
-__all__ = ["calc", "calc_many", "Result", "Level", "Frontier", "PiEnergy", "Atom", "Bond"]
+__version__: str = _core.__version__
+"""The version of tavolen, the same as ``tavolen --version`` of the same build prints."""
+
+__all__ = ["__version__", "calc", "calc_many", "Result", "Level", "Frontier", "PiEnergy", "Atom", "Bond"]
 
 
 class Level(NamedTuple):

@@ -7,6 +7,8 @@ import numpy as np
 import numpy.typing as npt
 from rdkit import Chem
 
+__version__: str
+
 _Params = Union[str, os.PathLike[str], None]
 _Omega = Union[bool, float, None]
 Source = Union[str, os.PathLike[str], Chem.Mol, npt.ArrayLike]

@@ -94,6 +94,10 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
       queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, form); },
       write);
   progress.finish();
+  if (std::string error = pictures.finish(); !error.empty()) {
+    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    unwritten = true;
+  }
   if (done > 1) {
     std::fprintf(stderr, "%s\n",
                  closing_count_line(done - refusals, refusals, settings.params.name).c_str());

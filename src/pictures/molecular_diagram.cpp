@@ -66,6 +66,7 @@ std::string atom_value(const PictureAtom& atom, const HuckelResults& results, in
 // The badge of an atom: its label and, for a pi atom, its value below it.
 struct Badge {
   std::string label;
+  std::string number;  ///< the pi atom's number, written small beside the label
   std::string value;
   double half_width = 0;
   double half_height = 0;
@@ -75,8 +76,10 @@ Badge badge_for(const PictureAtom& atom, const HuckelResults& results, int row, 
   Badge badge;
   badge.label = atom.label;
   if (row >= 0) badge.value = atom_value(atom, results, row, value);
-  badge.half_width =
-      std::max({text_width(badge.label, 12), text_width(badge.value, kFont), 10.0}) / 2 + 4;
+  badge.number = pi_number(atom);
+  const double label_width = text_width(badge.label, 12) +
+                             (badge.number.empty() ? 0 : 2 * text_width(badge.number, 8) + 2);
+  badge.half_width = std::max({label_width, text_width(badge.value, kFont), 10.0}) / 2 + 4;
   badge.half_height = badge.value.empty() ? 10 : 16;
   return badge;
 }
@@ -87,8 +90,14 @@ void draw_badge(SvgDocument& svg, const Badge& badge, Point p, int row, AtomValu
            " class=\"atom\"" + (row >= 0 ? attribute("data-atom", std::to_string(row + 1)) : "") +
                " rx=\"5\" fill=\"white\" stroke=\"#222222\" stroke-width=\"1.2\"");
   const double label_y = badge.value.empty() ? p.y + 4 : p.y - 2;
-  svg.text({p.x, label_y}, badge.label,
+  // The label and the number beside it centred together.
+  const double shift = badge.number.empty() ? 0 : 0.5 * (text_width(badge.number, 8) + 1);
+  svg.text({p.x - shift, label_y}, badge.label,
            " font-size=\"12\" font-weight=\"bold\" text-anchor=\"middle\"");
+  if (!badge.number.empty()) {
+    svg.text({p.x - shift + 0.5 * text_width(badge.label, 12) + 1, label_y + 2}, badge.number,
+             " class=\"atom-number\" font-size=\"8\" fill=\"#444444\"");
+  }
   if (badge.value.empty()) return;
   svg.text({p.x, p.y + 11}, badge.value,
            std::string(" class=\"") + (value == AtomValue::kDensity ? "density" : "charge") + "\"" +

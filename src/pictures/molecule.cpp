@@ -5,6 +5,12 @@
 #include <utility>
 
 namespace tavolen::pictures {
+
+std::string pi_number(const PictureAtom& atom) {
+  if (atom.pi < 0) return {};
+  std::string number = std::to_string(atom.pi + 1);
+  return number == atom.label ? std::string() : number;
+}
 namespace {
 
 // The atoms of one connected part, in the order a walk along the bonds meets them, so that a

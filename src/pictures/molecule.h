@@ -29,6 +29,11 @@ struct PictureMolecule {
   std::vector<PictureBond> bonds;  ///< every bond drawn
 };
 
+/// The number of a pi atom as the summary and the JSON give it (its matrix row from 1), to be
+/// written beside its label; empty for an atom outside the pi system and for one whose label is
+/// that number already (a classic input file's).
+std::string pi_number(const PictureAtom& atom);
+
 /// The molecule of a Hückel matrix: atom i is matrix row i, labelled by its number from 1,
 /// bonded where the off-diagonal entry is positive; each connected part is laid out on a circle
 /// of unit bonds, the parts side by side. A stand-in for a real depiction.

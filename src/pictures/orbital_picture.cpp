@@ -103,9 +103,14 @@ void draw_orbital(SvgDocument& svg, const PictureMolecule& molecule, const Cell&
     const Point d = free_direction(molecule, cell.placement, static_cast<int>(i));
     const double reach =
         r + 3 + 0.5 * text_width(molecule.atoms[i].label, 10) * std::fabs(d.x) + 5 * std::fabs(d.y);
-    svg.text({shifted.x + p.x + reach * d.x, shifted.y + p.y + reach * d.y + 3.5},
-             molecule.atoms[i].label,
+    const Point at{shifted.x + p.x + reach * d.x, shifted.y + p.y + reach * d.y + 3.5};
+    svg.text(at, molecule.atoms[i].label,
              " class=\"atom\" font-size=\"10\" text-anchor=\"middle\" fill=\"#555555\"");
+    // The pi atom's number, small beside its element, as the summary and the JSON number it.
+    if (const std::string number = pi_number(molecule.atoms[i]); !number.empty()) {
+      svg.text({at.x + 0.5 * text_width(molecule.atoms[i].label, 10) + 0.5, at.y + 2}, number,
+               " class=\"atom-number\" font-size=\"7\" fill=\"#555555\"");
+    }
   }
   const double caption_y = origin.y + cell.placement.height;
   svg.text({origin.x + cell.width / 2, caption_y + 14}, first_caption(results, orbital),

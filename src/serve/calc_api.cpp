@@ -51,7 +51,9 @@ int orbital_number(const std::string& file_name) {
   return error == std::errc() && std::string_view(end) == ".svg" ? number : 0;
 }
 
-void write_pictures(JsonWriter& json, const MoleculePictures& pictures) {
+// The pictures by name; "orbitals" holds one entry an orbital, in orbital order, null for one a
+// large molecule's pictures leave out.
+void write_pictures(JsonWriter& json, const MoleculePictures& pictures, std::size_t orbitals) {
   json.key("pictures");
   json.begin_object();
   if (!pictures.error.empty()) {
@@ -60,21 +62,25 @@ void write_pictures(JsonWriter& json, const MoleculePictures& pictures) {
     json.end_object();
     return;
   }
-  std::vector<std::pair<int, const std::string*>> orbitals;
+  std::vector<const std::string*> drawn(orbitals, nullptr);
   for (const pictures::NamedPicture& image : pictures.images) {
     if (image.file_name == "levels.svg" || image.file_name == "diagram.svg") {
       json.key(image.file_name.substr(0, image.file_name.size() - 4));
       json.value(image.svg);
-    } else if (const int number = orbital_number(image.file_name); number > 0) {
-      orbitals.emplace_back(number, &image.svg);
+    } else if (const int number = orbital_number(image.file_name);
+               number > 0 && static_cast<std::size_t>(number) <= orbitals) {
+      drawn[static_cast<std::size_t>(number) - 1] = &image.svg;
     }
   }
-  std::sort(orbitals.begin(), orbitals.end());
   json.key("orbitals");
   json.begin_array();
-  for (const auto& [number, svg] : orbitals)
-    json.value(*svg);
+  for (const std::string* svg : drawn)
+    svg != nullptr ? json.value(*svg) : json.null();
   json.end_array();
+  if (!pictures.warning.empty()) {
+    json.key("warning");
+    json.value(pictures.warning);
+  }
   json.end_object();
 }
 
@@ -88,7 +94,8 @@ std::string document_of(const CalcRequest& request, const Calculation& calculati
   JsonWriter json(extra);
   json.begin_object();
   if (request.pictures) {
-    write_pictures(json, draw_pictures(request.job, origin, calculation, PictureForms{}));
+    write_pictures(json, draw_pictures(request.job, origin, calculation, PictureForms{}),
+                   calculation.results.Eigenvalues.size());
   }
   if (request.report) {
     json.key("report");

@@ -264,6 +264,9 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
   // calculations still leaves some to answer the page, the health check and the 503s.
   const unsigned handlers = capacity + 8;
   server.new_task_queue = [handlers] { return new httplib::ThreadPool(handlers); };
+  // A response's head and body go out as two writes: without this, the second waits for the
+  // client's delayed acknowledgement of the first, some 40 ms.
+  server.set_tcp_nodelay(true);
   server.set_payload_max_length(kMaxBody);
   server.set_read_timeout(10);
   server.set_write_timeout(10);

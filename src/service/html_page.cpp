@@ -18,7 +18,7 @@ constexpr const char* kStyle =
     "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}"
     "table{border-collapse:collapse}td,th{border:1px solid #999;padding:.2em .6em;text-align:left}"
     "pre{background:#f4f4f4;padding:.6em;overflow-x:auto;font-size:.85em}"
-    "svg{max-width:100%;height:auto}"
+    "svg{width:100%;height:auto;max-height:36em}"
     ".picks a{margin-right:.5em}.picks a.shown{font-weight:bold}"
     ".js .orbital-view{display:none}.js .orbital-view.shown{display:block}"
     "@media print{.picks{display:none}.js .orbital-view{display:block}}";

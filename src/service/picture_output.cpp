@@ -104,6 +104,8 @@ MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& ori
     pictures.error = std::string("pictures not drawn: ") + error.what();
     return pictures;
   }
+  pictures.record = origin.record;
+  if (forms.html && forms.several) pictures.index_cells = index_cells(origin, calculation);
   if (forms.html) {
     PageParts parts{&origin, &calculation, &pictures.images, {}, classic_report_text(calculation)};
     append_summary(parts.summary, origin, calculation);
@@ -242,6 +244,22 @@ std::string PictureWriter::unique_name(const std::string& name) {
   return unique;
 }
 
+// "37-NSC 12345.html": the record's number first, so that the pages of a file sort in its order
+// and two records of one title differ; "index.html" is the index's own.
+std::string PictureWriter::unique_page(const MoleculePictures& pictures) {
+  const std::string base = safe_file_name(
+      pictures.record > 0 ? std::to_string(pictures.record) + "-" + pictures.name : pictures.name);
+  std::string page = base;
+  for (int n = 2; page == "index" || !pages_taken_.insert(page).second; ++n)
+    page = base + "-" + std::to_string(n);
+  return page + ".html";
+}
+
+std::string PictureWriter::finish() {
+  if (!forms_.html || !forms_.several || index_.empty()) return {};
+  return write_file(std::filesystem::path(*forms_.html) / "index.html", html_index_page(index_));
+}
+
 std::string PictureWriter::write(const MoleculePictures& pictures) {
   if (!pictures.error.empty()) return pictures.error;
   const std::string folder = forms_.several ? unique_name(pictures.name) : std::string();
@@ -258,9 +276,10 @@ std::string PictureWriter::write(const MoleculePictures& pictures) {
   if (forms_.html && !forms_.several) note(write_file(*forms_.html, pictures.html));
   if (forms_.html && forms_.several) {
     std::string made = make_folder(*forms_.html);
-    note(made.empty()
-             ? write_file(std::filesystem::path(*forms_.html) / (folder + ".html"), pictures.html)
-             : made);
+    const std::string page = unique_page(pictures);
+    if (made.empty()) index_.push_back({page, pictures.name, pictures.index_cells});
+    note(made.empty() ? write_file(std::filesystem::path(*forms_.html) / page, pictures.html)
+                      : made);
   }
   return error;
 }

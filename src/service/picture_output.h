@@ -9,6 +9,7 @@
 #include "pictures/picture_set.h"
 #include "service/calculation.h"
 #include "service/document.h"
+#include "service/html_index.h"
 #include "service/sources.h"
 
 namespace tavolen {
@@ -31,6 +32,8 @@ struct MoleculePictures {
   std::string html;                            ///< the page, when one is wanted
   std::string error;                           ///< why it could not be drawn
   std::string warning;                         ///< which pictures its size left out
+  std::size_t record = 0;   ///< its number in a file of several, which its page is named with
+  std::string index_cells;  ///< its line of the index of pages, when pages of several are wanted
 };
 
 /// Draws the pictures of a calculated molecule; never throws for a molecule that cannot be laid
@@ -57,12 +60,18 @@ class PictureWriter {
   explicit PictureWriter(const PictureForms& forms) : forms_(forms) {}
   /// Writes one molecule's pictures; the error message when a file could not be written.
   std::string write(const MoleculePictures& pictures);
+  /// Writes the index of the pages of several molecules (FILE/index.html), once every molecule
+  /// is written; the error message when it could not be written.
+  std::string finish();
 
  private:
   std::string unique_name(const std::string& name);
+  std::string unique_page(const MoleculePictures& pictures);
 
   PictureForms forms_;
   std::set<std::string> taken_;
+  std::set<std::string> pages_taken_;
+  std::vector<IndexEntry> index_;
 };
 
 }  // namespace tavolen

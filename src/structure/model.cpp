@@ -228,7 +228,17 @@ double bond_k(const PiAtom& a, const PiAtom& b, const ParameterSet& params) {
                        ") has no k in set " + params.name + set_hint(params));
 }
 
-void add_atoms(const Perception& perception, const ParameterSet& params, HuckelModel& model) {
+// Whether the molecule's formal charges add up to zero: a zwitterion (a nitro group, an N-oxide,
+// a betaine) is no ion, and its charge-separated structure is a Kekulé reference like any other.
+bool is_neutral(const RDKit::ROMol& molecule) {
+  int charge = 0;
+  for (const RDKit::Atom* atom : molecule.atoms())
+    charge += atom->getFormalCharge();
+  return charge == 0;
+}
+
+void add_atoms(const Perception& perception, const ParameterSet& params, HuckelModel& model,
+               bool neutral) {
   for (std::size_t i = 0; i < perception.atoms.size(); ++i) {
     const RDKit::Atom& atom = *perception.atoms[i];
     const std::string& type = perception.types[i];
@@ -245,7 +255,7 @@ void add_atoms(const Perception& perception, const ParameterSet& params, HuckelM
               electrons_of(type, atom),
               static_cast<int>(atom.getTotalNumHs()),
               atom.getFormalCharge()};
-    if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1) {
+    if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1 && !neutral) {
       model.warnings.push_back("atom " + std::to_string(pi.structure_atom) + " (" + pi.element +
                                "-) is taken as a lone-pair atom of type " + type);
     }
@@ -316,9 +326,11 @@ double bonding_x(double h_a, double h_b, double k) {
 // each two-electron atom outside them at x = h.
 void add_localized_energy(const RDKit::ROMol& molecule, const Perception& perception,
                           HuckelModel& model) {
+  const bool neutral = is_neutral(molecule);
   for (const PiAtom& atom : model.atoms) {
-    if (atom.type == "C+" || atom.type == "C-" || atom.type.ends_with("+") ||
-        molecule.getAtomWithIdx(atom.structure_atom - 1)->getFormalCharge() != 0) {
+    const bool charged = atom.type == "C+" || atom.type == "C-" || atom.type.ends_with("+") ||
+                         molecule.getAtomWithIdx(atom.structure_atom - 1)->getFormalCharge() != 0;
+    if (charged && !neutral) {
       model.localized_reason = "delocalization energy not defined for an ion";
       return;
     }
@@ -370,7 +382,7 @@ HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& pa
   HuckelModel model;
   model.params = params.name;
   model.matrix = SquareMatrix(static_cast<int>(perception.atoms.size()));
-  add_atoms(perception, params, model);
+  add_atoms(perception, params, model, is_neutral(molecule));
   override_atoms(overrides, model);
   for (std::size_t i = 0; i < model.atoms.size(); ++i)
     model.matrix(static_cast<int>(i) + 1, static_cast<int>(i) + 1) = model.atoms[i].h;

@@ -85,7 +85,16 @@ TEST(CalcPictures, SeveralMoleculesGetFoldersNamedOnce) {
     folders.insert(entry.path().filename().string());
   EXPECT_EQ(folders, (std::set<std::string>{"_up_name", "_up_name-2", "hidden"}));
   EXPECT_TRUE(std::filesystem::exists(dir.file("shots/_up_name-2/orbital-6.png")));
-  EXPECT_TRUE(std::filesystem::exists(dir.file("pages/hidden.html")));
+  // Pages are named after their record and title, and listed in the index.
+  std::set<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("pages")))
+    pages.insert(entry.path().filename().string());
+  EXPECT_EQ(pages, (std::set<std::string>{"1-.._up_name.html", "2-.hidden.html",
+                                          "3-.._up_name.html", "index.html"}));
+  const std::string index = read_bytes(dir.file("pages/index.html"));
+  for (const char* link : {"href=\"1-.._up_name.html\">../up/name</a>",
+                           "href=\"2-.hidden.html\">.hidden</a>", "href=\"3-.._up_name.html\">"})
+    EXPECT_NE(index.find(link), std::string::npos) << link;
 }
 
 TEST(CalcPictures, PngIsTwiceTheSvgSize) {

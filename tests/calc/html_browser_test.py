@@ -59,7 +59,7 @@ def main():
                         "O=C1C=CC(=O)C=C1", "--html", str(work / "pages")],
                        check=True, stdout=subprocess.DEVNULL)
         pages = sorted((work / "pages").glob("*.html"))
-        assert len(pages) == 2, f"pages written: {pages}"
+        assert len(pages) == 3, f"pages written (two and the index): {pages}"
         for page in pages:
             check_page(page, work)
         print(f"{len(pages)} pages opened in chromium")

@@ -118,5 +118,29 @@ TEST(MolecularDiagram, StoppedCalculationGivesAPictureWithoutIndices) {
   EXPECT_EQ(find_all(svg, "text").back()->text, "no indices: every orbital holds electrons");
 }
 
+// The pi atoms' numbers stand small beside their elements, as the summary numbers them; an atom
+// outside the pi system has none, and a label that is the number already is not repeated.
+TEST(MolecularDiagram, PiAtomsCarryTheirNumbers) {
+  PictureMolecule elements = allyl();
+  const std::string carbon = "C";
+  for (pictures::PictureAtom& atom : elements.atoms)
+    atom.label = carbon;
+  elements.atoms.push_back({"C", 2.6, 0.5, -1, 0.0});  // a methyl outside the pi system
+  elements.bonds.push_back({2, 3});
+  PictureMolecule numbered = allyl();
+  for (pictures::PictureAtom& atom : numbered.atoms)
+    atom.label = std::to_string(atom.pi + 1);
+  const HuckelResults results = calculate(matrix_of(allyl()), 3);
+  for (const auto& [molecule, expected] :
+       std::vector<std::pair<PictureMolecule, std::vector<std::string>>>{
+           {elements, {"1", "2", "3"}}, {numbered, {}}}) {
+    const SvgElement svg = parse_svg(pictures::molecular_diagram_svg(molecule, results));
+    std::vector<std::string> numbers;
+    for (const SvgElement* number : find_all(svg, "text", "atom-number"))
+      numbers.push_back(number->text);
+    EXPECT_EQ(numbers, expected);
+  }
+}
+
 }  // namespace
 }  // namespace tavolen::testing

@@ -24,3 +24,8 @@ def test_notebook_runs_as_a_script():
 def test_help_explains_every_argument(function):
     for name in inspect.signature(function).parameters:
         assert f"\n    {name} :" in function.__doc__, name
+
+
+def test_the_version_is_the_programs(tavolen_program):
+    printed = tavolen_program("--version").stdout.decode().splitlines()[0]
+    assert printed == f"tavolen {tavolen.__version__}"

@@ -7,6 +7,7 @@ import os
 import pathlib
 import re
 import signal
+import socket
 import subprocess
 import time
 
@@ -17,12 +18,22 @@ def tavolen_binary():
     return os.environ.get("TAVOLEN_BINARY", str(SOURCE / "build" / "tavolen"))
 
 
+class Connection(http.client.HTTPConnection):
+    """http.client writes a request's head and its body apart (a browser does not): without
+    TCP_NODELAY the body waits for the server's delayed acknowledgement of the head, 40 ms."""
+
+    def connect(self):
+        super().connect()
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+
 class Lab:
     """One server process; its URL is known once it has said where it listens."""
 
-    def __init__(self, *options):
+    def __init__(self, *options, env=None):
         self.process = subprocess.Popen([tavolen_binary(), "serve", "--port", "0", *options],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        env=env)
         self.start_lines = []
         line = self.process.stdout.readline()
         self.start_lines.append(line)
@@ -35,7 +46,7 @@ class Lab:
 
     def connection(self, timeout=60):
         # http.client takes no proxy from the environment: the test talks to this machine only.
-        return http.client.HTTPConnection(self.host, self.port, timeout=timeout)
+        return Connection(self.host, self.port, timeout=timeout)
 
     def request(self, method, path, body=None, headers=None, connection=None):
         """(status, headers, body bytes) of one request."""

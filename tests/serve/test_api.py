@@ -2,6 +2,7 @@
 the parameter overrides, and every status a request can get."""
 
 import json
+import os
 import pathlib
 import signal
 import subprocess
@@ -10,11 +11,11 @@ import time
 
 import pytest
 
-from lab import Lab, tavolen_binary
+from lab import Lab, tavolen_binary, wait_until
 
 FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures"
-# Slow enough (a second or so with every picture) that requests overlap on a one-thread server.
-LONG_POLYENE = "C=C" * 145
+# Slow enough (half a second with every picture) that requests overlap on a one-thread server.
+LONG_POLYENE = "C=C" * 100
 JSON_HEADERS = {"Content-Type": "application/json"}
 
 
@@ -59,6 +60,16 @@ def test_pictures_are_svg_of_every_orbital(lab):
     assert len(pictures["orbitals"]) == len(document["orbitals"]) == 10
     assert all("<svg" in svg for svg in pictures["orbitals"])
     assert "NAtoms" in document["report"]
+
+
+def test_a_large_molecule_has_its_frontier_orbitals_drawn_in_their_places(lab):
+    status, document = lab.calc({"smiles": "C=C" * 105, "pictures": True})
+    assert status == 200
+    orbitals = document["pictures"]["orbitals"]
+    assert len(orbitals) == 210
+    drawn = [k for k, svg in enumerate(orbitals, 1) if svg is not None]
+    assert drawn == [document["homo"]["orbital"], document["lumo"]["orbital"]]
+    assert document["pictures"]["warning"]
 
 
 def test_user_text_is_escaped_in_the_pictures(lab):
@@ -117,7 +128,7 @@ def test_malformed_requests_get_400_naming_the_fault(lab, body, place):
 
 
 def test_a_refused_molecule_gets_422_with_the_command_line_message(lab, calc_json):
-    for smiles in ("c1ccccc1x", "CC", LONG_POLYENE + "C=C" * 6):
+    for smiles in ("c1ccccc1x", "CC", "C=C" * 151):
         status, answer = lab.calc({"smiles": smiles})
         code, _, err = calc_json("--smiles", smiles, "--max-atoms", "300")
         assert status == 422 and code == 2
@@ -235,3 +246,18 @@ def test_usage_errors_exit_64():
         done = subprocess.run([tavolen_binary(), "serve", *args], capture_output=True, text=True)
         assert done.returncode == 64, args
         assert "tavolen serve --help" in done.stderr
+
+
+def test_open_hands_the_address_to_the_desktop(tmp_path):
+    # A stand-in xdg-open that writes down what it was given.
+    opened = tmp_path / "opened"
+    opener = tmp_path / "xdg-open"
+    opener.write_text(f'#!/bin/sh\nprintf %s "$1" > "{opened}"\n')
+    opener.chmod(0o755)
+    env = dict(os.environ, PATH=f"{tmp_path}:{os.environ.get('PATH', '')}")
+    server = Lab("--open", env=env)
+    try:
+        assert wait_until(lambda: opened.exists() and opened.read_text())
+        assert opened.read_text() == server.url + "/"
+    finally:
+        assert server.stop() == 0

@@ -48,17 +48,26 @@ def wait(driver, condition, seconds=20):
     return WebDriverWait(driver, seconds).until(lambda d: condition(d))
 
 
+# Read in one script each, so that a redraw between two element look-ups cannot leave one stale.
 def levels(driver):
-    return driver.find_elements(By.CSS_SELECTOR, "#levels [data-level]")
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#levels [data-level]')]"
+        ".map(e => e.getAttribute('data-level'))")
 
 
 def level_xs(driver):
-    return [float(e.get_attribute("data-x")) for e in levels(driver)]
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#levels [data-level]')]"
+        ".map(e => Number(e.getAttribute('data-x')))")
 
 
 def orbital_numbers(driver):
-    return [e.get_attribute("data-orbital")
-            for e in driver.find_elements(By.CSS_SELECTOR, "#orbital > .picture")]
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#orbital > .picture')].map(e => e.dataset.orbital)")
+
+
+def click_level(driver, k):
+    driver.find_element(By.CSS_SELECTOR, f"#levels [data-level='{k}']").click()
 
 
 def type_smiles(driver, smiles):
@@ -75,9 +84,9 @@ def test_the_lab_page(lab, browser):
     wait(browser, lambda d: len(levels(d)) == 10)
     assert browser.find_element(By.CSS_SELECTOR, "#diagram svg")
     # The HOMO's level is shown first.
-    assert orbital_numbers(browser) == ["5"]
+    wait(browser, lambda d: orbital_numbers(d) == ["5"])
 
-    levels(browser)[0].click()
+    click_level(browser, 1)
     wait(browser, lambda d: orbital_numbers(d) == ["1"])
     browser.find_element(By.ID, "levels").send_keys(Keys.ARROW_UP)
     wait(browser, lambda d: orbital_numbers(d) == ["2"])
@@ -133,7 +142,7 @@ def test_a_link_opens_its_molecule(lab, browser):
     wait(browser, lambda d: len(levels(d)) == 4)
     assert browser.find_element(By.ID, "smiles").get_attribute("value") == "C=CC=C"
     assert browser.find_element(By.ID, "params").get_attribute("value") == "van-catledge"
-    assert orbital_numbers(browser) == ["3"]
+    wait(browser, lambda d: orbital_numbers(d) == ["3"])
     # Script errors and refused loads (the CSP), not the statuses the tests asked for, nor the
     # editor's loader, whose inline script and eval the page's policy refuses.
     console = [entry for entry in browser.get_log("browser")

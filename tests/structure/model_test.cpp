@@ -186,6 +186,32 @@ TEST(StructureModel, TripleBondIsComputedWithItsAssumptionStated) {
   EXPECT_EQ(calculation.model.electrons, 8);
 }
 
+struct ChargeCase {
+  const char* name;
+  const char* smiles;
+  bool ion;  // warned about as an ion, with no delocalization energy
+};
+
+// Charges that add up to zero make no ion: the charge-separated structure is the reference.
+const ChargeCase kCharges[] = {
+    {"nitrobenzene", "c1ccccc1[N+](=O)[O-]", false}, {"pyridine N-oxide", "[O-][n+]1ccccc1", false},
+    {"a betaine", "C[N+](C)(C)CC(=O)[O-]", false},   {"an enolate", "C=CC=C[O-]", true},
+    {"the allyl cation", "C=C[CH2+]", true},
+};
+
+TEST(StructureModel, ZwitterionsAreNoIons) {
+  for (const ChargeCase& row : kCharges) {
+    SCOPED_TRACE(row.name);
+    const Calculation calculation = calculated(row.smiles);
+    bool warned = false;
+    for (const std::string& warning : calculation.model.warnings)
+      warned = warned || warning.find("for an ion") != std::string::npos ||
+               warning.find("lone-pair atom") != std::string::npos;
+    EXPECT_EQ(warned, row.ion);
+    EXPECT_EQ(calculation.delocalization_energy.has_value(), !row.ion);
+  }
+}
+
 HuckelModel overridden(const std::string& smiles, const ParameterOverrides& overrides) {
   return build_model(*parse_smiles(smiles).molecule, shipped_set("streitwieser"), kDefaultMaxAtoms,
                      overrides);

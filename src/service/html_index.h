@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "service/calculation.h"
+#include "service/document.h"
+
+namespace tavolen {
+
+/// One molecule's line in the index of a folder of pages.
+struct IndexEntry {
+  std::string page;   ///< the page's file name in the folder
+  std::string name;   ///< what the link says
+  std::string cells;  ///< its results as table cells, from index_cells()
+};
+
+/// The results a molecule's line of the index shows, as HTML table cells: record, source, pi
+/// atoms, HOMO and LUMO x, gap and E_pi.
+std::string index_cells(const MoleculeOrigin& origin, const Calculation& calculation);
+
+/// The page `index.html` of a folder of pages: a table of every molecule with a link to its page.
+std::string html_index_page(const std::vector<IndexEntry>& entries);
+
+}  // namespace tavolen
