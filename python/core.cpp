@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@
 #include "service/document.h"
 #include "service/resources.h"
 #include "service/settings.h"
+#include "service/thread_limit.h"
+#include "structure/model.h"
 #include "textio/encoding.h"
 #include "textio/layout.h"
 
@@ -55,9 +58,12 @@ struct Changes {
 };
 
 CalcSettings settings_of(const Parameters& parameters, std::optional<int> electrons,
-                         const Changes& changes) {
+                         long long max_atoms, const Changes& changes) {
+  if (max_atoms < 1)
+    throw py::value_error("bad value '" + std::to_string(max_atoms) + "' for max_atoms");
   SettingsRequest request;
   request.electrons = electrons;
+  request.max_atoms = max_atoms;
   request.changes = {changes.charge, changes.twists, changes.omega};
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
@@ -72,7 +78,20 @@ Source refused(std::string message, ErrorKind kind) {
   return source;
 }
 
-Source matrix_source(py::handle object) {
+// The rows of a matrix-like object, found without converting it: a matrix past max_atoms is
+// refused before it is copied.
+py::ssize_t rows_of(py::handle object) {
+  if (py::isinstance<py::array>(object)) {
+    const py::array array = py::reinterpret_borrow<py::array>(object);
+    return array.ndim() > 0 ? array.shape(0) : 0;
+  }
+  return static_cast<py::ssize_t>(py::len(object));
+}
+
+Source matrix_source(py::handle object, long long max_atoms) {
+  if (const py::ssize_t rows = rows_of(object); rows > max_atoms) {
+    return refused(python_message(too_many_atoms_message(rows, max_atoms)), ErrorKind::kValue);
+  }
   py::array_t<double, py::array::f_style | py::array::forcecast> array;
   try {
     array = py::array_t<double, py::array::f_style | py::array::forcecast>::ensure(object);
@@ -103,7 +122,7 @@ bool is_rdkit_object(py::handle object) {
 
 // What a Python object is as a source: the tests run in this order, so that a string naming an
 // existing file is that file and any other string a SMILES.
-Source source_of(py::handle object) {
+Source source_of(py::handle object, long long max_atoms) {
   Source source;
   if (py::isinstance<py::str>(object)) {
     source.text = object.cast<std::string>();
@@ -129,7 +148,7 @@ Source source_of(py::handle object) {
   }
   if (py::isinstance<py::array>(object) || py::isinstance<py::list>(object) ||
       py::isinstance<py::tuple>(object)) {
-    return matrix_source(object);
+    return matrix_source(object, max_atoms);
   }
   return refused(
       "a source is a SMILES string, a file name or path, an RDKit Mol or a square "
@@ -164,9 +183,9 @@ const Calculation& calculation_of(const Outcome& outcome) {
 }
 
 Shared calc(py::handle object, const Parameters& parameters, std::optional<int> electrons,
-            const Changes& changes) {
-  const CalcSettings settings = settings_of(parameters, electrons, changes);
-  const Source source = source_of(object);
+            long long max_atoms, const Changes& changes) {
+  const CalcSettings settings = settings_of(parameters, electrons, max_atoms, changes);
+  const Source source = source_of(object, max_atoms);
   auto outcome = std::make_shared<Outcome>();
   {
     py::gil_scoped_release unlocked;
@@ -341,9 +360,19 @@ py::object omega_of(const std::optional<OmegaResult>& omega) {
 /// A calc_many run: its threads, and the chunks given to them.
 class Batch {
  public:
-  Batch(const Parameters& parameters, std::optional<int> electrons, const Changes& changes,
-        unsigned threads)
-      : runner_(std::make_unique<Runner>(settings_of(parameters, electrons, changes), threads)) {}
+  Batch(const Parameters& parameters, std::optional<int> electrons, long long threads,
+        long long max_atoms, const Changes& changes)
+      : max_atoms_(max_atoms) {
+    if (threads < 1)
+      throw py::value_error("bad value '" + std::to_string(threads) + "' for processes");
+    if (std::string refusal =
+            thread_count_refusal(static_cast<unsigned long long>(threads), "processes");
+        !refusal.empty()) {
+      throw py::value_error(refusal);
+    }
+    runner_ = std::make_unique<Runner>(settings_of(parameters, electrons, max_atoms, changes),
+                                       static_cast<unsigned>(threads));
+  }
 
   /// Reads the sources (with the GIL) and queues them; returns the chunk to wait for.
   std::shared_ptr<Chunk> submit(const py::list& objects) {
@@ -351,7 +380,7 @@ class Batch {
     std::vector<Source> sources;
     sources.reserve(objects.size());
     for (py::handle object : objects)
-      sources.push_back(source_of(object));
+      sources.push_back(source_of(object, max_atoms_));
     auto chunk = std::make_shared<Chunk>(std::move(sources));
     runner_->submit(chunk);
     return chunk;
@@ -365,10 +394,23 @@ class Batch {
   }
 
  private:
+  long long max_atoms_;
   std::unique_ptr<Runner> runner_;
 };
 
+// Waits for the chunk a slice at a time, taking the GIL between slices to let a signal's
+// handler run: Ctrl+C raises KeyboardInterrupt at once, not once the whole chunk is done.
 std::vector<Shared> take(Chunk& chunk) {
+  constexpr std::chrono::milliseconds kSlice{50};
+  for (;;) {
+    bool done = false;
+    {
+      py::gil_scoped_release unlocked;
+      done = chunk.wait_for(kSlice);
+    }
+    if (done) break;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
   py::gil_scoped_release unlocked;
   return chunk.take();
 }
@@ -394,12 +436,15 @@ PYBIND11_MODULE(_core, module) {
            py::arg("charge"), py::arg("twists"), py::arg("omega"));
 
   module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
-             py::arg("changes"));
+             py::arg("max_atoms"), py::arg("changes"));
+  module.def("max_threads", &max_thread_count);
+  module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
   py::class_<Batch>(module, "Batch")
-      .def(py::init<const Parameters&, std::optional<int>, const Changes&, unsigned>(),
-           py::arg("params"), py::arg("electrons"), py::arg("changes"), py::arg("threads"))
+      .def(py::init<const Parameters&, std::optional<int>, long long, long long, const Changes&>(),
+           py::arg("params"), py::arg("electrons"), py::arg("threads"), py::arg("max_atoms"),
+           py::arg("changes"))
       .def("submit", &Batch::submit, py::arg("sources"))
       .def("close", &Batch::close);
   module.def(

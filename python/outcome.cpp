@@ -53,6 +53,7 @@ std::shared_ptr<RDKit::RWMol> kekule_copy(const RDKit::ROMol& molecule) {
 }
 
 Calculation from_molecule(const Source& source, const CalcSettings& settings, Outcome& outcome) {
+  refuse_large_pi_system(*source.molecule, settings.max_atoms);
   std::shared_ptr<RDKit::RWMol> copy = kekule_copy(*source.molecule);
   HuckelModel model =
       build_model(copy ? *copy : *source.molecule, settings.params, settings.max_atoms);
@@ -118,6 +119,13 @@ Calculation calculation_of(const Source& source, const CalcSettings& settings, O
 
 }  // namespace
 
+std::string python_message(std::string message) {
+  constexpr std::string_view kOption = "--max-atoms ";
+  if (const std::size_t at = message.find(kOption); at != std::string::npos)
+    message.replace(at, kOption.size(), "max_atoms=");
+  return message;
+}
+
 Outcome compute(const Source& source, const CalcSettings& settings) {
   Outcome outcome;
   try {
@@ -137,6 +145,7 @@ Outcome compute(const Source& source, const CalcSettings& settings) {
     outcome.error = error.what();
     outcome.error_kind = ErrorKind::kValue;
   }
+  outcome.error = python_message(std::move(outcome.error));
   outcome.calculation.reset();
   outcome.structure.reset();
   outcome.molecule.reset();

@@ -26,7 +26,7 @@ struct Source {
   enum class Kind { kSmiles, kFile, kMolecule, kMatrix, kRefused };
   Kind kind = Kind::kRefused;
   std::string text;  ///< the SMILES, or the file's name
-  /// The molecule of an RDKit Mol: the Python object's own (kept alive by the caller) or one
+  /// The molecule of an RDKit Mol: a copy of the Python object's, made under the GIL, or one
   /// read from its pickle.
   std::shared_ptr<const RDKit::ROMol> molecule;
   SquareMatrix matrix;  ///< a NumPy matrix, already checked square
@@ -51,6 +51,9 @@ struct Outcome {
   ErrorKind error_kind = ErrorKind::kNone;
   int error_number = 0;  ///< errno of a file that cannot be read
 };
+
+/// A message as Python shows it: the limits named by their keyword arguments.
+std::string python_message(std::string message);
 
 /// Calculates one source; never throws: a refusal is the outcome's error.
 Outcome compute(const Source& source, const CalcSettings& settings);

@@ -49,8 +49,10 @@ std::shared_ptr<const RDKit::ROMol> pickled_molecule(PyObject* object) {
 }  // namespace
 
 std::shared_ptr<const RDKit::ROMol> rdkit_molecule(PyObject* object) {
+  // Copied while the GIL is held: another Python thread may edit the molecule while this one
+  // is calculated without it.
   if (const RDKit::ROMol* molecule = wrapped_molecule(object)) {
-    return std::shared_ptr<const RDKit::ROMol>(molecule, [](const RDKit::ROMol*) {});
+    return std::make_shared<const RDKit::ROMol>(*molecule);
   }
   return pickled_molecule(object);
 }

@@ -10,9 +10,9 @@ class ROMol;
 
 namespace tavolen::python {
 
-/// The C++ molecule of an RDKit Python Mol: the object's own when RDKit's Boost.Python wrapper
-/// hands it out (valid while the object lives), else one read from its binary pickle. Null when
-/// the object is no Mol. Needs the GIL.
+/// The C++ molecule of an RDKit Python Mol: a copy of the object's own when RDKit's Boost.Python
+/// wrapper hands it out, else one read from its binary pickle, so that no other thread's edit
+/// reaches it. Null when the object is no Mol. Needs the GIL.
 std::shared_ptr<const RDKit::ROMol> rdkit_molecule(PyObject* object);
 
 }  // namespace tavolen::python

@@ -29,6 +29,11 @@ void empty(Graveyard& graveyard, bool close) {
 
 }  // namespace
 
+bool Chunk::wait_for(std::chrono::milliseconds time) {
+  std::unique_lock lock(mutex_);
+  return finished_.wait_for(lock, time, [&] { return done_.load() == sources_.size(); });
+}
+
 std::vector<SharedOutcome> Chunk::take() {
   {
     std::unique_lock lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -30,6 +31,8 @@ class Chunk {
       : sources_(std::move(sources)), outcomes_(sources_.size()) {}
   /// Waits until every outcome is there (call without the GIL) and hands them over.
   std::vector<SharedOutcome> take();
+  /// Waits at most `time` for every outcome (call without the GIL); whether they are there.
+  bool wait_for(std::chrono::milliseconds time);
 
  private:
   friend class Runner;

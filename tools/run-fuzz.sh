@@ -11,7 +11,7 @@ seconds=${FUZZ_SECONDS:-60}
 
 cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVOLEN_FUZZ=ON -DTAVOLEN_TESTS=OFF -DTAVOLEN_GUI=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target fuzz_reader fuzz_layout fuzz_run fuzz_structure
+cmake --build "$build_dir" -j "$(nproc)" --target fuzz_reader fuzz_layout fuzz_run fuzz_structure fuzz_records
 
 failed=()
 fuzz() {
@@ -44,6 +44,7 @@ fuzz run fuzz/corpus/reader 8192
 # RDKit 2022.09 leaks the half-built molecule when a malformed molfile throws in the middle of
 # its atom block; that leak is RDKit's, so leak detection is off for this target alone.
 ASAN_OPTIONS=detect_leaks=0 fuzz structure fuzz/corpus/structure 8192 -detect_leaks=0
+ASAN_OPTIONS=detect_leaks=0 fuzz records fuzz/corpus/records 8192 -detect_leaks=0
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzzing found problems in: ${failed[*]} (inputs in $build_dir/fuzz-artifacts/)" >&2

@@ -94,6 +94,7 @@ class Bond(NamedTuple):
 
 _IN_FLIGHT = 8
 _DEFAULT_SET = "streitwieser"
+_DEFAULT_MAX_ATOMS = _core.DEFAULT_MAX_ATOMS
 _named_sets: dict = {}
 _named_sets_lock = threading.Lock()
 
@@ -114,6 +115,14 @@ def _parameters(params) -> "_core.Parameters":
         if loaded is None:
             loaded = _named_sets[params] = _core.Parameters(params)
         return loaded
+
+
+def _max_atoms(max_atoms) -> int:
+    if max_atoms is None:
+        return _DEFAULT_MAX_ATOMS
+    if isinstance(max_atoms, bool) or not hasattr(max_atoms, "__index__"):
+        raise TypeError("max_atoms is a whole number, not " + type(max_atoms).__name__)
+    return max_atoms.__index__()
 
 
 def _whole(value, name: str) -> int:
@@ -347,7 +356,8 @@ _PASSED_THROUGH = frozenset({
 })
 
 
-def calc(source, params=None, electrons=None, charge=None, twist=None, omega=None) -> Result:
+def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist=None,
+         omega=None) -> Result:
     """Calculates one molecule by the simple Hückel method.
 
     The calculation runs without the GIL, so that calls on several threads run side by side.
@@ -371,6 +381,9 @@ def calc(source, params=None, electrons=None, charge=None, twist=None, omega=Non
         matrix, which carry their own parameters.
     electrons : int, optional
         The pi-electron count, instead of the molecule's own (required for a matrix).
+    max_atoms : int, optional
+        The largest pi system calculated (10000 by default); a larger one, or a matrix of more
+        rows, is refused before it is copied or its Kekulé structure looked for.
     charge : int, optional
         The molecule's pi electrons less ``charge`` (+1 the radical cation); not together
         with ``electrons``.
@@ -405,11 +418,11 @@ def calc(source, params=None, electrons=None, charge=None, twist=None, omega=Non
     array([ 1.61803399,  0.61803399, -0.61803399, -1.61803399])
     """
     return Result(_core.calc(source, _parameters(params), _electrons(electrons),
-                             _changes(charge, twist, omega)))
+                             _max_atoms(max_atoms), _changes(charge, twist, omega)))
 
 
 def calc_many(sources: Iterable, params=None, electrons=None,
-              processes: Optional[int] = None, charge=None, twist=None,
+              processes: Optional[int] = None, max_atoms=None, charge=None, twist=None,
               omega=None) -> Iterator[Result]:
     """Calculates many molecules in parallel, yielding their results in input order.
 
@@ -427,7 +440,9 @@ def calc_many(sources: Iterable, params=None, electrons=None,
     electrons : int, optional
         The pi-electron count for every source, as in :func:`calc`.
     processes : int, optional
-        How many threads calculate; every core by default.
+        How many threads calculate; every core by default, at most four a core (and 1024).
+    max_atoms : int, optional
+        The largest pi system calculated, as in :func:`calc`.
     charge : int, optional
         For every source, as in :func:`calc`.
     twist : list of (int, int), optional
@@ -449,10 +464,8 @@ def calc_many(sources: Iterable, params=None, electrons=None,
         processes = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") \
             else os.cpu_count() or 1
     processes = _electrons(processes)
-    if processes < 1:
-        raise ValueError(f"bad value '{processes}' for processes")
-    batch = _core.Batch(_parameters(params), _electrons(electrons),
-                        _changes(charge, twist, omega), processes)
+    batch = _core.Batch(_parameters(params), _electrons(electrons), processes,
+                        _max_atoms(max_atoms), _changes(charge, twist, omega))
     return _results(batch, iter(sources), max(64, 32 * processes))
 
 

@@ -109,13 +109,14 @@ class Result:
     def _repr_html_(self) -> Optional[str]: ...
 
 def calc(source: Source, params: _Params = None, electrons: Optional[int] = None,
-         charge: Optional[int] = None, twist: Optional[Sequence[Tuple[int, int]]] = None,
-         omega: _Omega = None) -> Result:
+         max_atoms: Optional[int] = None, charge: Optional[int] = None,
+         twist: Optional[Sequence[Tuple[int, int]]] = None, omega: _Omega = None) -> Result:
     """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons)."""
 
 def calc_many(sources: Iterable[Source], params: _Params = None,
               electrons: Optional[int] = None,
-              processes: Optional[int] = None, charge: Optional[int] = None,
+              processes: Optional[int] = None,
+              max_atoms: Optional[int] = None, charge: Optional[int] = None,
               twist: Optional[Sequence[Tuple[int, int]]] = None,
               omega: _Omega = None) -> Iterator[Result]:
     """Calculates many molecules on threads, yielding results in input order."""

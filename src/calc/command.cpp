@@ -54,17 +54,17 @@ int usage_error(const std::string& message) {
 // be drawn counts as refused.
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
                     bool quiet = false) {
-  if (!pictures.warning.empty() && !quiet) tell(pictures.name + ": " + pictures.warning);
+  if (!pictures.warning.empty() && !quiet)
+    tell(quoted_name(pictures.name) + ": " + pictures.warning);
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
-  if (!quiet || pictures.error.empty()) tell(pictures.name + ": " + error);
+  if (!quiet || pictures.error.empty()) tell(quoted_name(pictures.name) + ": " + error);
   if (!pictures.error.empty()) refused = true;
   return !pictures.error.empty();
 }
 
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
-int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm form,
-                     unsigned threads, Sink& sink, bool quiet,
+int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned threads, bool quiet,
                      std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
@@ -80,19 +80,14 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, OutputForm f
       misused = misused || output.usage;
       ++refusals;
     }
-    if (!output.text.empty()) {
-      if (form == OutputForm::kSummary && done > 0) sink.write("\n");
-      sink.write(output.text);
-    }
     for (std::size_t r = 0; r < records.size() && r < output.records.size(); ++r)
-      records[r]->write(output.records[r]);
+      records[r]->add(output.records[r]);
     // The pictures after the text: a picture that fails has its molecule's results written.
     if (output.pictures) unwritten |= !write_pictures(pictures, *output.pictures, refused, quiet);
     if (++done % 256 == 0) progress.update(done, queue.fraction());
   };
   compute_in_order(
-      queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, form); },
-      write);
+      queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings); }, write);
   progress.finish();
   if (std::string error = pictures.finish(); !error.empty()) {
     std::fprintf(stderr, "tavolen: %s\n", error.c_str());
@@ -187,11 +182,11 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     const std::string reason = refusal_reason(error);
     tell(refusal_line(origin, reason));
     for (std::size_t r = 0; r < records.size(); ++r)
-      records[r]->write(settings.records[r]->refused(*job, origin, reason));
+      records[r]->add(settings.records[r]->refused(*job, origin, reason));
     return kRefused;
   }
   for (std::size_t r = 0; r < records.size(); ++r)
-    records[r]->write(settings.records[r]->computed(*job, origin, calculation));
+    records[r]->add(settings.records[r]->computed(*job, origin, calculation));
   // Each output is written whatever became of the others.
   bool unwritten = false;
   if (options.report) {
@@ -228,15 +223,26 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   return refused ? kRefused : kSuccess;
 }
 
-// Closes the record files; a file that could not be written makes the run's status 1.
-int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status) {
+// Closes the record files (an old file stays as it was unless `keep`); a file that could not be
+// written makes the run's status 1.
+int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status,
+                   bool keep = true) {
   for (const std::unique_ptr<RecordFile>& file : records) {
-    if (std::string error = file->finish(); !error.empty()) {
+    if (std::string error = file->finish(keep); !error.empty()) {
       tell(error);
       status = kFailure;
     }
   }
   return status;
+}
+
+// The stream every molecule goes to first: the JSON lines, else the summary on standard output
+// unless a table or an SD file is asked for.
+void add_main_stream(CalcOptions& options, CalcSettings& settings) {
+  const char* kind = options.jsonl ? "--jsonl" : options.records.empty() ? "summary" : nullptr;
+  if (kind == nullptr) return;
+  options.records.insert(options.records.begin(), {kind, options.jsonl.value_or("-")});
+  settings.records.insert(settings.records.begin(), record_format_for(kind));
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -288,10 +294,11 @@ int run_calc_command(std::span<const std::string> args) {
   }
   if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
-  const std::optional<CalcSettings> settings = settings_of(options, status);
+  std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
   limit_threads(options, false);
   JobQueue queue(std::move(options.inputs), options.reading);
+  if (!options.json && !options.report) add_main_stream(options, *settings);
   std::vector<std::unique_ptr<RecordFile>> records;
   for (std::size_t r = 0; r < options.records.size(); ++r) {
     records.push_back(
@@ -304,26 +311,9 @@ int run_calc_command(std::span<const std::string> args) {
   if (options.json || options.report) {
     return finish_records(records, single_molecule(queue, options, *settings, records));
   }
-  // The summary goes to standard output only when no other output is asked for.
-  const OutputForm form = options.jsonl              ? OutputForm::kJsonLine
-                          : !options.records.empty() ? OutputForm::kNone
-                                                     : OutputForm::kSummary;
-  Sink sink(options.jsonl ? *options.jsonl : "-");
-  if (!sink.error().empty()) {
-    tell(sink.error());
-    return kFailure;
-  }
-  status = stream_molecules(queue, *settings, form, options.threads, sink, options.quiet, records);
+  status = stream_molecules(queue, *settings, options.threads, options.quiet, records);
   // A file that could not be read leaves the old outputs as they were.
-  if (queue.unreadable()) {
-    for (const std::unique_ptr<RecordFile>& file : records)
-      file->finish(false);
-  }
-  if (std::string error = sink.finish(!queue.unreadable()); !error.empty()) {
-    tell(error);
-    return kFailure;
-  }
-  return finish_records(records, status);
+  return finish_records(records, status, !queue.unreadable());
 }
 
 }  // namespace tavolen
@@ -356,7 +346,7 @@ int run_build_command(std::span<const std::string> args) {
   try {
     text = classic_input_text(calculate_job(*job, *settings).model);
   } catch (const std::exception&) {
-    tell(process_job(*job, *settings, OutputForm::kNone).error);
+    tell(process_job(*job, *settings).error);
     return kRefused;
   }
   Sink sink(*options.output);

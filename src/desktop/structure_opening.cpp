@@ -1,5 +1,7 @@
 #include "desktop/structure_opening.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -7,7 +9,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QThread>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "desktop/frame_window.h"
@@ -98,6 +103,33 @@ void ask_for_smiles(FrameWindow& frame) {
   show_outcome(frame, std::move(outcome));
 }
 
+// Calculates a file's molecules on a thread of their own, so that the window stays drawn while
+// they are read and calculated; a progress dialog offers to cancel (between molecules), and the
+// outcome is shown once the thread is done, unless it was cancelled.
+void calculate_file_in_background(FrameWindow& frame, const std::string& name) {
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  auto outcome = std::make_shared<StructureOutcome>();
+  auto* progress = new QProgressDialog(FrameWindow::tr("Reading and calculating the molecules..."),
+                                       FrameWindow::tr("Cancel"), 0, 0, &frame);
+  progress->setWindowTitle(FrameWindow::tr("Open Structure"));
+  progress->setWindowModality(Qt::WindowModal);
+  progress->setMinimumDuration(400);
+  QThread* thread = QThread::create(
+      [name, cancelled, outcome] { *outcome = calculate_file(name, cancelled.get()); });
+  QObject::connect(progress, &QProgressDialog::canceled, progress, [cancelled, progress] {
+    *cancelled = true;
+    progress->setLabelText(FrameWindow::tr("Cancelling..."));
+  });
+  QObject::connect(thread, &QThread::finished, &frame,
+                   [&frame, thread, progress, outcome, cancelled] {
+                     progress->hide();
+                     progress->deleteLater();
+                     thread->deleteLater();
+                     if (!*cancelled) show_outcome(frame, std::move(*outcome));
+                   });
+  thread->start();
+}
+
 void ask_for_file(FrameWindow& frame) {
   QFileDialog chooser(&frame, FrameWindow::tr("Open Structure File"));
   chooser.setAcceptMode(QFileDialog::AcceptOpen);
@@ -106,11 +138,8 @@ void ask_for_file(FrameWindow& frame) {
                           FrameWindow::tr("Hückel input files (*.dat)"),
                           FrameWindow::tr("All files (*)")});
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  StructureOutcome outcome =
-      calculate_file(QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString());
-  QApplication::restoreOverrideCursor();
-  show_outcome(frame, std::move(outcome));
+  calculate_file_in_background(
+      frame, QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString());
 }
 
 }  // namespace
@@ -122,16 +151,23 @@ StructureOutcome calculate_smiles(const std::string& smiles) {
   return outcome;
 }
 
-StructureOutcome calculate_file(const std::string& name) {
+StructureOutcome calculate_file(const std::string& name, const std::atomic<bool>* cancelled) {
   StructureOutcome outcome;
   const std::optional<CalcSettings> settings = default_settings(outcome);
   if (!settings) return outcome;
+  if (struct stat info{}; ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    outcome.problems.append(
+        FrameWindow::tr("%1: not a regular file (a folder, a FIFO or a device); it is not read")
+            .arg(QFile::decodeName(QByteArray::fromStdString(name))));
+    return outcome;
+  }
   MoleculeFile file(name);
   if (!file.error().empty()) {
     outcome.problems.append(from_utf8(file.error()));
     return outcome;
   }
   for (int read = 0; std::optional<MoleculeJob> job = file.next(); ++read) {
+    if (cancelled != nullptr && *cancelled) break;
     if (read == kMaxResultsWindows) {
       outcome.problems.append(FrameWindow::tr("%1: only the first %2 molecules are shown")
                                   .arg(QFile::decodeName(QByteArray::fromStdString(name)))

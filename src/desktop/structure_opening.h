@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ inline constexpr int kMaxResultsWindows = 10;
 /// Calculates the molecule of a SMILES with the default parameter set.
 StructureOutcome calculate_smiles(const std::string& smiles);
 /// Calculates the molecules of a .mol, .sdf, .smi (or classic input) file, up to
-/// kMaxResultsWindows of them.
-StructureOutcome calculate_file(const std::string& name);
+/// kMaxResultsWindows of them, stopping between molecules once `cancelled` is set. Only a regular
+/// file is read: a FIFO or a device would hold the reading without end.
+StructureOutcome calculate_file(const std::string& name,
+                                const std::atomic<bool>* cancelled = nullptr);
 
 /// Adds the File menu's entries that open a structure (a SMILES typed in, or a file chosen) to
 /// the frame; each molecule's results open in a window of their own.

@@ -140,6 +140,7 @@ struct PngRoutines {
   decltype(&rsvg_handle_render_document) render_document = nullptr;
   decltype(&g_error_free) error_free = nullptr;
   decltype(&g_object_unref) object_unref = nullptr;
+  decltype(&g_log_set_default_handler) set_log_handler = nullptr;
   decltype(&cairo_image_surface_create) image_surface_create = nullptr;
   decltype(&cairo_create) create = nullptr;
   decltype(&cairo_surface_write_to_png_stream) write_to_png_stream = nullptr;
@@ -173,6 +174,7 @@ PngRoutines load_png_routines() {
   bind(library, "rsvg_handle_render_document", routines.render_document, error);
   bind(library, "g_error_free", routines.error_free, error);
   bind(library, "g_object_unref", routines.object_unref, error);
+  bind(library, "g_log_set_default_handler", routines.set_log_handler, error);
   bind(library, "cairo_image_surface_create", routines.image_surface_create, error);
   bind(library, "cairo_create", routines.create, error);
   bind(library, "cairo_surface_write_to_png_stream", routines.write_to_png_stream, error);
@@ -181,9 +183,28 @@ PngRoutines load_png_routines() {
   return routines;
 }
 
+// What librsvg and GLib said while the current thread drew a PNG: kept for its error message
+// instead of written raw to standard error.
+thread_local std::string library_said;
+
+extern "C" void keep_library_message(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+  if (message != nullptr && library_said.empty()) library_said = message;
+}
+
 const PngRoutines& png_routines() {
-  static const PngRoutines routines = load_png_routines();
+  static const PngRoutines routines = [] {
+    PngRoutines loaded = load_png_routines();
+    if (loaded.error.empty()) loaded.set_log_handler(keep_library_message, nullptr);
+    return loaded;
+  }();
   return routines;
+}
+
+// The error of a PNG that failed, with what the library said about it.
+std::string with_library_message(std::string error) {
+  if (!library_said.empty() && error.find(library_said) == std::string::npos)
+    error += " (" + library_said + ")";
+  return error;
 }
 
 }  // namespace
@@ -194,13 +215,14 @@ std::string png_of_svg(const std::string& svg, std::string& error) {
     error = draw.error;
     return {};
   }
+  library_said.clear();
   GError* failure = nullptr;
   RsvgHandle* handle =
       draw.new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &failure);
   double width = 0;
   double height = 0;
   if (handle == nullptr || !draw.intrinsic_size(handle, &width, &height)) {
-    error = failure != nullptr ? failure->message : "the picture has no size";
+    error = with_library_message(failure != nullptr ? failure->message : "the picture has no size");
     if (failure != nullptr) draw.error_free(failure);
     if (handle != nullptr) draw.object_unref(handle);
     return {};
@@ -227,6 +249,7 @@ std::string png_of_svg(const std::string& svg, std::string& error) {
   draw.destroy(cairo);
   draw.surface_destroy(surface);
   draw.object_unref(handle);
+  if (!error.empty()) error = with_library_message(std::move(error));
   return png;
 }
 #else

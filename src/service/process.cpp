@@ -76,14 +76,6 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
   return model;
 }
 
-// A name as a message line quotes it: a SMILES of thousands of characters names its molecule
-// by its start.
-std::string excerpt(const std::string& name) {
-  constexpr std::size_t kMaxQuoted = 60;
-  if (name.size() <= kMaxQuoted) return name;
-  return std::string(utf8_prefix(name, kMaxQuoted - 3)) + "...";
-}
-
 // "FILE: record 37 (line 1841, NSC 12345)": in an SD file of thousands of records the record's
 // number and its title find it faster than a line number alone.
 std::string sd_record_place(const MoleculeOrigin& origin) {
@@ -124,11 +116,17 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) 
   return calculation;
 }
 
+std::string quoted_name(const std::string& name) {
+  constexpr std::size_t kMaxQuoted = 60;
+  if (name.size() <= kMaxQuoted) return name;
+  return std::string(utf8_prefix(name, kMaxQuoted - 3)) + "...";
+}
+
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason) {
   if (origin.properties) return sd_record_place(origin) + ": " + reason;
   std::string line = origin.source;
   if (!origin.name.empty() && origin.name != origin.source)
-    line += " (" + excerpt(origin.name) + ")";
+    line += " (" + quoted_name(origin.name) + ")";
   return line + ": " + reason;
 }
 
@@ -137,17 +135,12 @@ std::string refusal_reason(const std::exception& error) {
   return error.what();
 }
 
-MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form) {
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
   MoleculeOutput output;
   MoleculeOrigin origin = origin_of(job);
   std::string message;
   try {
     const Calculation calculation = calculate_job(job, settings);
-    if (form == OutputForm::kSummary) append_summary(output.text, origin, calculation);
-    if (form == OutputForm::kJsonLine) {
-      append_calculation_json(output.text, origin, calculation);
-      output.text.push_back('\n');
-    }
     for (const auto& format : settings.records)
       output.records.push_back(format->computed(job, origin, calculation));
     if (settings.pictures.any())
@@ -157,15 +150,10 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
     message = refusal_reason(error);
     output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
   }
-  output.text.clear();
   output.records.clear();
   output.error = refusal_line(origin, message);
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, message));
-  if (form == OutputForm::kJsonLine) {
-    append_error_json(output.text, origin, message);
-    output.text.push_back('\n');
-  }
   return output;
 }
 

@@ -23,11 +23,10 @@ struct CalcSettings {
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ModelChanges changes;                             ///< --charge, --twist, --omega
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
-  std::vector<std::shared_ptr<const RecordFormat>> records;  ///< --csv, --tsv, --sdf
+  /// The outputs of one record a molecule (summary, JSON lines, tables, SD), formatted on the
+  /// thread that calculated it.
+  std::vector<std::shared_ptr<const RecordFormat>> records;
 };
-
-/// How a run writes each molecule.
-enum class OutputForm { kSummary, kJsonLine, kNone };
 
 /// A molecule's outcome as the run writes it.
 struct MoleculeOutput {
@@ -53,11 +52,15 @@ Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
 /// Why a molecule was refused, from what calculating it threw.
 std::string refusal_reason(const std::exception& error);
 
+/// A name as a message line quotes it: a SMILES of thousands of characters by its start.
+std::string quoted_name(const std::string& name);
+
 /// "SOURCE (NAME): reason", the line naming a refused molecule.
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason);
 
-/// calculate_job with its outcome written in `form`; never throws for bad input.
-MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings, OutputForm form);
+/// calculate_job with its outcome in each of the settings' record formats and its pictures;
+/// never throws for bad input.
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings);
 
 /// The origin a job's results are written with.
 MoleculeOrigin origin_of(const MoleculeJob& job);

@@ -20,6 +20,9 @@ class RecordFormat {
   virtual ~RecordFormat() = default;
   /// What the file starts with (a table's header line); may be empty.
   virtual std::string header() const = 0;
+  /// What goes between a record and the one before it, once one has been written (the blank
+  /// line between two summaries); empty records take none.
+  virtual std::string separator() const { return {}; }
   /// The record of a calculated molecule.
   virtual std::string computed(const MoleculeJob& job, const MoleculeOrigin& origin,
                                const Calculation& calculation) const = 0;
@@ -28,9 +31,18 @@ class RecordFormat {
                               const std::string& reason) const = 0;
 };
 
-/// The formats of record files, by option: "--csv", "--tsv", "--sdf"; nothing for another.
-/// The one place a record file of a new kind is added.
+/// The formats of the outputs of one record a molecule, by option: "--jsonl", "--csv", "--tsv",
+/// "--sdf", and "summary" for the readable summary; nothing for another. The one place an output
+/// of a new kind is added.
 std::shared_ptr<const RecordFormat> record_format_for(std::string_view option);
+
+/// One JSON object a line: the document of a calculated molecule, {"source", "name", "error"}
+/// in a refused one's place.
+std::shared_ptr<const RecordFormat> jsonl_format();
+
+/// The readable summary of each calculated molecule, a blank line between two; nothing for a
+/// refused one, which is named on standard error.
+std::shared_ptr<const RecordFormat> summary_format();
 
 /// The comma-separated table (RFC 4180, CR LF line ends) or, with '\t', the tab-separated one.
 std::shared_ptr<const RecordFormat> table_format(char separator);
@@ -45,6 +57,8 @@ class RecordFile {
  public:
   /// Opens `path` and writes the format's header; `error()` says why when it cannot.
   RecordFile(std::string path, const RecordFormat& format);
+  /// Appends one molecule's record, after the format's separator when one came before.
+  void add(const std::string& record);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -59,6 +73,8 @@ class RecordFile {
 
  private:
   std::string path_;
+  std::string separator_;
+  bool any_ = false;  ///< a record was added, empty or not
   OutputFile file_;
 };
 

@@ -278,7 +278,9 @@ void override_atoms(const ParameterOverrides& overrides, HuckelModel& model) {
 
 // Refuses a k override for a pair of atoms that no bond of the pi system joins.
 void check_bond_overrides(const ParameterOverrides& overrides, const HuckelModel& model) {
-  for (const auto& [pair, k] : overrides.k) {
+  for (const auto& entry : overrides.k) {
+    // Not a structured binding: clang 14 does not let a lambda capture one.
+    const auto& pair = entry.first;
     const bool bonded = std::any_of(
         model.bonds.begin(), model.bonds.end(),
         [&](const PiBond& bond) { return bond.a == pair.first && bond.b == pair.second; });

@@ -64,25 +64,6 @@ std::string bounded(std::string line) {
   return line;
 }
 
-// Atoms that are surely in the pi system once read: aromatic ones and those in a double or
-// triple bond. Counted before the Kekulé structure is looked for, whose ring search grows as the
-// square of a fused system's size, so that a molecule far past the limit is refused at once.
-void refuse_large_core(const RDKit::ROMol& molecule, long long max_atoms) {
-  if (static_cast<long long>(molecule.getNumAtoms()) <= max_atoms) return;
-  long long core = 0;
-  for (const RDKit::Atom* atom : molecule.atoms()) {
-    if (atom->getAtomicNum() <= 1) continue;
-    bool in_core = atom->getIsAromatic();
-    for (const RDKit::Bond* bond : molecule.atomBonds(atom)) {
-      const auto type = bond->getBondType();
-      in_core = in_core || type == RDKit::Bond::DOUBLE || type == RDKit::Bond::TRIPLE ||
-                type == RDKit::Bond::AROMATIC || bond->getIsAromatic();
-    }
-    if (in_core) ++core;
-  }
-  if (core > max_atoms) throw StructureError(too_many_atoms_message(core, max_atoms));
-}
-
 // A NUL ends the text for RDKit's parser, which would read only what comes before it.
 void refuse_nul(const std::string& text, const char* what) {
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
@@ -160,7 +141,7 @@ ParsedStructure parse_smiles(const std::string& smiles, long long max_atoms) {
     params.allowCXSMILES = false;
     params.parseName = false;
     molecule.reset(RDKit::SmilesToMol(smiles, params));
-    if (molecule) refuse_large_core(*molecule, max_atoms);
+    if (molecule) refuse_large_pi_system(*molecule, max_atoms);
     if (molecule) sanitize(*molecule);
   } catch (const StructureError&) {
     captured.clear();
@@ -184,7 +165,7 @@ ParsedStructure parse_molblock(const std::string& block, long long max_atoms) {
   std::string reason;
   try {
     molecule.reset(RDKit::MolBlockToMol(block, false, false, true));
-    if (molecule) refuse_large_core(*molecule, max_atoms);
+    if (molecule) refuse_large_pi_system(*molecule, max_atoms);
     if (molecule) sanitize(*molecule);
   } catch (const StructureError&) {
     captured.clear();
@@ -199,6 +180,24 @@ ParsedStructure parse_molblock(const std::string& block, long long max_atoms) {
                          (reason.empty() ? first_or(lines, "no molecule in it") : reason));
   }
   return {std::shared_ptr<const RDKit::ROMol>(std::move(molecule)), std::move(lines)};
+}
+
+// Counted before the Kekulé structure is looked for, whose ring search grows as the square of a
+// fused system's size, so that a molecule far past the limit is refused at once.
+void refuse_large_pi_system(const RDKit::ROMol& molecule, long long max_atoms) {
+  if (static_cast<long long>(molecule.getNumAtoms()) <= max_atoms) return;
+  long long core = 0;
+  for (const RDKit::Atom* atom : molecule.atoms()) {
+    if (atom->getAtomicNum() <= 1) continue;
+    bool in_core = atom->getIsAromatic();
+    for (const RDKit::Bond* bond : molecule.atomBonds(atom)) {
+      const auto type = bond->getBondType();
+      in_core = in_core || type == RDKit::Bond::DOUBLE || type == RDKit::Bond::TRIPLE ||
+                type == RDKit::Bond::AROMATIC || bond->getIsAromatic();
+    }
+    if (in_core) ++core;
+  }
+  if (core > max_atoms) throw StructureError(too_many_atoms_message(core, max_atoms));
 }
 
 std::string structure_name(const RDKit::ROMol& molecule) {

@@ -36,6 +36,10 @@ ParsedStructure parse_smiles(const std::string& smiles,
 ParsedStructure parse_molblock(const std::string& block,
                                long long max_atoms = std::numeric_limits<long long>::max());
 
+/// Throws StructureError when more than `max_atoms` atoms are surely in the pi system (aromatic
+/// ones and those in a double or triple bond), before any Kekulé structure is looked for.
+void refuse_large_pi_system(const RDKit::ROMol& molecule, long long max_atoms);
+
 /// The molecule's title line (the _Name property), empty when it has none.
 std::string structure_name(const RDKit::ROMol& molecule);
 

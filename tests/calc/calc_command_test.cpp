@@ -370,6 +370,29 @@ TEST(CalcCommand, SummaryShowsLevelsEnergiesAndTheLevelDiagram) {
   }
 }
 
+// Summaries of several molecules are one blank line apart, a refused one leaving no gap of its own,
+// on one thread or several.
+TEST(CalcCommand, SummariesAreOneBlankLineApart) {
+  TempDir dir;
+  for (const char* threads : {"-j 1", "-j 3"}) {
+    const ProgramRun run =
+        run_in(dir, TAVOLEN_CALC_BINARY,
+               std::string("calc ") + threads +
+                   " --smiles C=C --smiles xx --smiles C=CC=C --smiles C=O --smiles C#N");
+    EXPECT_EQ(run.status, 2);
+    std::vector<std::string> parts;
+    for (std::size_t at = 0, next = 0; at < run.out.size(); at = next + 2) {
+      next = run.out.find("\n\n", at);
+      if (next == std::string::npos) next = run.out.size();
+      parts.push_back(run.out.substr(at, next - at));
+    }
+    ASSERT_EQ(parts.size(), 4u) << run.out;
+    const char* titles[] = {"C=C  ", "C=CC=C  ", "C=O  ", "C#N  "};
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_TRUE(parts[i].starts_with(titles[i])) << threads << ": " << parts[i];
+  }
+}
+
 // Past the classic capacity the program computes on OpenBLAS, loaded at run time beside the
 // allocator the program links: the whole process must end cleanly, not only write its results.
 TEST(CalcCommand, FullereneThroughTheFastPathEndsCleanly) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
@@ -94,6 +96,8 @@ class ResultsWindowTest : public QObject {
   void smiles_from_the_file_menu_shows_its_results();
   void bad_smiles_shows_the_error();
   void structure_file_gives_a_window_per_molecule();
+  void structure_files_that_would_hold_or_abort_the_window_are_refused();
+  void structure_file_from_the_menu_is_calculated_off_the_window();
 #endif
 };
 
@@ -354,6 +358,64 @@ void ResultsWindowTest::structure_file_gives_a_window_per_molecule() {
   QVERIFY2(outcome.problems[0].startsWith(QStringLiteral("three.smi:2 (broken): ")),
            qPrintable(outcome.problems[0]));
   QVERIFY(!calculate_file("absent.sdf").problems.isEmpty());
+}
+
+// A FIFO would block the reading (and the window) until a writer came; a classic file that never
+// ends would take all the memory; a cancelled reading stops before its first molecule.
+void ResultsWindowTest::structure_files_that_would_hold_or_abort_the_window_are_refused() {
+  Folder folder;
+  QVERIFY(::mkfifo("pipe.sdf", 0600) == 0);
+  StructureOutcome fifo = calculate_file("pipe.sdf");
+  QVERIFY(fifo.results.empty());
+  QCOMPARE(fifo.problems.size(), 1);
+  QVERIFY2(fifo.problems[0].contains(QStringLiteral("pipe.sdf: not a regular file")),
+           qPrintable(fifo.problems[0]));
+  QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("zero.dat")));
+  StructureOutcome zero = calculate_file("zero.dat");
+  QVERIFY(zero.results.empty());
+  QVERIFY2(zero.problems.size() == 1 && zero.problems[0].contains(QStringLiteral("not a regular")),
+           qPrintable(zero.problems.join(QLatin1Char('\n'))));
+  QFile file(QStringLiteral("two.smi"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("C=C\nC=CC=C\n");
+  file.close();
+  const std::atomic<bool> cancelled{true};
+  QVERIFY(calculate_file("two.smi", &cancelled).results.empty());
+  QCOMPARE(calculate_file("two.smi").results.size(), std::size_t{2});
+}
+
+// The file chosen is read and calculated on a thread of its own: the menu's action returns at
+// once, and the windows and the box of the refused molecule follow when it is done.
+void ResultsWindowTest::structure_file_from_the_menu_is_calculated_off_the_window() {
+  Folder folder;
+  QFile file(QStringLiteral("three.smi"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("C=CC=C butadiene\nC1CC( broken\nc1ccncc1 pyridine\n");
+  file.close();
+  FrameWindow frame;
+  frame.show();
+  QString said;
+  ModalScript script({[&](QWidget* modal) {
+                        if (auto* chooser = as<QFileDialog>(modal)) {
+                          chooser->selectFile(
+                              QDir::current().filePath(QStringLiteral("three.smi")));
+                          static_cast<QDialog*>(chooser)->accept();  // as OK would
+                        }
+                      },
+                      [&](QWidget* modal) {
+                        if (auto* box = as<QMessageBox>(modal)) {
+                          said = box->informativeText();
+                          box->accept();
+                        }
+                      }});
+  auto* action = frame.findChild<QAction*>(QStringLiteral("open_structure_file"));
+  QVERIFY(action != nullptr);
+  action->trigger();
+  QVERIFY(QTest::qWaitFor([&] { return script.done(); }, 30000));
+  QCOMPARE(results_windows(frame).size(), 2);
+  QVERIFY2(said.startsWith(QStringLiteral("three.smi:2 (broken): ")) ||
+               said.contains(QStringLiteral(":2 (broken): ")),
+           qPrintable(said));
 }
 
 #endif

@@ -16,7 +16,8 @@ def tavolen_program():
     if not os.access(program, os.X_OK):
         pytest.skip("no tavolen program: set TAVOLEN_BINARY")
 
-    def run(*args, check=True):
-        return subprocess.run([program, *map(str, args)], capture_output=True, check=check)
+    def run(*args, check=True, cwd=None):
+        return subprocess.run([program, *map(str, args)], capture_output=True, check=check,
+                              cwd=cwd)
 
     return run

@@ -124,12 +124,12 @@ def test_a_long_name_is_cut_at_a_character_boundary(tavolen_program, tmp_path):
 
 
 @pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.name)
-def test_report_is_the_batch_report(tavolen_program, example, tmp_path, monkeypatch):
-    # The classic program takes names of up to 72 bytes: the report is named from its folder.
-    monkeypatch.chdir(tmp_path)
-    report = tmp_path / "report.txt"
-    tavolen_program("--batch", example, "report.txt")
-    assert tavolen.calc(example).report().encode("cp1252") == report.read_bytes()
+def test_report_is_the_batch_report(tavolen_program, example, tmp_path):
+    # The classic program takes names of at most 72 bytes: short ones, wherever the tests run.
+    (tmp_path / "in.dat").write_bytes(example.read_bytes())
+    tavolen_program("--batch", "in.dat", "report.txt", cwd=tmp_path)
+    assert (tavolen.calc(tmp_path / "in.dat").report().encode("cp1252")
+            == (tmp_path / "report.txt").read_bytes())
 
 
 def test_report_of_a_structure_is_the_calc_report(tavolen_program, tmp_path):
