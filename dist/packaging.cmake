@@ -33,10 +33,11 @@ set(CPACK_DEBIAN_TAVOLEN_PACKAGE_NAME tavolen)
 # tavolen itself is static; tavolen-calc, which runs calc and build, links RDKit (and jemalloc),
 # so those are this package's dependencies, and `apt-get install ./tavolen_*.deb` alone gives a
 # working `tavolen calc`. Large calculations load OpenBLAS when it is there.
-set(CPACK_DEBIAN_TAVOLEN_PACKAGE_RECOMMENDS "libopenblas0")
+# The completion is loaded by bash-completion.
+set(CPACK_DEBIAN_TAVOLEN_PACKAGE_RECOMMENDS "libopenblas0, bash-completion")
 # librsvg draws the PNG pictures; it is loaded when the first one is drawn, so dpkg-shlibdeps
-# cannot see it.
-set(CPACK_DEBIAN_TAVOLEN_PACKAGE_DEPENDS "librsvg2-2")
+# cannot see it. Nor MUMPS, loaded by the first sparse calculation.
+set(CPACK_DEBIAN_TAVOLEN_PACKAGE_DEPENDS "librsvg2-2, libmumps-seq-5.5")
 set(CPACK_COMPONENT_TAVOLEN_DESCRIPTION
     "simple Hückel molecular-orbital calculations
 TAVOLEN computes the pi molecular orbitals of a conjugated system from its

@@ -457,8 +457,12 @@ PYBIND11_MODULE(_core, module) {
                              })
       .def_property_readonly("source", [](const Outcome& o) { return o.origin.source; })
       .def_property_readonly("name", [](const Outcome& o) { return o.origin.name; })
+      // A refused source keeps its title readable, as its name is: a table of results needs
+      // one for every row.
       .def_property_readonly("title",
-                             [](const Outcome& o) { return calculation_of(o).model.title; })
+                             [](const Outcome& o) {
+                               return o.calculation ? o.calculation->model.title : o.origin.name;
+                             })
       .def_property_readonly("params",
                              [](const Outcome& o) -> py::object {
                                const std::string& name = calculation_of(o).model.params;

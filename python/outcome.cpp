@@ -5,9 +5,12 @@
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <new>
+#include <string_view>
+#include <utility>
 
 #include "structure/model.h"
 #include "structure/reading.h"
@@ -117,6 +120,27 @@ Calculation calculation_of(const Source& source, const CalcSettings& settings, O
   throw Refusal{source.error, source.error_kind};
 }
 
+// The library's messages name the command line's options; a Python caller passes keyword
+// arguments: "try --params van-catledge" becomes "try params='van-catledge'".
+std::string in_python_words(std::string message) {
+  static constexpr std::pair<std::string_view, std::string_view> kOptions[] = {
+      {"--params ", "params="}, {"--electrons ", "electrons="}, {"--max-atoms ", "max_atoms="}};
+  for (const auto& [option, keyword] : kOptions) {
+    for (std::size_t at = message.find(option); at != std::string::npos;
+         at = message.find(option, at)) {
+      const std::size_t value = at + option.size();
+      std::size_t end = message.find_first_of(" ;,)", value);
+      if (end == std::string::npos) end = message.size();
+      const std::string word = message.substr(value, end - value);
+      const bool number = !word.empty() && std::isdigit(static_cast<unsigned char>(word[0]));
+      const std::string replaced = std::string(keyword) + (number ? word : "'" + word + "'");
+      message.replace(at, end - at, replaced);
+      at += replaced.size();
+    }
+  }
+  return message;
+}
+
 }  // namespace
 
 std::string python_message(std::string message) {
@@ -142,7 +166,7 @@ Outcome compute(const Source& source, const CalcSettings& settings) {
     outcome.error = "insufficient memory";
     outcome.error_kind = ErrorKind::kValue;
   } catch (const std::exception& error) {
-    outcome.error = error.what();
+    outcome.error = in_python_words(error.what());
     outcome.error_kind = ErrorKind::kValue;
   }
   outcome.error = python_message(std::move(outcome.error));

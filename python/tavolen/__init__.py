@@ -166,8 +166,9 @@ class Result:
     orbital comes first); the arrays index them from 0. Array attributes are read-only NumPy
     views of the calculation (``numpy.float64``); copy one to change it.
 
-    A result of :func:`calc_many` whose source was refused has the reason in ``error``, and
-    every other attribute raises ValueError; ``error`` is None on every good result.
+    A result of :func:`calc_many` whose source was refused has the reason in ``error``, keeps
+    its ``source``, ``name`` and ``title`` (the name), and every other attribute raises
+    ValueError; ``error`` is None on every good result.
 
     Attributes
     ----------

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "calc/graphene_build.h"
 #include "calc/options.h"
 #include "calc/run_count.h"
 #include "calc/stdout_report.h"
@@ -29,6 +30,7 @@
 #include "service/settings.h"
 #include "service/sink.h"
 #include "service/sources.h"
+#include "service/sparse_path.h"
 #include "service/terminal_text.h"
 #include "service/thread_limit.h"
 #include "structure/model.h"
@@ -146,6 +148,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     return usage_error(std::string(options.json ? "--json" : "--report") +
                        tr(" takes exactly one molecule; use --jsonl for several"));
   }
+  if (takes_sparse_path(*job, settings))
+    return write_sparse_single(*job, settings, options.json, options.report.has_value());
   // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
   // Fortran run time and its threads, some 4 ms) goes on while the molecule is read. A smaller
   // one never loads it.
@@ -325,6 +329,8 @@ int run_build_command(std::span<const std::string> args) {
     std::fputs(usage_text().c_str(), stdout);
     return kSuccess;
   }
+  if (std::find(args.begin(), args.end(), "--graphene") != args.end())
+    return run_graphene_build(args);
   CalcOptions options;
   try {
     options = parse_options(args, Subcommand::kBuild);

@@ -49,6 +49,12 @@ Value change_option(const char* option, const std::string& text,
   return *value;
 }
 
+// --dos alone takes the default moments, --dos=M takes M.
+std::int32_t dos_moments(const std::string& value) {
+  if (value.empty() || value == "true") return kDefaultDosMoments;
+  return number_option<std::int32_t>("--dos", value, 2);
+}
+
 // The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
 // manual page's check and the completion's follow from it.
 const OptionSpec kOptions[] = {
@@ -142,8 +148,28 @@ const OptionSpec kOptions[] = {
     {"-q, --quiet", nullptr,
      translatable("no line for each refused molecule; the closing count of several stays"), true,
      false, false, [](CalcOptions& o, const std::string&) { o.quiet = true; }},
+    {"--frontier", "K",
+     translatable("the sparse calculation: at least K orbitals around the Fermi level,\n"
+                  "counted exactly (default 10 for .mtx and .xyz inputs past\n"
+                  "--max-atoms, which always take it)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.sparse.frontier = number_option<std::int32_t>("--frontier", v, 2);
+     }},
+    {"--dos", nullptr,
+     translatable("with it, the density of states from 1024 Chebyshev moments (--dos=M:\n"
+                  "M of them) and an estimate of the pi energy"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_moments = dos_moments(v); }},
     {"-o", translatable("INPUT.dat"), translatable("(build) the classic input file to write"),
      false, true, false, [](CalcOptions& o, const std::string& v) { o.output = v; }},
+    {"--graphene", translatable("SHAPE"),
+     translatable("(build) a graphene flake to FILE.xyz or FILE.mtx: hexagon:R,\n"
+                  "triangle:N, ribbon:zigzag:W:L, ribbon:armchair:W:L or patch:W:H"),
+     false, true},
+    {"--disorder", "D", translatable("(build, .mtx) site energies uniform in [-D/2, D/2]"), false,
+     true},
+    {"--seed", "S", translatable("(build) the seed of --disorder (default 1)"), false, true},
     {"-h, --help", nullptr, translatable("show this help and exit"), true, true},
 };
 
@@ -251,7 +277,8 @@ CalcOptions apply_in_order(const CLI::App& app, const CLI::Option* files,
       continue;
     }
     const OptionSpec& spec = *specs.at(option);
-    spec.apply(options, spec.value != nullptr ? values.at(at) : std::string());
+    // A flag's value is CLI11's "true", or what follows its '=' (--dos=512).
+    spec.apply(options, at < values.size() ? values.at(at) : std::string());
   }
   return options;
 }
@@ -281,7 +308,9 @@ std::string synopsis() {
   }
   const std::string under_usage(std::string(tr("Usage:")).size() + 1, ' ');
   return text + "\n" + under_usage +
-         tr("tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat") + "\n";
+         tr("tavolen build (--smiles SMILES | FILE) [--params SET] -o INPUT.dat") + "\n" +
+         under_usage +
+         tr("tavolen build --graphene SHAPE [--disorder D] [--seed S] -o FILE.xyz|FILE.mtx") + "\n";
 }
 
 // "  --smiles SMILES  a molecule ...": the option and its value in a column of 17, the help
@@ -353,6 +382,8 @@ std::string usage_text() {
          tr("Builds the Hueckel model of each molecule from its structure and calculates it.\n"
             "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
             "V3000), .sdf/.sd (SD file), anything else a classic input file.\n") +
+         tr(".mtx: a Matrix Market file of the Hueckel matrix in units of beta; .xyz: a\n"
+            "carbon pi system, C-C bonds from 1.2 to 1.7 A.\n") +
          "\n" + option_lines() + "\n" +
          tr("Without --json, --jsonl or --report a readable summary goes to standard output.\n"
             "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule "

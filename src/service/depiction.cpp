@@ -134,6 +134,8 @@ pictures::PictureMolecule picture_molecule(const MoleculeJob& job, const Calcula
   if (calculation.structure) return structure_picture(*calculation.structure, calculation);
   switch (job.kind) {
     case InputKind::kClassic:
+    case InputKind::kMatrixMarket:
+    case InputKind::kXyz:
       return graph_picture(calculation);
     case InputKind::kSmiles:
       return structure_picture(*parse_smiles(job.text).molecule, calculation);

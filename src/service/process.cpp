@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "huckel/input_grammar.h"
+#include "service/sparse_path.h"
 #include "service/summary.h"
 #include "structure/model.h"
 #include "structure/reading.h"
@@ -96,6 +97,7 @@ MoleculeOrigin origin_of(const MoleculeJob& job) {
 HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
                          std::shared_ptr<const RDKit::ROMol>* structure) {
   if (!job.error.empty()) throw StructureError(job.error);
+  if (is_sparse_kind(job.kind)) return dense_model_of(job, settings);
   return job.kind == InputKind::kClassic ? classic_model(job.text, settings)
                                          : structure_model(job, settings, structure);
 }
@@ -136,6 +138,7 @@ std::string refusal_reason(const std::exception& error) {
 }
 
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
+  if (takes_sparse_path(job, settings)) return process_sparse_job(job, settings);
   MoleculeOutput output;
   MoleculeOrigin origin = origin_of(job);
   std::string message;

@@ -9,6 +9,7 @@
 #include "service/picture_output.h"
 #include "service/record_output.h"
 #include "service/sources.h"
+#include "service/sparse_request.h"
 #include "structure/model.h"
 #include "structure/params.h"
 
@@ -23,6 +24,7 @@ struct CalcSettings {
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
   ModelChanges changes;                             ///< --charge, --twist, --omega
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
+  SparseRequest sparse;          ///< what the sparse path of large inputs computes
   /// The outputs of one record a molecule (summary, JSON lines, tables, SD), formatted on the
   /// thread that calculated it.
   std::vector<std::shared_ptr<const RecordFormat>> records;

@@ -13,6 +13,8 @@
 
 namespace tavolen {
 
+struct SparseCalculation;
+
 /// A file of one record a molecule, in input order, beside the summary or the JSON: a table
 /// (CSV, TSV) or an SD file. A record is formatted on the thread that calculated the molecule.
 class RecordFormat {
@@ -29,6 +31,12 @@ class RecordFormat {
   /// The record of a refused molecule, in its place, with `reason`.
   virtual std::string refused(const MoleculeJob& job, const MoleculeOrigin& origin,
                               const std::string& reason) const = 0;
+  /// The record of a molecule calculated on the sparse path; a format without a place for its
+  /// results (a table's columns of the whole spectrum) records it as refused.
+  virtual std::string sparse(const MoleculeJob& job, const MoleculeOrigin& origin,
+                             const SparseCalculation&) const {
+    return refused(job, origin, "the sparse path's results have no place in this output");
+  }
 };
 
 /// The formats of the outputs of one record a molecule, by option: "--jsonl", "--csv", "--tsv",

@@ -46,6 +46,8 @@ std::optional<CalcSettings> make_settings(ParameterSet params, const SettingsReq
   settings.pictures = request.pictures;
   settings.calculation = calc_options(request.polarizabilities, request.coefficients);
   settings.changes = request.changes;
+  settings.sparse = request.sparse;
+  settings.sparse.coefficients = request.coefficients;
   return settings;
 }
 

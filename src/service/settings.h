@@ -22,6 +22,7 @@ struct SettingsRequest {
   bool polarizabilities = false;  ///< the atom-atom polarizabilities past kAllIndicesAtoms
   bool coefficients = false;      ///< the orbitals' coefficients past kAllIndicesAtoms
   ModelChanges changes;           ///< --charge, --twist, --omega
+  SparseRequest sparse;           ///< --frontier, --dos: the sparse path's results
 };
 
 /// Why a request gave no settings.

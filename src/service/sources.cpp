@@ -55,6 +55,8 @@ InputKind kind_of_file(const std::string& name, bool& many_records) {
       extension == ".smi" || extension == ".smiles" || extension == ".sdf" || extension == ".sd";
   if (extension == ".smi" || extension == ".smiles") return InputKind::kSmiles;
   if (extension == ".mol" || extension == ".sdf" || extension == ".sd") return InputKind::kMolBlock;
+  if (extension == ".mtx") return InputKind::kMatrixMarket;
+  if (extension == ".xyz") return InputKind::kXyz;
   return InputKind::kClassic;
 }
 
@@ -213,7 +215,7 @@ void MoleculeFile::read_properties(MoleculeJob& job, const std::string& line) {
 std::optional<MoleculeJob> MoleculeFile::whole_file() {
   done_ = true;
   MoleculeJob job;
-  job.kind = InputKind::kClassic;
+  job.kind = kind_;
   job.source = name_;
   job.name = name_;
   try {
@@ -240,6 +242,8 @@ std::optional<MoleculeJob> MoleculeFile::next() {
     case InputKind::kMolBlock:
       return next_record();
     case InputKind::kClassic:
+    case InputKind::kMatrixMarket:
+    case InputKind::kXyz:
       break;
   }
   return whole_file();

@@ -12,7 +12,13 @@
 namespace tavolen {
 
 /// What a piece of input is, as its file's extension tells.
-enum class InputKind { kSmiles, kMolBlock, kClassic };
+enum class InputKind {
+  kSmiles,
+  kMolBlock,
+  kClassic,
+  kMatrixMarket,  ///< .mtx: the Hückel matrix itself, sparse, in units of beta
+  kXyz,           ///< .xyz: a carbon pi system's geometry, bonds found by distance
+};
 
 /// Where a molecule came from.
 enum class JobOrigin {
@@ -44,8 +50,8 @@ struct MoleculeJob {
   std::optional<RecordProperties> properties;  ///< an SD file's record: its data items
 };
 
-/// The kind of a file from its name: .smi/.smiles, .mol, .sdf/.sd, anything else classic; a
-/// `.gz` after the name is read through, "-" (standard input) is SMILES.
+/// The kind of a file from its name: .smi/.smiles, .mol, .sdf/.sd, .mtx, .xyz, anything else
+/// classic; a `.gz` after the name is read through, "-" (standard input) is SMILES.
 InputKind kind_of_file(const std::string& name, bool& many_records);
 
 /// The kind of an input as --format tells it, or as its name does for kByName.

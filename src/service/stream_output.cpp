@@ -2,6 +2,7 @@
 #include <string>
 
 #include "service/record_output.h"
+#include "service/sparse_path.h"
 #include "service/summary.h"
 
 // The two outputs of one record a molecule that are the program's own forms, not tables: the
@@ -27,6 +28,13 @@ class JsonLines final : public RecordFormat {
     line.push_back('\n');
     return line;
   }
+  std::string sparse(const MoleculeJob&, const MoleculeOrigin& origin,
+                     const SparseCalculation& calculation) const override {
+    std::string line;
+    append_sparse_json(line, origin, calculation);
+    line.push_back('\n');
+    return line;
+  }
 };
 
 class Summaries final : public RecordFormat {
@@ -42,6 +50,12 @@ class Summaries final : public RecordFormat {
   std::string refused(const MoleculeJob&, const MoleculeOrigin&,
                       const std::string&) const override {
     return {};
+  }
+  std::string sparse(const MoleculeJob&, const MoleculeOrigin& origin,
+                     const SparseCalculation& calculation) const override {
+    std::string text;
+    append_sparse_summary(text, origin, calculation);
+    return text;
   }
 };
 

@@ -60,3 +60,23 @@ for line in changed:
     if "omega" not in line:
         sys.exit("--omega: no omega key")
 print(f"{len(lines) + len(changed)} lines match {schema_path}")
+
+# The sparse path: a flake as a matrix and as a geometry, the window and the density of states.
+with tempfile.TemporaryDirectory() as folder:
+    matrix, geometry = Path(folder) / "patch.mtx", Path(folder) / "triangle.xyz"
+    for shape, path, extra in (("patch:20:20", matrix, ["--disorder", "0.5"]),
+                               ("triangle:6", geometry, [])):
+        subprocess.run([program, "build", "--graphene", shape, *extra, "-o", str(path)],
+                       check=True)
+    run = subprocess.run([program, "calc", "--jsonl", "-", "--frontier", "6", "--dos=64",
+                          str(matrix), str(geometry)], capture_output=True, text=True, check=False)
+if run.returncode != 0:
+    sys.exit(f"the sparse path failed ({run.returncode}): {run.stderr}")
+sparse = [json.loads(line) for line in run.stdout.splitlines()]
+for line in sparse:
+    errors = sorted(validator.iter_errors(line), key=str)
+    if errors:
+        sys.exit(f"{line.get('source')}: {errors[0].message} at {list(errors[0].absolute_path)}")
+    if line["method"] != "sparse" or line["dos"] is None:
+        sys.exit(f"{line['source']}: not a sparse result with a density of states")
+print(f"{len(sparse)} sparse lines match {schema_path}")

@@ -66,6 +66,9 @@ if $with_python; then
   done
 fi
 
+recommends=$(dpkg-deb -f "${packages[0]}" Recommends)
+[[ $recommends == *bash-completion* ]] || fail "tavolen does not recommend bash-completion"
+
 lintian_log=$(lintian --fail-on error,warning "${packages[@]}" 2>/dev/null) ||
   fail "lintian: $lintian_log"
 
@@ -80,6 +83,8 @@ $with_gui && files+=(usr/bin/tavolen-gui usr/share/applications/tavolen.desktop
                      usr/share/metainfo/org.tavolen.tavolen.metainfo.xml
                      usr/share/man/man1/tavolen-gui.1.gz usr/share/doc/tavolen-gui/copyright)
 $with_calc && files+=(usr/bin/tavolen-calc usr/share/man/man1/tavolen-calc.1.gz
+                      usr/share/doc/tavolen/README.md usr/share/doc/tavolen/calc.schema.json
+                      usr/share/doc/tavolen/notebook.py
                       usr/share/tavolen/params/streitwieser.tsv
                       usr/share/locale/es/LC_MESSAGES/tavolen.mo)
 if $with_gui && command -v rsvg-convert >/dev/null; then

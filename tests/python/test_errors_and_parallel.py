@@ -124,3 +124,18 @@ def ticks_during(run):
 ], ids=["calc", "calc_many"])
 def test_calculations_let_other_python_threads_run(run):
     assert ticks_during(run) >= 20
+
+
+def test_a_refusal_names_the_keyword_not_the_option():
+    with pytest.raises(ValueError) as raised:
+        tavolen.calc("c1ccsc1")  # thiophene's S has no parameters in the default set
+    assert "params='van-catledge'" in str(raised.value)
+    assert "--params" not in str(raised.value)
+
+
+def test_a_refused_result_keeps_its_name_and_title():
+    good, refused = tavolen.calc_many(["C=C", "CC"])
+    assert good.error is None and refused.error
+    assert refused.name == "CC" and refused.title == "CC"
+    with pytest.raises(ValueError):
+        refused.homo_lumo_gap

@@ -1,0 +1,123 @@
+#include "calc/graphene_build.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+#include "service/sink.h"
+#include "sparse/graphene.h"
+#include "sparse/matrix_market.h"
+#include "sparse/xyz.h"
+#include "textio/translation.h"
+
+namespace tavolen {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kRefused = 2;
+constexpr int kUsage = 64;
+
+struct GrapheneOptions {
+  std::string shape;
+  std::string output;
+  double disorder = 0.0;
+  std::uint64_t seed = 1;
+};
+
+struct BuildUsage {
+  std::string message;
+};
+
+template <typename Number>
+Number parsed(const std::string& option, const std::string& text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    throw BuildUsage{tr_format("bad value '%s' for %s", text.c_str(), option.c_str())};
+  return value;
+}
+
+GrapheneOptions parse(std::span<const std::string> args) {
+  GrapheneOptions options;
+  bool output = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw BuildUsage{tr_format("%s needs a value", arg.c_str())};
+      return args[++i];
+    };
+    if (arg == "--graphene") {
+      options.shape = value();
+    } else if (arg == "-o") {
+      options.output = value();
+      output = true;
+    } else if (arg == "--disorder") {
+      options.disorder = parsed<double>(arg, value());
+      if (!(options.disorder >= 0.0) || options.disorder > 1.0e6)
+        throw BuildUsage{tr_format("bad value '%s' for %s", args[i].c_str(), arg.c_str())};
+    } else if (arg == "--seed") {
+      options.seed = parsed<std::uint64_t>(arg, value());
+    } else {
+      throw BuildUsage{tr_format("unknown option '%s' for build --graphene", arg.c_str())};
+    }
+  }
+  if (!output) throw BuildUsage{tr("build --graphene needs -o FILE.xyz or -o FILE.mtx")};
+  return options;
+}
+
+std::string extension_of(const std::string& name) {
+  std::string extension = std::filesystem::path(name).extension().string();
+  for (char& c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+}  // namespace
+
+int run_graphene_build(std::span<const std::string> args) {
+  GrapheneOptions options;
+  std::string extension;
+  try {
+    options = parse(args);
+    extension = extension_of(options.output);
+    if (extension != ".xyz" && extension != ".mtx")
+      throw BuildUsage{
+          tr_format("'%s': build --graphene writes FILE.xyz or FILE.mtx", options.output.c_str())};
+    if (extension == ".xyz" && options.disorder > 0.0)
+      throw BuildUsage{tr("--disorder needs -o FILE.mtx: an .xyz file holds no site energies")};
+  } catch (const BuildUsage& error) {
+    std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
+                 error.message.c_str());
+    return kUsage;
+  }
+  std::ostringstream text;
+  try {
+    const GrapheneFlake flake = build_graphene(options.shape);
+    std::string title = "graphene " + options.shape;
+    if (extension == ".xyz") {
+      write_xyz(text, flake.carbons, title);
+    } else {
+      if (options.disorder > 0.0) {
+        std::ostringstream detail;
+        detail << title << ", disorder " << options.disorder << ", seed " << options.seed;
+        title = detail.str();
+      }
+      write_matrix_market(text, flake_matrix(flake, options.disorder, options.seed), title);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavolen: %s\n", error.what());
+    return kRefused;
+  }
+  Sink sink(options.output);
+  sink.write(text.str());
+  if (std::string error = sink.finish(); !error.empty()) {
+    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    return kFailure;
+  }
+  return kSuccess;
+}
+
+}  // namespace tavolen

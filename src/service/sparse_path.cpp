@@ -1,0 +1,383 @@
+#include "service/sparse_path.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <sstream>
+
+#include "service/json_writer.h"
+#include "service/record_output.h"
+#include "service/sink.h"
+#include "sparse/matrix_market.h"
+#include "sparse/text_numbers.h"
+#include "sparse/xyz.h"
+#include "structure/reading.h"
+#include "textio/translation.h"
+
+namespace tavolen {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kRefused = 2;
+constexpr int kUsage = 64;
+
+// The size a .mtx file's size line or an .xyz file's first line declares, without reading on.
+std::int64_t declared_order(const MoleculeJob& job) {
+  std::istringstream in(job.text.substr(0, std::min<std::size_t>(job.text.size(), 1 << 16)));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string_view rest = line;
+    const std::string_view first = next_word(rest);
+    if (first.empty() || first.front() == '%') continue;
+    return whole_number(first).value_or(0);
+  }
+  return 0;
+}
+
+SparseInput read_sparse_file(const MoleculeJob& job) {
+  if (!job.error.empty()) throw StructureError(job.error);
+  std::istringstream in(job.text);
+  SparseInput input;
+  if (job.kind == InputKind::kMatrixMarket) {
+    input.matrix = read_matrix_market(in);
+    input.title = job.name;
+  } else {
+    const XyzMolecule molecule = read_xyz(in);
+    input.matrix = huckel_matrix(molecule);
+    input.title = molecule.title.empty() ? job.name : molecule.title;
+    input.params = "carbon";
+  }
+  input.electrons = input.matrix.order();
+  return input;
+}
+
+SparseSymmetricMatrix sparse_of(const SquareMatrix& matrix) {
+  std::vector<SparseEntry> entries;
+  for (int j = 1; j <= matrix.order; ++j)
+    for (int i = j; i <= matrix.order; ++i)
+      if (matrix(i, j) != 0.0) entries.push_back({i - 1, j - 1, matrix(i, j)});
+  return SparseSymmetricMatrix::from_entries(matrix.order, entries);
+}
+
+void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void append_format(std::string& out, const char* format, ...) {
+  char line[512];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  if (length > 0)
+    out.append(line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1));
+}
+
+void write_frontier(JsonWriter& json, std::int64_t orbital, double x) {
+  json.begin_object();
+  json.key("orbital");
+  json.value(static_cast<int>(orbital));
+  json.key("x");
+  json.value(x);
+  json.end_object();
+}
+
+void write_levels(JsonWriter& json, const FrontierWindow& window) {
+  json.key("levels");
+  json.begin_array();
+  for (const FrontierLevel& level : window.levels) {
+    json.begin_object();
+    json.key("x");
+    json.value(level.x);
+    json.key("degeneracy");
+    json.value(level.degeneracy);
+    json.key("occupation");
+    json.value(level.electrons);
+    json.key("orbitals");
+    json.begin_array();
+    for (std::int32_t k = 0; k < level.degeneracy; ++k)
+      json.value(static_cast<int>(level.first + k));
+    json.end_array();
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void write_orbitals(JsonWriter& json, const SparseCalculation& calculation) {
+  const FrontierWindow& window = calculation.window;
+  const auto n = static_cast<std::size_t>(window.order);
+  json.key("orbitals");
+  json.begin_array();
+  for (std::size_t k = 0; k < window.x.size(); ++k) {
+    json.begin_object();
+    json.key("orbital");
+    json.value(static_cast<int>(window.first + static_cast<std::int64_t>(k)));
+    json.key("x");
+    json.value(window.x[k]);
+    json.key("occupation");
+    json.value(window.occupation[k]);
+    json.key("coefficients");
+    if (calculation.coefficients && window.vectors.size() >= (k + 1) * n) {
+      json.values(window.vectors.data() + k * n, n);
+    } else {
+      json.null();
+    }
+    json.end_object();
+    json.checkpoint();
+  }
+  json.end_array();
+}
+
+void write_dos(JsonWriter& json, const SparseCalculation& calculation) {
+  json.key("dos");
+  if (!calculation.dos) {
+    json.null();
+    return;
+  }
+  const DensityOfStates& dos = *calculation.dos;
+  json.begin_object();
+  json.key("moments");
+  json.value(static_cast<int>(dos.moments.size()));
+  json.key("vectors");
+  json.value(dos.vectors);
+  json.key("x");
+  json.values(dos.x.data(), dos.x.size());
+  json.key("density");
+  json.values(dos.density.data(), dos.density.size());
+  json.key("count");
+  json.values(dos.count.data(), dos.count.size());
+  json.end_object();
+}
+
+std::string level_boxes(int degeneracy, int electrons) {
+  if (degeneracy > 6) return std::to_string(electrons) + "/" + std::to_string(2 * degeneracy);
+  std::string boxes;
+  for (int k = 0; k < degeneracy; ++k) {
+    const double share = static_cast<double>(electrons) / degeneracy;
+    if (k > 0) boxes += ' ';
+    boxes += share >= 1.5   ? "[\xE2\x86\x91\xE2\x86\x93]"
+             : share >= 0.5 ? "[\xE2\x86\x91 ]"
+                            : "[  ]";
+  }
+  return boxes;
+}
+
+}  // namespace
+
+bool is_sparse_kind(InputKind kind) {
+  return kind == InputKind::kMatrixMarket || kind == InputKind::kXyz;
+}
+
+bool takes_sparse_path(const MoleculeJob& job, const CalcSettings& settings) {
+  if (settings.sparse.asked()) return true;
+  return is_sparse_kind(job.kind) && job.error.empty() && declared_order(job) > settings.max_atoms;
+}
+
+SparseInput sparse_input_of(const MoleculeJob& job, const CalcSettings& settings) {
+  if (is_sparse_kind(job.kind)) return read_sparse_file(job);
+  const HuckelModel model = model_of_job(job, settings);
+  SparseInput input;
+  input.title = model.title;
+  input.params = model.params;
+  input.matrix = sparse_of(model.matrix);
+  input.electrons = model.electrons;
+  return input;
+}
+
+HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings) {
+  const SparseInput input = read_sparse_file(job);
+  const std::int32_t n = input.matrix.order();
+  if (n > settings.max_atoms) throw StructureError(too_many_atoms_message(n, settings.max_atoms));
+  HuckelModel model;
+  model.title = input.title;
+  model.params = input.params;
+  model.electrons = n;
+  model.matrix = SquareMatrix(n);
+  const std::vector<double> dense = input.matrix.dense();
+  model.matrix.values.assign(dense.begin(), dense.end());
+  const bool carbons = job.kind == InputKind::kXyz;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    model.atoms.push_back({0, carbons ? "C" : "", carbons ? "C" : "", model.matrix(i, i),
+                           carbons ? std::optional<int>(1) : std::nullopt});
+  }
+  for (const SparseEntry& entry : input.matrix.lower_entries())
+    if (entry.row != entry.column)
+      model.bonds.push_back({entry.column + 1, entry.row + 1, entry.value});
+  std::sort(model.bonds.begin(), model.bonds.end(),
+            [](const PiBond& x, const PiBond& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  model.localized_reason = "delocalization energy not defined for a matrix without a structure";
+  return model;
+}
+
+SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settings) {
+  SparseCalculation calculation;
+  calculation.input = std::move(input);
+  const SparseSymmetricMatrix& matrix = calculation.input.matrix;
+  std::int64_t diagonal = 0;
+  for (std::int32_t row = 0; row < matrix.order(); ++row)
+    if (matrix.diagonal(row) != 0.0) ++diagonal;
+  calculation.bonds = (matrix.stored() - diagonal) / 2;
+  const std::int64_t electrons =
+      settings.electrons ? std::int64_t{*settings.electrons} : calculation.input.electrons;
+  FrontierOptions options;
+  options.orbitals = settings.sparse.frontier.value_or(kDefaultFrontierOrbitals);
+  options.vectors = settings.sparse.coefficients;
+  calculation.coefficients = settings.sparse.coefficients;
+  calculation.window = frontier_window(matrix, electrons, options);
+  if (settings.sparse.dos_moments) {
+    KpmOptions kpm;
+    kpm.moments = *settings.sparse.dos_moments;
+    calculation.dos = kpm_density(matrix, kpm);
+    calculation.energy = kpm_pi_energy(*calculation.dos, calculation.window.fermi, electrons);
+  }
+  return calculation;
+}
+
+void append_sparse_json(std::string& out, const MoleculeOrigin& origin,
+                        const SparseCalculation& calculation) {
+  const FrontierWindow& window = calculation.window;
+  JsonWriter json(out);
+  json.begin_object();
+  json.key("title");
+  json.value(calculation.input.title);
+  json.key("source");
+  json.value(origin.source);
+  json.key("name");
+  json.value(origin.name);
+  json.key("params");
+  if (calculation.input.params.empty()) {
+    json.null();
+  } else {
+    json.value(calculation.input.params);
+  }
+  json.key("method");
+  json.value("sparse");
+  json.key("atom_count");
+  json.value(static_cast<int>(window.order));
+  json.key("bond_count");
+  json.value(static_cast<int>(calculation.bonds));
+  json.key("pi_electrons");
+  json.value(static_cast<int>(window.electrons));
+  write_levels(json, window);
+  write_orbitals(json, calculation);
+  json.key("homo");
+  write_frontier(json, window.homo, window.homo_x);
+  json.key("lumo");
+  write_frontier(json, window.lumo, window.lumo_x);
+  json.key("homo_lumo_gap");
+  json.value(window.homo_x - window.lumo_x);
+  json.key("window");
+  json.begin_object();
+  json.key("above");
+  json.value(static_cast<int>(window.above));
+  json.key("below");
+  json.value(static_cast<int>(window.below));
+  json.key("fermi");
+  json.value(window.fermi);
+  json.end_object();
+  write_dos(json, calculation);
+  json.key("pi_energy_estimate");
+  if (calculation.energy) {
+    json.begin_object();
+    json.key("value");
+    json.value(calculation.energy->value);
+    json.key("error");
+    json.value(calculation.energy->error);
+    json.end_object();
+  } else {
+    json.null();
+  }
+  json.key("warnings");
+  json.begin_array();
+  json.end_array();
+  json.end_object();
+}
+
+void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
+                           const SparseCalculation& calculation) {
+  const FrontierWindow& window = calculation.window;
+  out += calculation.input.title.empty() ? origin.name : calculation.input.title;
+  out += "  (" + origin.source + ")\n";
+  append_format(out, tr("  %lld pi atoms, %lld pi electrons, %lld bonds; sparse calculation\n"),
+                static_cast<long long>(window.order), static_cast<long long>(window.electrons),
+                static_cast<long long>(calculation.bonds));
+  append_format(
+      out, tr("  frontier window: orbitals %lld to %lld (%lld above, %lld below)\n"),
+      static_cast<long long>(window.first),
+      static_cast<long long>(window.first + static_cast<std::int64_t>(window.x.size()) - 1),
+      static_cast<long long>(window.above), static_cast<long long>(window.below));
+  out += tr("  levels, E = \xCE\xB1 + x\xCE\xB2 (antibonding at the top):\n");
+  out += tr("      x           degeneracy  electrons   orbitals\n");
+  for (auto level = window.levels.rbegin(); level != window.levels.rend(); ++level) {
+    const std::string orbitals = level->degeneracy == 1
+                                     ? std::to_string(level->first)
+                                     : std::to_string(level->first) + "-" +
+                                           std::to_string(level->first + level->degeneracy - 1);
+    append_format(out, "  %12.6f  %6d      %6d      %-14s %s\n", level->x, level->degeneracy,
+                  level->electrons, orbitals.c_str(),
+                  level_boxes(level->degeneracy, level->electrons).c_str());
+  }
+  append_format(out, tr("  HOMO: orbital %lld, x = %.6f\n"), static_cast<long long>(window.homo),
+                window.homo_x);
+  append_format(out, tr("  LUMO: orbital %lld, x = %.6f\n"), static_cast<long long>(window.lumo),
+                window.lumo_x);
+  append_format(out, tr("  HOMO-LUMO gap: %.6f\xCE\xB2\n"), window.homo_x - window.lumo_x);
+  if (calculation.dos && calculation.energy) {
+    append_format(out, tr("  density of states: %zu Chebyshev moments, %d random vectors\n"),
+                  calculation.dos->moments.size(), calculation.dos->vectors);
+    append_format(
+        out, tr("  E = %lld\xCE\xB1 %c %.3f\xCE\xB2 (estimated, \xC2\xB1 %.3f\xCE\xB2)\n"),
+        static_cast<long long>(window.electrons), calculation.energy->value < 0 ? '-' : '+',
+        std::fabs(calculation.energy->value), calculation.energy->error);
+  }
+}
+
+MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings) {
+  MoleculeOutput output;
+  const MoleculeOrigin origin = origin_of(job);
+  std::string message;
+  try {
+    const SparseCalculation calculation =
+        calculate_sparse(sparse_input_of(job, settings), settings);
+    for (const auto& format : settings.records)
+      output.records.push_back(format->sparse(job, origin, calculation));
+    return output;
+  } catch (const std::exception& error) {
+    message = refusal_reason(error);
+  }
+  output.records.clear();
+  output.error = refusal_line(origin, message);
+  for (const auto& format : settings.records)
+    output.records.push_back(format->refused(job, origin, message));
+  return output;
+}
+
+int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
+                        const std::optional<std::string>& json, bool report) {
+  if (report) {
+    std::fprintf(stderr, "tavolen: %s\n",
+                 tr("--report needs the dense calculation; it does not go with --frontier, --dos "
+                    "or an input past --max-atoms"));
+    return kUsage;
+  }
+  const MoleculeOrigin origin = origin_of(job);
+  std::string text;
+  try {
+    const SparseCalculation calculation =
+        calculate_sparse(sparse_input_of(job, settings), settings);
+    append_sparse_json(text, origin, calculation);
+    text.push_back('\n');
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    return kRefused;
+  }
+  if (!json) return kSuccess;
+  Sink sink(*json);
+  sink.write(text);
+  if (std::string error = sink.finish(); !error.empty()) {
+    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
+    return kFailure;
+  }
+  return kSuccess;
+}
+
+}  // namespace tavolen

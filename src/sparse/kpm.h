@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sparse/matrix.h"
+
+namespace tavolen {
+
+/// How the kernel polynomial method estimates a density of states.
+struct KpmOptions {
+  std::int32_t moments = 1024;  ///< Chebyshev moments M
+  /// Random vectors of the stochastic trace; 0 picks max(4, min(64, ceil(200000 / N))), so that
+  /// the relative noise 1 / sqrt(R N) stays near 0.2 % on small systems too.
+  std::int32_t vectors = 0;
+  std::uint64_t seed = 1;   ///< each vector's entries follow from the seed and their indices alone
+  std::int32_t points = 0;  ///< points of the curve; 0 for 2 M
+};
+
+/// The number of random vectors `options` asks for on a matrix of `order`.
+std::int32_t kpm_vectors(const KpmOptions& options, std::int64_t order);
+
+/// A density of states by the kernel polynomial method.
+struct DensityOfStates {
+  std::int64_t order = 0;
+  double centre = 0.0;  ///< x = centre + half_width t maps the spectrum into t in (-1, 1)
+  double half_width = 1.0;
+  std::int32_t vectors = 0;
+  /// The moments mu_n = Tr T_n(t) / N of each random vector, vector after vector.
+  std::vector<double> vector_moments;
+  std::vector<double> moments;  ///< their mean
+  std::vector<double> x;        ///< the curve's points, ascending
+  std::vector<double> density;  ///< states per unit of x (beta), integrating to N
+  std::vector<double> count;    ///< states below each point
+};
+
+/// The density of states of H with M moments, the Jackson kernel and R seeded random vectors
+/// (Rademacher, +-1) on every core; the moments and so the curve do not depend on the number of
+/// threads. The curve's points are spaced evenly over the spectrum's bounds.
+DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOptions& options = {});
+
+/// The states above `x` that the moments give (the integrated density, Jackson kernel).
+double kpm_states_above(const DensityOfStates& dos, double x);
+
+/// The total pi energy (coefficient of beta) of `electrons` estimated from the moments, the
+/// orbitals above `fermi` doubly occupied, with a bound on its error.
+struct EnergyEstimate {
+  double value = 0.0;
+  double error = 0.0;  ///< three standard errors over the vectors plus the change from M/2 moments
+};
+
+/// The pi energy of `electrons` from the moments of `dos`, filled up to `fermi`.
+EnergyEstimate kpm_pi_energy(const DensityOfStates& dos, double fermi, std::int64_t electrons);
+
+/// The Jackson kernel's damping factors g_0 ... g_{M-1}.
+std::vector<double> jackson_kernel(std::int32_t moments);
+
+}  // namespace tavolen

@@ -1,0 +1,200 @@
+#include "sparse/matrix_market.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <vector>
+
+#include "sparse/text_numbers.h"
+
+namespace tavolen {
+namespace {
+
+// Past this order the 32-bit indices of the factorization would overflow.
+constexpr std::int64_t kLargestOrder = std::numeric_limits<std::int32_t>::max() / 2;
+
+std::string lower(std::string_view word) {
+  std::string text(word);
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+struct Header {
+  bool general = false;
+};
+
+Header read_header(const std::string& line) {
+  std::string_view rest = line;
+  const std::string banner = lower(next_word(rest));
+  if (banner != "%%matrixmarket")
+    throw SparseError(line_error(1,
+                                 "not a Matrix Market file: it does not start with "
+                                 "%%MatrixMarket"));
+  const std::string object = lower(next_word(rest));
+  const std::string format = lower(next_word(rest));
+  const std::string field = lower(next_word(rest));
+  const std::string symmetry = lower(next_word(rest));
+  if (object != "matrix")
+    throw SparseError(line_error(1, "object '" + object + "' is not a matrix"));
+  if (format != "coordinate")
+    throw SparseError(line_error(1, "format '" + format + "': only coordinate files are read"));
+  if (field == "pattern")
+    throw SparseError(line_error(1,
+                                 "a pattern-only file holds no values; the Hückel matrix needs "
+                                 "them (write it as real)"));
+  if (field != "real" && field != "integer" && field != "double")
+    throw SparseError(line_error(1, "field '" + field + "': the matrix must be real"));
+  if (symmetry != "symmetric" && symmetry != "general")
+    throw SparseError(line_error(1, "symmetry '" + symmetry + "': the matrix must be symmetric"));
+  return {symmetry == "general"};
+}
+
+struct Placed {
+  std::int32_t low = 0;   ///< the smaller index, from 0
+  std::int32_t high = 0;  ///< the larger index, from 0
+  bool lower = false;     ///< given below the diagonal (row > column)
+  double value = 0.0;
+  std::int64_t line = 0;
+};
+
+std::string place_text(const Placed& entry, bool mirrored) {
+  const bool below = entry.lower != mirrored;
+  const std::int32_t row = below ? entry.high : entry.low;
+  const std::int32_t column = below ? entry.low : entry.high;
+  return "(" + std::to_string(row + 1) + ", " + std::to_string(column + 1) + ")";
+}
+
+// Sorted by place; a symmetric file gives each pair once, a general one twice with equal values.
+void check_pairs(std::vector<Placed>& entries, bool general) {
+  std::sort(entries.begin(), entries.end(), [](const Placed& a, const Placed& b) {
+    return a.low != b.low ? a.low < b.low : a.high != b.high ? a.high < b.high : a.line < b.line;
+  });
+  for (std::size_t i = 0; i < entries.size();) {
+    std::size_t j = i + 1;
+    while (j < entries.size() && entries[j].low == entries[i].low &&
+           entries[j].high == entries[i].high)
+      ++j;
+    const Placed& first = entries[i];
+    const bool paired = general && first.low != first.high;
+    // The first entry that repeats a place (and, in a general file, a triangle) before it.
+    for (std::size_t k = i + 1; k < j; ++k) {
+      if (!paired || k > i + 1 || entries[k].lower == first.lower)
+        throw SparseError(line_error(entries[k].line, "entry " + place_text(entries[k], false) +
+                                                          " given again (first on line " +
+                                                          std::to_string(first.line) + ")"));
+    }
+    if (paired && j - i == 1)
+      throw SparseError(line_error(first.line, "the matrix is not symmetric: entry " +
+                                                   place_text(first, false) + " has no entry " +
+                                                   place_text(first, true)));
+    if (paired && entries[i + 1].value != first.value)
+      throw SparseError(line_error(entries[i + 1].line, "the matrix is not symmetric: entry " +
+                                                            place_text(entries[i + 1], false) +
+                                                            " differs from " +
+                                                            place_text(first, false) + " on line " +
+                                                            std::to_string(first.line)));
+    i = j;
+  }
+}
+
+}  // namespace
+
+SparseSymmetricMatrix read_matrix_market(std::istream& in) {
+  std::string line;
+  std::int64_t number = 0;
+  if (!std::getline(in, line)) throw SparseError(line_error(1, "empty file"));
+  ++number;
+  const Header header = read_header(line);
+  // The size line, after the comments.
+  std::int64_t rows = 0;
+  std::int64_t columns = 0;
+  std::int64_t count = 0;
+  for (;;) {
+    if (!std::getline(in, line)) throw SparseError(line_error(number, "no size line"));
+    ++number;
+    std::string_view rest = line;
+    const std::string_view first = next_word(rest);
+    if (first.empty() || first.front() == '%') continue;
+    const auto r = whole_number(first);
+    const auto c = whole_number(next_word(rest));
+    const auto k = whole_number(next_word(rest));
+    if (!r || !c || !k || !next_word(rest).empty())
+      throw SparseError(line_error(number, "expected the size line 'ROWS COLUMNS ENTRIES'"));
+    rows = *r;
+    columns = *c;
+    count = *k;
+    break;
+  }
+  if (rows != columns)
+    throw SparseError(line_error(number, "the matrix is not square (" + std::to_string(rows) +
+                                             " x " + std::to_string(columns) + ")"));
+  if (rows < 1 || rows > kLargestOrder)
+    throw SparseError(line_error(number, "order " + std::to_string(rows) + " out of range 1.." +
+                                             std::to_string(kLargestOrder)));
+  if (count < 0 || count > rows * (rows + 1))
+    throw SparseError(line_error(number, "entry count " + std::to_string(count) +
+                                             " out of range for order " + std::to_string(rows)));
+  std::vector<Placed> entries;
+  entries.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 26)));
+  while (std::getline(in, line)) {
+    ++number;
+    std::string_view rest = line;
+    const std::string_view first = next_word(rest);
+    if (first.empty() || first.front() == '%') continue;
+    if (static_cast<std::int64_t>(entries.size()) == count)
+      throw SparseError(line_error(
+          number, "more entries than the " + std::to_string(count) + " the size line says"));
+    const auto i = whole_number(first);
+    const auto j = whole_number(next_word(rest));
+    const std::string_view value_word = next_word(rest);
+    const auto value = finite_number(value_word);
+    if (!i || !j) throw SparseError(line_error(number, "expected 'ROW COLUMN VALUE'"));
+    if (*i < 1 || *i > rows || *j < 1 || *j > rows)
+      throw SparseError(line_error(number, "index (" + std::to_string(*i) + ", " +
+                                               std::to_string(*j) + ") out of range 1.." +
+                                               std::to_string(rows)));
+    if (value_word.empty()) throw SparseError(line_error(number, "entry without a value"));
+    if (!value)
+      throw SparseError(
+          line_error(number, "value '" + std::string(value_word) + "' is not a finite number"));
+    if (!next_word(rest).empty())
+      throw SparseError(line_error(number, "more than 'ROW COLUMN VALUE' on the line"));
+    const auto a = static_cast<std::int32_t>(*i - 1);
+    const auto b = static_cast<std::int32_t>(*j - 1);
+    entries.push_back({std::min(a, b), std::max(a, b), a > b, *value, number});
+  }
+  if (in.bad()) throw SparseError(line_error(number, "read error"));
+  if (static_cast<std::int64_t>(entries.size()) < count)
+    throw SparseError(line_error(number, "the file ends after " + std::to_string(entries.size()) +
+                                             " of " + std::to_string(count) + " entries"));
+  check_pairs(entries, header.general);
+  std::vector<SparseEntry> kept;
+  kept.reserve(entries.size());
+  for (const Placed& entry : entries)
+    if (!header.general || entry.low == entry.high || entry.lower)
+      kept.push_back({entry.high, entry.low, entry.value});
+  std::vector<Placed>().swap(entries);
+  return SparseSymmetricMatrix::from_entries(static_cast<std::int32_t>(rows), kept);
+}
+
+void write_matrix_market(std::ostream& out, const SparseSymmetricMatrix& matrix,
+                         const std::string& comment) {
+  const std::vector<SparseEntry> entries = matrix.lower_entries();
+  out << "%%MatrixMarket matrix coordinate real symmetric\n";
+  if (!comment.empty()) out << "% " << comment << '\n';
+  out << matrix.order() << ' ' << matrix.order() << ' ' << entries.size() << '\n';
+  std::string line;
+  for (const SparseEntry& entry : entries) {
+    line.clear();
+    line += std::to_string(entry.row + 1);
+    line += ' ';
+    line += std::to_string(entry.column + 1);
+    line += ' ';
+    line += shortest_digits(entry.value);
+    line += '\n';
+    out << line;
+  }
+}
+
+}  // namespace tavolen

@@ -1,0 +1,127 @@
+#include "sparse/frontier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "sparse/dense_reference.h"
+#include "sparse/graphene.h"
+
+namespace tavolen {
+namespace {
+
+// Lanczos converges the eigenvalues far past this; the dense and sparse solvers differ by rounding.
+constexpr double kEigenvalueTolerance = 1.0e-8;
+
+struct FrontierCase {
+  std::string name;
+  std::string flake;
+  double disorder;
+  int electron_change;  ///< electrons = atoms + this
+  int orbitals;
+};
+
+void PrintTo(const FrontierCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FrontierAgainstDense : public ::testing::TestWithParam<FrontierCase> {};
+
+// Every orbital of the window is the dense calculation's orbital of the same number, with its
+// occupation; HOMO and LUMO are the dense ones; the window's edges cut no degenerate level.
+TEST_P(FrontierAgainstDense, WindowIsTheDenseSpectrumsSlice) {
+  const FrontierCase& c = GetParam();
+  const GrapheneFlake flake = build_graphene(c.flake);
+  const SparseSymmetricMatrix matrix = flake_matrix(flake, c.disorder, 7);
+  const std::int32_t electrons = matrix.order() + c.electron_change;
+  FrontierOptions options;
+  options.orbitals = c.orbitals;
+  const FrontierWindow window = frontier_window(matrix, electrons, options);
+  const HuckelResults dense = testing::dense_reference(matrix, electrons);
+
+  ASSERT_GE(static_cast<int>(window.x.size()), c.orbitals);
+  EXPECT_EQ(window.above + static_cast<std::int64_t>(window.x.size()) + window.below,
+            matrix.order());
+  for (std::size_t i = 0; i < window.x.size(); ++i) {
+    const auto number = static_cast<std::size_t>(window.first) + i;
+    EXPECT_NEAR(window.x[i], dense.Eigenvalues[number - 1], kEigenvalueTolerance) << number;
+    EXPECT_FLOAT_EQ(static_cast<float>(window.occupation[i]),
+                    static_cast<float>(dense.Levels.entries[number].Occupation))
+        << number;
+  }
+  EXPECT_EQ(window.homo, dense.Homo);
+  EXPECT_EQ(window.lumo, dense.Lumo);
+  // No level of the whole spectrum is cut by the window's edges.
+  const auto last = static_cast<std::size_t>(window.first) + window.x.size() - 1;
+  if (window.first > 1) {
+    EXPECT_GT(dense.Eigenvalues[static_cast<std::size_t>(window.first) - 2] - window.x.front(),
+              options.band_tolerance / 2);
+  }
+  if (static_cast<std::int64_t>(last) < matrix.order()) {
+    EXPECT_GT(window.x.back() - dense.Eigenvalues[last], options.band_tolerance / 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flakes, FrontierAgainstDense,
+    ::testing::Values(FrontierCase{"clean_patch_even", "patch:30:30", 0.0, 0, 10},
+                      FrontierCase{"disordered_patch_even", "patch:30:30", 1.0, 0, 10},
+                      FrontierCase{"disordered_patch_odd", "patch:31:29", 0.5, 1, 12},
+                      FrontierCase{"disordered_cation", "patch:25:30", 0.8, -1, 10},
+                      FrontierCase{"coronene_like_hexagon", "hexagon:12", 0.0, 0, 8},
+                      FrontierCase{"zigzag_triangle_zero_modes", "triangle:20", 0.0, 0, 6},
+                      FrontierCase{"zigzag_ribbon", "ribbon:zigzag:8:40", 0.0, 0, 10},
+                      FrontierCase{"armchair_ribbon_odd", "ribbon:armchair:9:30", 0.3, 1, 10},
+                      FrontierCase{"small_dense_path", "triangle:3", 0.0, 0, 4}),
+    [](const ::testing::TestParamInfo<FrontierCase>& param) { return param.param.name; });
+
+// A triangulene of N rings a side has N - 1 zero modes and one electron an atom: the zero level
+// straddles the Fermi level, the window holds all of it, and by the classic rule each of its
+// orbitals holds one electron, the HOMO being its last.
+TEST(FrontierWindow, HoldsTheWholeZeroModeBandOfATriangle) {
+  const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("triangle:20"), 0.0, 0);
+  const FrontierWindow window = frontier_window(matrix, matrix.order(), {});
+  int zero_modes = 0;
+  for (std::size_t i = 0; i < window.x.size(); ++i) {
+    if (std::fabs(window.x[i]) > 1.0e-8) continue;
+    ++zero_modes;
+    EXPECT_DOUBLE_EQ(window.occupation[i], 1.0);
+  }
+  EXPECT_EQ(zero_modes, 19);
+  EXPECT_NEAR(window.homo_x, 0.0, 1.0e-8);
+  EXPECT_LT(window.lumo_x, -0.1);
+  EXPECT_EQ(window.lumo, window.homo + 1);
+}
+
+TEST(FrontierWindow, RefusesElectronCountsWithoutAFrontier) {
+  const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("patch:3:3"), 0.0, 0);
+  EXPECT_THROW(frontier_window(matrix, 0), SparseError);
+  EXPECT_THROW(frontier_window(matrix, 2 * matrix.order()), SparseError);
+  EXPECT_THROW(frontier_window(matrix, 2 * matrix.order() + 1), SparseError);
+}
+
+TEST(FrontierWindow, VectorsAreEigenvectors) {
+  const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("patch:25:25"), 0.5, 3);
+  FrontierOptions options;
+  options.vectors = true;
+  const FrontierWindow window = frontier_window(matrix, matrix.order(), options);
+  const auto n = static_cast<std::size_t>(matrix.order());
+  ASSERT_EQ(window.vectors.size(), n * window.x.size());
+  std::vector<double> product(n);
+  for (std::size_t k = 0; k < window.x.size(); ++k) {
+    const double* v = window.vectors.data() + k * n;
+    matrix.multiply_rows(v, product.data(), 0, matrix.order());
+    double residual = 0.0;
+    double norm = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      residual = std::max(residual, std::fabs(product[i] - window.x[k] * v[i]));
+      norm += v[i] * v[i];
+    }
+    EXPECT_LT(residual, 1.0e-8) << k;
+    EXPECT_NEAR(norm, 1.0, 1.0e-10) << k;
+  }
+}
+
+}  // namespace
+}  // namespace tavolen

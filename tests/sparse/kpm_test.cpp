@@ -1,0 +1,106 @@
+#include "sparse/kpm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "sparse/dense_reference.h"
+#include "sparse/frontier.h"
+#include "sparse/graphene.h"
+
+namespace tavolen {
+namespace {
+
+// A disordered flake of 1,800 atoms: smooth enough a spectrum for the kernel's resolution.
+class KpmOnAFlake : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    matrix_ = new SparseSymmetricMatrix(flake_matrix(build_graphene("patch:30:30"), 1.5, 9));
+    dense_ = new HuckelResults(testing::dense_reference(*matrix_, matrix_->order()));
+  }
+  static void TearDownTestSuite() {
+    delete matrix_;
+    delete dense_;
+  }
+  static std::int64_t exact_count_below(double x) {
+    return std::count_if(dense_->Eigenvalues.begin(), dense_->Eigenvalues.end(),
+                         [&](double e) { return e < x; });
+  }
+  static SparseSymmetricMatrix* matrix_;
+  static HuckelResults* dense_;
+};
+
+SparseSymmetricMatrix* KpmOnAFlake::matrix_ = nullptr;
+HuckelResults* KpmOnAFlake::dense_ = nullptr;
+
+// The integrated density follows the exact counting function within the kernel's resolution
+// (about pi times the half width over M) and the stochastic noise.
+TEST_F(KpmOnAFlake, CountFollowsTheExactCountingFunction) {
+  KpmOptions options;
+  options.moments = 256;
+  const DensityOfStates dos = kpm_density(*matrix_, options);
+  const double n = matrix_->order();
+  EXPECT_NEAR(dos.count.back(), n, 1.0e-6 * n);
+  EXPECT_NEAR(dos.moments[0], 1.0, 1.0e-12);
+  double worst = 0.0;
+  for (std::size_t j = 0; j < dos.x.size(); j += 16)
+    worst =
+        std::max(worst, std::fabs(dos.count[j] - static_cast<double>(exact_count_below(dos.x[j]))));
+  EXPECT_LT(worst, 0.02 * n);
+  // The density integrates to the count.
+  double integral = 0.0;
+  for (std::size_t j = 1; j < dos.x.size(); ++j)
+    integral += (dos.density[j] + dos.density[j - 1]) / 2.0 * (dos.x[j] - dos.x[j - 1]);
+  EXPECT_NEAR(integral, dos.count.back() - dos.count.front(), 0.01 * n);
+}
+
+// The stochastic moments scatter around the exact ones, Tr T_n(H~) / N from every eigenvalue.
+TEST_F(KpmOnAFlake, MomentsAgreeWithTheExactTrace) {
+  KpmOptions options;
+  options.moments = 64;
+  const DensityOfStates dos = kpm_density(*matrix_, options);
+  for (std::size_t m = 1; m < dos.moments.size(); m += 7) {
+    double exact = 0.0;
+    for (const double e : dense_->Eigenvalues)
+      exact += std::cos(static_cast<double>(m) * std::acos((e - dos.centre) / dos.half_width));
+    exact /= matrix_->order();
+    // Rademacher vectors: the trace's error falls as 1 / sqrt(R N).
+    EXPECT_NEAR(dos.moments[m], exact, 4.0 / std::sqrt(dos.vectors * matrix_->order())) << m;
+  }
+}
+
+// The pi energy from the moments lies within its error bound of the exact one.
+TEST_F(KpmOnAFlake, PiEnergyEstimateIsWithinItsBound) {
+  const DensityOfStates dos = kpm_density(*matrix_, {});
+  const FrontierWindow window = frontier_window(*matrix_, matrix_->order(), {});
+  const EnergyEstimate estimate = kpm_pi_energy(dos, window.fermi, matrix_->order());
+  EXPECT_GT(estimate.error, 0.0);
+  EXPECT_LT(estimate.error, 0.02 * std::fabs(dense_->PiEnergyBeta));
+  EXPECT_NEAR(estimate.value, dense_->PiEnergyBeta, estimate.error);
+}
+
+// The random vectors follow from the seed and their indices: the same moments on one core as on
+// all of them, bit for bit, and other moments from another seed.
+TEST(Kpm, MomentsDependOnTheSeedOnly) {
+  const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("patch:60:60"), 1.0, 2);
+  KpmOptions options;
+  options.moments = 32;
+  options.vectors = 2;
+  const DensityOfStates first = kpm_density(matrix, options);
+  const DensityOfStates again = kpm_density(matrix, options);
+  EXPECT_EQ(first.vector_moments, again.vector_moments);
+  options.seed = 2;
+  EXPECT_NE(kpm_density(matrix, options).vector_moments, first.vector_moments);
+}
+
+TEST(Kpm, JacksonKernelStartsAtOneAndDecays) {
+  const std::vector<double> g = jackson_kernel(128);
+  EXPECT_NEAR(g[0], 1.0, 1.0e-12);
+  for (std::size_t n = 1; n < g.size(); ++n)
+    EXPECT_LT(g[n], g[n - 1]) << n;
+  EXPECT_GT(g.back(), 0.0);
+}
+
+}  // namespace
+}  // namespace tavolen
