@@ -124,7 +124,7 @@ void BM_Report(benchmark::State& state, Molecule molecule) {
   CrLfBuffer report;
   for (auto _ : state) {
     report.clear();
-    write_results_report(report, run);
+    write_results_report(report, run, run);
     benchmark::DoNotOptimize(report.bytes().data());
   }
   state.counters["report_bytes"] = static_cast<double>(report.bytes().size());
@@ -144,7 +144,7 @@ void BM_WholeRun(benchmark::State& state, Molecule molecule) {
     write_library_messages(window, run.Messages);
     FREEWRITE(window, {run.Homo, run.Lumo});
     report.clear();
-    write_results_report(report, run);
+    write_results_report(report, run, run);
     benchmark::DoNotOptimize(report.bytes().data());
   }
 }

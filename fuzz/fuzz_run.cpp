@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   make_files();
   write_input(data, size);
   QuietPlatform platform;
-  HuckelRun run;
+  ClassicRun run;
   run.InputFileName = make_fixed_text(input_name);
   run.OutputFileName = make_fixed_text(output_name);
   if (run_program(platform, run, {.show_about = false, .choose_files = false}) ==

@@ -223,7 +223,7 @@ std::string report_of(const Outcome& outcome) {
   CrLfBuffer report;
   {
     py::gil_scoped_release unlocked;
-    write_results_report(report, run_of(calculation));
+    write_results_report(report, input_of(calculation), report_results(calculation));
   }
   return utf8_from_cp1252(report.bytes());
 }

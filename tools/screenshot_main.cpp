@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/classic_run.h"
 #include "app/file_dialog.h"
 #include "app/run_driver.h"
 #include "desktop/desktop_platform.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
   QObject::connect(&platform, &tavolen::DesktopPlatform::exit_requested, &app,
                    [](int) { QCoreApplication::exit(0); });
   platform.start([](tavolen::Platform& desktop) {
-    tavolen::HuckelRun run;
+    tavolen::ClassicRun run;
     tavolen::run_program(desktop, run, {});
   });
   QApplication::exec();

@@ -38,7 +38,7 @@ function number(value, digits = 3) {
 // The request for the page's present state.
 function request() {
   const body = { smiles: $("smiles").value, params: $("params").value, pictures: true,
-                 report: true };
+                 report: true, csv: true };
   if ($("electrons").value !== "") body.electrons = Number($("electrons").value);
   if ($("charge").value !== "") body.charge = Number($("charge").value);
   if ($("omega").checked) body.omega = true;
@@ -435,6 +435,7 @@ function stripped(doc) {
   const copy = Object.assign({}, doc);
   delete copy.pictures;
   delete copy.report;
+  delete copy.csv;
   return JSON.stringify(copy, null, 1);
 }
 
@@ -442,6 +443,8 @@ function wireDownloads() {
   const doc = () => state.document || {};
   $("download-json").addEventListener("click", () =>
     state.document && download("molecule.json", "application/json", stripped(doc())));
+  $("download-csv").addEventListener("click", () =>
+    download("molecule.csv", "text/csv", doc().csv));
   $("download-report").addEventListener("click", () =>
     download("molecule.out", "text/plain", doc().report));
   $("download-levels").addEventListener("click", () =>

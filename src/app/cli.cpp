@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/batch/batch_frontend.h"
+#include "app/classic_run.h"
 #include "app/display.h"
 #include "app/resources.h"
 #include "app/run_driver.h"
@@ -99,7 +100,7 @@ int run_batch(std::span<const std::string> names, TextChannel out, TextChannel e
       return usage_error(err, "file name begins or ends with a blank: '" + name + "'");
     }
   }
-  HuckelRun run;
+  ClassicRun run;
   run.InputFileName = make_fixed_text(names[0]);
   run.OutputFileName = make_fixed_text(names[1]);
   BatchPlatform platform(out, err);
@@ -144,7 +145,7 @@ int run_console(std::span<const std::string> files, std::istream& in, std::ostre
   TerminalPlatform platform(in, out, std::vector<std::string>(files.begin(), files.end()), !typed,
                             shown_on_terminal);
   platform.set_error_stream(err);
-  HuckelRun run;
+  ClassicRun run;
   return exit_code_of(run_program(platform, run, {}), false);
 }
 

@@ -6,8 +6,7 @@
 
 namespace tavolen {
 
-// FILEDIALOG, FILETOGGLE and CHECKINPUT are the program's historical routine names, kept as they
-// were, as are the historical variable names among their parameters.
+// FILEDIALOG, FILETOGGLE and CHECKINPUT: historical routine names (README, "Names in the code").
 
 /// Id of the dialog template that asks for the two file names, and of its controls.
 inline constexpr int kFileDialogId = 101;

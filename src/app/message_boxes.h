@@ -10,8 +10,7 @@
 
 namespace tavolen {
 
-// ABOUT, TESTMESSAGE, RIOERR and MHERR are the program's historical routine names, kept as they
-// were, as are the historical variable names among their parameters.
+// ABOUT, TESTMESSAGE, RIOERR and MHERR: historical routine names (README, "Names in the code").
 
 /// Caption of the boxes that refuse an input the program cannot compute.
 inline constexpr std::string_view kInputErrorCaption = "Error: datos de entrada";

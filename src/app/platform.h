@@ -10,7 +10,7 @@
 
 namespace tavolen {
 
-struct HuckelRun;
+struct ClassicRun;
 
 /// Buttons a message box returns.
 enum ButtonCode : int { kButtonOk = 1, kButtonCancel = 2, kButtonYes = 6, kButtonNo = 7 };
@@ -67,7 +67,7 @@ class Platform {
   virtual void show_read_error_place(std::string_view /*place*/) {}
   /// The report of `run` is written and closed; a front end that shows the results otherwise
   /// takes its copy here. The batch and terminal programs show nothing more.
-  virtual void results_ready(const HuckelRun& /*run*/) {}
+  virtual void results_ready(const ClassicRun& /*run*/) {}
 
   /// The job returned: "Finished", then the end prompt with exit code 0.
   virtual void finished() = 0;

@@ -34,7 +34,7 @@ std::string open_name(Platform& platform, const FixedText& name, int unit) {
 }
 
 // Turns what the reading stopped on into its box; the run stops there.
-void read_input(Platform& platform, HuckelRun& run, InputFile& input,
+void read_input(Platform& platform, ClassicRun& run, InputFile& input,
                 const std::string& input_name) {
   const InputReading reading = read_huckel_input(input, run, kMaxAtoms);
   switch (reading.stop) {
@@ -57,7 +57,7 @@ void refuse_overflowing_row(Platform& platform, std::int32_t row) {
                              "ckel son demasiado grandes");
 }
 
-void refuse_unfilled_levels(Platform& platform, const HuckelRun& run) {
+void refuse_unfilled_levels(Platform& platform, const ClassicRun& run) {
   if (run.Stop == CalculationStop::kNoOccupiedOrbital) {
     refuse_input(platform, "Con " + integer_text(run.NPiel) +
                                " electrones pi no hay ning\xFAn orbital ocupado");
@@ -69,7 +69,7 @@ void refuse_unfilled_levels(Platform& platform, const HuckelRun& run) {
 }
 
 // Results past the largest double would be printed as "(Inf)" in a report that looks whole.
-void refuse_infinite_results(Platform& platform, const HuckelRun& run) {
+void refuse_infinite_results(Platform& platform, const ClassicRun& run) {
   if (run.Stop != CalculationStop::kNotFinite) return;
   refuse_input(platform, std::isfinite(run.PiEnergyBeta)
                              ? "Un \xEDndice de reactividad no es un n\xFAmero finito"
@@ -79,7 +79,7 @@ void refuse_infinite_results(Platform& platform, const HuckelRun& run) {
 
 // The calculation runs whole; its messages, the eigenvector test and the refusals are then shown
 // in the order the classic run met them.
-void compute(Platform& platform, HuckelRun& run, Destination& window) {
+void compute(Platform& platform, ClassicRun& run, Destination& window) {
   static_cast<HuckelResults&>(run) = calculate(run.HuckelMatrix, run.NPiel);
   if (run.Stop == CalculationStop::kOverflowingRow)
     refuse_overflowing_row(platform, run.OverflowingRow);
@@ -94,7 +94,7 @@ void compute(Platform& platform, HuckelRun& run, Destination& window) {
   refuse_infinite_results(platform, run);
 }
 
-void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
+void run_job(Platform& platform, ClassicRun& run, const RunOptions& options) {
   if (options.show_about) ABOUT(platform);
   if (options.choose_files) FILEDIALOG(platform, run.InputFileName, run.OutputFileName);
   left_justify(run.InputFileName);
@@ -115,14 +115,14 @@ void run_job(Platform& platform, HuckelRun& run, const RunOptions& options) {
   // Everything is read: the file's pages go back to the heap for the calculation to take.
   std::string().swap(input.bytes);
   compute(platform, run, window);
-  write_results_report(report, run);
+  write_results_report(report, run, run);
   report.close();
   platform.results_ready(run);
 }
 
 }  // namespace
 
-RunOutcome run_program(Platform& platform, HuckelRun& run, const RunOptions& options) {
+RunOutcome run_program(Platform& platform, ClassicRun& run, const RunOptions& options) {
   try {
     run_job(platform, run, options);
   } catch (const RunStop&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/classic_run.h"
 #include "app/platform.h"
 #include "huckel/run_data.h"
 
@@ -21,6 +22,6 @@ inline constexpr int kOutputUnit = 11;
 /// The whole job on `run`: About box, file names, reading, decomposition, the eigenvector test,
 /// levels and the report. Ends through the platform's finished, stopped or failed path; no
 /// exception leaves it.
-RunOutcome run_program(Platform& platform, HuckelRun& run, const RunOptions& options);
+RunOutcome run_program(Platform& platform, ClassicRun& run, const RunOptions& options);
 
 }  // namespace tavolen

@@ -118,7 +118,7 @@ std::string write_report(const std::string& name, const Calculation& calculation
   if (name == "-") return write_report_to_stdout(calculation);
   try {
     ReportFile report(name);
-    write_results_report(report, run_of(calculation));
+    write_results_report(report, input_of(calculation), report_results(calculation));
     report.close();
   } catch (const RunFailure& failure) {
     return failure.what();

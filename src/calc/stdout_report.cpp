@@ -40,7 +40,7 @@ class StandardOutputReport final : public Destination {
 std::string write_report_to_stdout(const Calculation& calculation) {
   if (standard_output_was_closed()) return tr("cannot write standard output: it is closed");
   StandardOutputReport report;
-  write_results_report(report, run_of(calculation));
+  write_results_report(report, input_of(calculation), report_results(calculation));
   return report.finish();
 }
 

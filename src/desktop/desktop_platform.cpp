@@ -123,7 +123,7 @@ void DesktopPlatform::end_prompt(int code) {
   }
 }
 
-void DesktopPlatform::results_ready(const HuckelRun& run) {
+void DesktopPlatform::results_ready(const ClassicRun& run) {
   // The window is an addition to the run: whatever keeps it from being made, the run ends as it
   // would without it.
   try {

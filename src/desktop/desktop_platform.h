@@ -61,7 +61,7 @@ class DesktopPlatform : public QObject, public Platform {
   std::optional<std::string> name_for_blank_unit(int unit) override;
   /// Keeps what the results window will show of the run (on the job thread, where the molecule
   /// is laid out).
-  void results_ready(const HuckelRun& run) override;
+  void results_ready(const ClassicRun& run) override;
   /// "Finished" in the status line, the results window, then the end prompt with exit code 0.
   void finished() override;
   /// The stop line, then the end prompt with exit code 0.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/classic_run.h"
 #include "app/run_driver.h"
 #include "app/standard_streams.h"
 #include "desktop/desktop_platform.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   QObject::connect(&platform, &tavolen::DesktopPlatform::exit_requested, &app,
                    [](int code) { QCoreApplication::exit(code); });
   platform.start([](tavolen::Platform& desktop) {
-    tavolen::HuckelRun run;
+    tavolen::ClassicRun run;
     tavolen::run_program(desktop, run, {});
   });
   const int code = QApplication::exec();

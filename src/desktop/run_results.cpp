@@ -22,16 +22,16 @@ QString from_cp1252(std::string_view text) {
 
 // The report rendered again from the run's data, as the file holds it but with lines ended by
 // '\n': the file itself may be a device or a pipe that cannot be read back.
-QString report_text(const HuckelRun& run) {
+QString report_text(const ClassicRun& run) {
   CrLfBuffer buffer;
-  write_results_report(buffer, run);
+  write_results_report(buffer, run, run);
   QString text = from_cp1252(buffer.bytes());
   text.remove(QLatin1Char('\r'));
   return text;
 }
 
 #ifdef TAVOLEN_STRUCTURES
-pictures::PictureMolecule laid_out(const HuckelRun& run, const std::string& title) {
+pictures::PictureMolecule laid_out(const ClassicRun& run, const std::string& title) {
   Calculation calculation;
   calculation.model.title = title;
   calculation.model.matrix = run.HuckelMatrix;
@@ -39,14 +39,14 @@ pictures::PictureMolecule laid_out(const HuckelRun& run, const std::string& titl
 }
 #else
 // Without RDKit the graph goes on circles, a drawing that is at least never wrong.
-pictures::PictureMolecule laid_out(const HuckelRun& run, const std::string& title) {
+pictures::PictureMolecule laid_out(const ClassicRun& run, const std::string& title) {
   return pictures::ring_layout(run.HuckelMatrix, title);
 }
 #endif
 
 }  // namespace
 
-ResultsContent classic_results(const HuckelRun& run) {
+ResultsContent classic_results(const ClassicRun& run) {
   ResultsContent content;
   content.title = from_cp1252(trimmed_right(run.Title));
   if (content.title.isEmpty())

@@ -7,8 +7,7 @@
 
 namespace tavolen {
 
-// DEVCSF, DEPISF and SORTEIGEN are the program's historical routine names, kept as they were, as
-// are the historical variable names among their parameters.
+// DEVCSF, DEPISF and SORTEIGEN: historical routine names (README, "Names in the code").
 
 /// Largest relative spacing of 64-bit floats, 2^-52.
 inline constexpr double kMachineEpsilon = 2.220446049250313e-16;

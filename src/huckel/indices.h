@@ -8,8 +8,7 @@
 
 namespace tavolen {
 
-// BONDORDERS, FREEVALENCES and SELFPOLAR are the program's historical routine names, kept as they
-// were, as are the historical variable names among their parameters.
+// BONDORDERS, FREEVALENCES and SELFPOLAR: historical routine names (README, "Names in the code").
 
 /// Square root of 3: the free valence of an atom with no pi bonds.
 inline constexpr double kFreeValenceMax = 1.7320508075688772;

@@ -11,8 +11,7 @@
 
 namespace tavolen {
 
-// CHECKSYMMETRY is the program's historical routine name, kept as it was, as are the historical
-// variable names among its parameters.
+// CHECKSYMMETRY: historical routine name (README, "Names in the code").
 
 /// Where reading the classic input file stopped.
 enum class InputStop {

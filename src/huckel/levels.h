@@ -8,8 +8,8 @@
 
 namespace tavolen {
 
-// BUILDLEVELS, FILLLEVELS, FINDFRONTIER and PIENERGY are the program's historical routine names,
-// kept as they were, as are the historical variable names among their parameters.
+// BUILDLEVELS, FILLLEVELS, FINDFRONTIER and PIENERGY: historical routine names (README, "Names in
+// the code").
 
 /// Largest energy difference that still counts as degenerate (single precision 1.0E-6).
 inline constexpr double kDegeneracyTolerance = static_cast<double>(1.0e-6f);

@@ -77,10 +77,7 @@ struct HuckelResults {
   std::int32_t OverflowingRow = 0;  ///< the row, for CalculationStop::kOverflowingRow
 };
 
-/// Every piece of working data of one run, owned by the run driver.
-struct HuckelRun : HuckelInput, HuckelResults {
-  FixedText InputFileName = make_fixed_text("INPUT.DAT");
-  FixedText OutputFileName = make_fixed_text("OUTPUT.DAT");
-};
+/// A molecule with the results of its calculation.
+struct HuckelRun : HuckelInput, HuckelResults {};
 
 }  // namespace tavolen

@@ -11,6 +11,7 @@
 #include "service/json_writer.h"
 #include "service/picture_output.h"
 #include "service/process.h"
+#include "service/record_output.h"
 
 namespace tavolen {
 namespace {
@@ -89,7 +90,7 @@ std::string document_of(const CalcRequest& request, const Calculation& calculati
   const MoleculeOrigin origin = origin_of(request.job);
   std::string document;
   append_calculation_json(document, origin, calculation);
-  if (!request.pictures && !request.report) return document;
+  if (!request.pictures && !request.report && !request.csv) return document;
   std::string extra;
   JsonWriter json(extra);
   json.begin_object();
@@ -100,6 +101,11 @@ std::string document_of(const CalcRequest& request, const Calculation& calculati
   if (request.report) {
     json.key("report");
     json.value(classic_report_text(calculation));
+  }
+  if (request.csv) {
+    const auto table = table_format(',');
+    json.key("csv");
+    json.value(table->header() + table->computed(request.job, origin, calculation));
   }
   json.end_object();
   document.pop_back();  // the document's closing brace; the extra keys bring their own

@@ -167,6 +167,8 @@ void read_key(const std::string& key, const Json& value, CalcRequest& request) {
     request.pictures = checked_flag(value, key);
   } else if (key == "report") {
     request.report = checked_flag(value, key);
+  } else if (key == "csv") {
+    request.csv = checked_flag(value, key);
   } else {
     bad("unknown key \"" + key.substr(0, 40) + "\"");
   }

@@ -34,6 +34,7 @@ struct CalcRequest {
   ParameterOverrides overrides;
   bool pictures = false;  ///< the SVG pictures beside the document
   bool report = false;    ///< the classic report beside the document
+  bool csv = false;       ///< the CSV table (header and row) of `tavolen calc --csv` beside it
 };
 
 /// Requests nested deeper than this are refused before they are parsed.

@@ -11,6 +11,11 @@ ComputeGate::Place ComputeGate::enter() {
   return Place(this);
 }
 
+unsigned ComputeGate::admitted() {
+  std::lock_guard lock(mutex_);
+  return admitted_;
+}
+
 void ComputeGate::leave() {
   {
     std::lock_guard lock(mutex_);

@@ -32,6 +32,8 @@ class ComputeGate {
 
   /// Waits for a turn to calculate, or returns an empty place at once when the line is full.
   Place enter();
+  /// Calculations running or waiting now.
+  unsigned admitted();
 
  private:
   void leave();

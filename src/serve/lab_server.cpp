@@ -114,7 +114,7 @@ std::optional<LabSettings> lab_settings(const ServeOptions& options) {
   return lab;
 }
 
-std::string health_body(const LabSettings& lab, bool editor) {
+std::string health_body(const LabSettings& lab, bool editor, unsigned calculations) {
   std::string body;
   JsonWriter json(body);
   json.begin_object();
@@ -131,6 +131,8 @@ std::string health_body(const LabSettings& lab, bool editor) {
   json.value(static_cast<double>(lab.max_atoms));
   json.key("editor");
   editor ? json.raw_values("true") : json.raw_values("false");
+  json.key("calculations");  // running or waiting
+  json.value(static_cast<int>(calculations));
   json.end_object();
   return body;
 }
@@ -170,9 +172,10 @@ bool wants_json(const httplib::Request& request) {
 
 void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& gate, bool editor,
                 unsigned capacity) {
-  server.Get("/api/health", [&lab, editor](const httplib::Request&, httplib::Response& response) {
-    send_json(response, 200, health_body(lab, editor));
-  });
+  server.Get("/api/health",
+             [&lab, &gate, editor](const httplib::Request&, httplib::Response& response) {
+               send_json(response, 200, health_body(lab, editor, gate.admitted()));
+             });
   server.Post("/api/calc", [&lab, &gate, capacity](const httplib::Request& request,
                                                    httplib::Response& response) {
     // A form on another site can post text/plain here without asking; JSON needs the browser's

@@ -99,17 +99,19 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
   return calculation;
 }
 
-HuckelRun run_of(const Calculation& calculation) {
-  HuckelRun run;
-  static_cast<HuckelResults&>(run) = calculation.classic_results.Eigenvectors.order > 0
-                                         ? calculation.classic_results
-                                         : calculation.results;
-  run.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
-  run.NAtoms = calculation.model.matrix.order;
-  run.NPiel = calculation.model.electrons;
-  run.TestFlag = calculation.model.test_flag;
-  run.HuckelMatrix = calculation.model.matrix;
-  return run;
+const HuckelResults& report_results(const Calculation& calculation) {
+  return calculation.classic_results.Eigenvectors.order > 0 ? calculation.classic_results
+                                                            : calculation.results;
+}
+
+HuckelInput input_of(const Calculation& calculation) {
+  HuckelInput input;
+  input.Title = make_fixed_text(cp1252_from_utf8(calculation.model.title));
+  input.NAtoms = calculation.model.matrix.order;
+  input.NPiel = calculation.model.electrons;
+  input.TestFlag = calculation.model.test_flag;
+  input.HuckelMatrix = calculation.model.matrix;
+  return input;
 }
 
 }  // namespace tavolen

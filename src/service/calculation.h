@@ -47,8 +47,12 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
                             const CalculationOptions& options = calc_options(),
                             const ModelChanges& changes = {});
 
-/// The calculation as the classic report takes it: its molecule as a classic input (the title
-/// in Windows-1252) with its results.
-HuckelRun run_of(const Calculation& calculation);
+/// The molecule of a calculation as the classic report takes it beside the results: a classic
+/// input, the title in Windows-1252.
+HuckelInput input_of(const Calculation& calculation);
+
+/// The results the classic report prints: the classic calculation's own numbers (single-precision
+/// occupations, bond orders below zero written as zero) wherever it has them.
+const HuckelResults& report_results(const Calculation& calculation);
 
 }  // namespace tavolen

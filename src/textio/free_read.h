@@ -10,8 +10,7 @@
 
 namespace tavolen {
 
-// FREEREAD is the program's historical routine name, kept as it was, as are the historical variable
-// names among its parameters.
+// FREEREAD: historical routine name (README, "Names in the code").
 
 /// Status codes of a free-form read.
 enum ReadStatus : int {

@@ -9,8 +9,7 @@
 
 namespace tavolen {
 
-// FORMATWRITE and FREEWRITE are the program's historical routine names, kept as they were, as are
-// the historical variable names among their parameters.
+// FORMATWRITE and FREEWRITE: historical routine names (README, "Names in the code").
 
 /// One value handed to a write: a 32-bit integer, a 32-bit or 64-bit float, or a text of fixed
 /// length (its trailing blanks are part of it).

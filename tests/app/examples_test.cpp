@@ -22,7 +22,7 @@ TEST(Examples, EveryMoleculeWritesItsReferenceReport) {
        {"ethylene", "allyl", "butadiene", "benzene", "naphthalene", "azulene", "pyridine"}) {
     SCOPED_TRACE(molecule);
     TempDir dir;
-    HuckelRun run;
+    ClassicRun run;
     // A copy in the temporary folder keeps the name within 72 characters wherever the tree is.
     run.InputFileName = make_fixed_text(
         dir.write("in.dat", read_bytes(std::string(TAVOLEN_EXAMPLES_DIR "/") + molecule + ".dat")));

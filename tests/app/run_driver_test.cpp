@@ -21,7 +21,7 @@ constexpr std::string_view kEthylene = "'Etileno'\n2\n2\n0 1\n1 0\n0\n";
 struct BatchRun {
   TempDir dir;
   RecordingPlatform platform;
-  HuckelRun run;
+  ClassicRun run;
   std::string output;
   RunOutcome outcome = RunOutcome::kFailed;
 
@@ -185,7 +185,7 @@ TEST(RunDriver, InteractiveRunOpensWithAboutThenTheDialog) {
     dialog.set_text(kOutputEdit, dir.file("mol.out"));
     return kButtonCancel;  // keeps the names like OK
   };
-  HuckelRun run;
+  ClassicRun run;
   EXPECT_EQ(run_program(platform, run, {}), RunOutcome::kFinished);
   EXPECT_EQ(platform.calls[0], "box: About");
   EXPECT_EQ(platform.calls[2], "dialog");

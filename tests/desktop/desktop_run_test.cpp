@@ -155,7 +155,7 @@ void DesktopRunTest::ethylene_run_writes_the_batch_report() {
   std::ostringstream batch_window;
   std::ostringstream batch_boxes;
   {
-    HuckelRun run;
+    ClassicRun run;
     run.InputFileName = make_fixed_text("ethylene.dat");
     run.OutputFileName = make_fixed_text("ethylene.out");
     BatchPlatform batch(batch_window, batch_boxes);
@@ -175,7 +175,7 @@ void DesktopRunTest::ethylene_run_writes_the_batch_report() {
                       answer(QMessageBox::No, &end_prompt)});
   JobGuard guard(desktop.platform);
   desktop.platform.start([](Platform& platform) {
-    HuckelRun run;
+    ClassicRun run;
     run_program(platform, run, {});
   });
   QVERIFY(desktop.job_ends());
@@ -214,7 +214,7 @@ void DesktopRunTest::asymmetric_matrix_box_shows_the_error_icon() {
                       answer(QMessageBox::Yes)});
   JobGuard guard(desktop.platform);
   desktop.platform.start([](Platform& platform) {
-    HuckelRun run;
+    ClassicRun run;
     run.InputFileName = make_fixed_text("in.dat");
     run.OutputFileName = make_fixed_text("out.dat");
     run_program(platform, run, {.show_about = false, .choose_files = false});

@@ -47,10 +47,10 @@ QByteArray bytes_of(const std::string& text) {
 }
 
 // The classic run of an example in the current folder, as the batch program does it.
-HuckelRun batch_run(const char* example) {
+ClassicRun batch_run(const char* example) {
   const QString input = QString::fromLatin1(example) + QStringLiteral(".dat");
   QFile::copy(QStringLiteral(TAVOLEN_EXAMPLES_DIR "/") + input, input);
-  HuckelRun run;
+  ClassicRun run;
   run.InputFileName = make_fixed_text(input.toStdString());
   run.OutputFileName = make_fixed_text(std::string(example) + ".out");
   std::ostringstream window;
@@ -116,7 +116,7 @@ void ResultsWindowTest::finished_run_opens_the_results_window_behind_the_end_pro
   }});
   JobGuard guard(platform);
   platform.start([](Platform& desktop) {
-    HuckelRun run;
+    ClassicRun run;
     run.InputFileName = make_fixed_text("benzene.dat");
     run.OutputFileName = make_fixed_text("benzene.out");
     run_program(desktop, run, {.show_about = false, .choose_files = false});
@@ -156,7 +156,7 @@ void ResultsWindowTest::stopped_run_opens_none() {
   ModalScript script({});
   JobGuard guard(platform);
   platform.start([](Platform& desktop) {
-    HuckelRun run;
+    ClassicRun run;
     run.InputFileName = make_fixed_text("in.dat");
     run.OutputFileName = make_fixed_text("out.dat");
     run_program(desktop, run, {.show_about = false, .choose_files = false});

@@ -33,7 +33,7 @@ void complete(HuckelRun& run) {
 
 std::string render(const HuckelRun& run) {
   CrLfBuffer report;
-  write_results_report(report, run);
+  write_results_report(report, run, run);
   return report.bytes();
 }
 

@@ -7,7 +7,6 @@ import pathlib
 import signal
 import subprocess
 import threading
-import time
 
 import pytest
 
@@ -60,6 +59,15 @@ def test_pictures_are_svg_of_every_orbital(lab):
     assert len(pictures["orbitals"]) == len(document["orbitals"]) == 10
     assert all("<svg" in svg for svg in pictures["orbitals"])
     assert "NAtoms" in document["report"]
+
+
+def test_csv_is_the_table_of_calc_csv(lab, tmp_path):
+    status, document = lab.calc({"smiles": "c1ccncc1", "params": "van-catledge", "csv": True})
+    assert status == 200
+    table = tmp_path / "table.csv"
+    subprocess.run([tavolen_binary(), "calc", "--smiles", "c1ccncc1", "--params", "van-catledge",
+                    "--csv", str(table)], check=True, capture_output=True)
+    assert document["csv"] == table.read_bytes().decode()
 
 
 def test_a_large_molecule_has_its_frontier_orbitals_drawn_in_their_places(lab):
@@ -116,6 +124,7 @@ def test_a_larger_h_moves_the_levels_down(lab):
     ('{"smiles": "C=C", "k": {"1-1": 1}}', "'1-1'"),
     ('{"smiles": "C=C", "k": {"1-2": null}}', "k of bond 1-2"),
     ('{"smiles": "C=C", "pictures": "yes"}', '"pictures"'),
+    ('{"smiles": "C=C", "csv": 1}', '"csv"'),
     ('{"smiles": "C=C", "omega": -1}', '"omega"'),
     ('{"smiles": "C=C", "twist": "1-2"}', '"twist"'),
     ('{"smiles": "C=C", "charge": 1, "electrons": 1}', "exclude each other"),
@@ -225,7 +234,7 @@ def test_sigterm_finishes_the_requests_in_flight():
     server = Lab("-j", "1")
     results = []
     thread = post_in_thread(server, {"smiles": LONG_POLYENE, "pictures": True}, results)
-    time.sleep(0.3)
+    assert wait_until(lambda: json.loads(server.request("GET", "/api/health")[2])["calculations"])
     server.process.send_signal(signal.SIGTERM)
     thread.join()
     assert server.stop() == 0

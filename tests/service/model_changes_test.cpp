@@ -143,17 +143,20 @@ TEST(CoreCharges, ChargesOfIonsSpreadOverTheirCarbons) {
 }
 
 TEST(ClassicReport, KeepsTheClassicNumbers) {
-  // The report's occupations stay single precision; the calc path's are exact.
-  const Calculation c = calculated("c1ccccc1", [] {
-    ModelChanges changes;
-    changes.charge = -1;
-    return changes;
-  }());
-  const HuckelRun run = run_of(c);
-  EXPECT_EQ(run.Levels.entries[4].Occupation, static_cast<double>(0.5f));
-  EXPECT_EQ(c.results.Levels.entries[4].Occupation, 0.5);
+  // The cube's threefold level x = 1 with two electrons: the report's occupations stay single
+  // precision, the calc path's are exact.
+  HuckelInput cube;
+  cube.NAtoms = 8;
+  cube.NPiel = 4;
+  cube.HuckelMatrix = SquareMatrix(8);
+  for (int a = 0; a < 8; ++a)
+    for (int bit : {1, 2, 4})
+      cube.HuckelMatrix(a + 1, (a ^ bit) + 1) = 1.0;
+  const Calculation c = calculate_model(model_of_input(cube), std::nullopt);
+  EXPECT_EQ(report_results(c).Levels.entries[2].Occupation, static_cast<double>(2.0f / 3.0f));
+  EXPECT_EQ(c.results.Levels.entries[2].Occupation, 2.0 / 3.0);
   const Calculation butadiene = calculated("C=CC=C");
-  EXPECT_EQ(run_of(butadiene).BondOrder(1, 4), 0.0);
+  EXPECT_EQ(report_results(butadiene).BondOrder(1, 4), 0.0);
   EXPECT_LT(butadiene.results.BondOrder(1, 4), -0.4);
 }
 

@@ -623,7 +623,7 @@ TEST(TerminalSession, WholeRunsAsTheUserSeesThem) {
       const Environment editor("EDITOR", write_recording_editor(dir, "edit.sh"));
       CurrentFolder here(dir.path());
       Terminal terminal(crlf ? with_crlf(c.script) : c.script, c.arguments);
-      HuckelRun run;
+      ClassicRun run;
       EXPECT_EQ(run_program(terminal.platform, run, {}), c.outcome);
 
       const std::string shown = terminal.transcript();
