@@ -56,6 +56,7 @@ Runner::Runner(CalcSettings settings, unsigned threads)
 }
 
 Runner::~Runner() {
+  stop_requested_ = true;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -94,8 +95,17 @@ void Runner::work(const std::shared_ptr<Graveyard>& graveyard) {
       if (first >= chunk->sources_.size()) continue;
     }
     const std::size_t end = std::min(first + chunk->block_, chunk->sources_.size());
-    for (std::size_t i = first; i < end; ++i)
-      chunk->outcomes_[i] = {new Outcome(compute(chunk->sources_[i], settings_)), graveyard};
+    // A run that is closed (Ctrl+C, a generator let go) stops between sources, not at the end
+    // of the block: the rest get an outcome that says so.
+    for (std::size_t i = first; i < end; ++i) {
+      Outcome* outcome = new Outcome;
+      if (stop_requested_) {
+        outcome->error = "the run was stopped before this source";
+      } else {
+        *outcome = compute(chunk->sources_[i], settings_);
+      }
+      chunk->outcomes_[i] = {outcome, graveyard};
+    }
     if (chunk->done_.fetch_add(end - first) + (end - first) == chunk->sources_.size()) {
       std::lock_guard lock(chunk->mutex_);
       chunk->finished_.notify_all();

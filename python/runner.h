@@ -68,6 +68,7 @@ class Runner {
   std::condition_variable queued_;
   std::deque<std::shared_ptr<Chunk>> queue_;
   bool stopping_ = false;
+  std::atomic<bool> stop_requested_{false};  ///< stopping_, read without the lock between sources
   std::vector<std::thread> threads_;
   std::size_t thread_count_ = 1;
 };

@@ -80,7 +80,7 @@ std::string apply_entry(const std::vector<std::string_view>& fields, ParameterSe
                         EntryLines& lines, std::size_t line) {
   const std::string_view kind = fields[0];
   if (kind == "set" && fields.size() == 2) {
-    set.name = std::string(fields[1]);
+    set.name = shown(fields[1]);  // it names the set in messages
     return {};
   }
   if (kind == "atom" && fields.size() == 4) {

@@ -6,6 +6,7 @@
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <RDGeneral/RDLog.h>
 
+#include <cctype>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -62,6 +63,34 @@ std::string bounded(std::string line) {
     line = std::string(utf8_prefix(line, kMaxLine)) + "...";
   }
   return line;
+}
+
+// The aromatic atoms a SMILES spells, counted from its text: lower-case symbols outside brackets
+// (the organic subset's b, c, n, o, p, s; "Cl" and "Br" end in other letters) and bracket atoms
+// whose symbol is lower-case. Each is a pi atom once read, and RDKit's parser itself takes
+// seconds for tens of thousands of ring closures, so a SMILES far past the limit is refused
+// before it is parsed.
+void refuse_large_aromatic_text(const std::string& smiles, long long max_atoms) {
+  // A short SMILES is parsed in microseconds, and then counted exactly.
+  constexpr std::size_t kLongSmiles = 4096;
+  if (smiles.size() < kLongSmiles || static_cast<long long>(smiles.size()) <= max_atoms) return;
+  long long aromatic = 0;
+  bool in_bracket = false;
+  bool symbol_next = false;  // in a bracket, before its element symbol (after the isotope)
+  for (const char c : smiles) {
+    if (c == '[') {
+      in_bracket = true;
+      symbol_next = true;
+    } else if (c == ']') {
+      in_bracket = false;
+    } else if (in_bracket && symbol_next && !std::isdigit(static_cast<unsigned char>(c))) {
+      if (std::islower(static_cast<unsigned char>(c))) ++aromatic;
+      symbol_next = false;
+    } else if (!in_bracket && std::string_view("bcnops").find(c) != std::string_view::npos) {
+      ++aromatic;
+    }
+  }
+  if (aromatic > max_atoms) throw StructureError(too_many_atoms_message(aromatic, max_atoms));
 }
 
 // A NUL ends the text for RDKit's parser, which would read only what comes before it.
@@ -130,6 +159,7 @@ void sanitize(RDKit::RWMol& molecule) {
 
 ParsedStructure parse_smiles(const std::string& smiles, long long max_atoms) {
   refuse_nul(smiles, "SMILES");
+  refuse_large_aromatic_text(smiles, max_atoms);
   capture_rdkit_logs();
   captured.clear();
   std::unique_ptr<RDKit::RWMol> molecule;

@@ -178,6 +178,27 @@ TEST(StructureModel, RefusesWhatItCannotModel) {
   }
 }
 
+// A SMILES past --max-atoms is refused before RDKit parses it (its ring closures take seconds by
+// the ten thousand) when its aromatic atoms alone are too many; chlorine and bromine count none.
+TEST(StructureModel, AromaticAtomsPastTheLimitAreCountedFromTheText) {
+  std::string rings;
+  for (int i = 0; i < 600; ++i)
+    rings += "c1ccccc1";  // 3600 aromatic atoms in 4800 characters
+  try {
+    parse_smiles(rings, 3000);
+    ADD_FAILURE() << "not refused";
+  } catch (const StructureError& error) {
+    EXPECT_NE(std::string(error.what()).find("3600 pi atoms are more than --max-atoms 3000"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_NO_THROW(parse_smiles(rings, 3600));
+  // 11 aromatic atoms, a chain of 4100 carbons, a chlorine and a bromine.
+  const std::string substituted = "[nH]1cccc1" + std::string(4100, 'C') + "c1ccc(Cl)cc1Br";
+  EXPECT_NO_THROW(parse_smiles(substituted, 11));
+  EXPECT_THROW(parse_smiles(substituted, 10), StructureError);
+}
+
 TEST(StructureModel, TripleBondIsComputedWithItsAssumptionStated) {
   const Calculation calculation = calculated("C#Cc1ccccc1");
   ASSERT_EQ(calculation.model.warnings.size(), 1u);
