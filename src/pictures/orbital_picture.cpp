@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "pictures/placement.h"
 #include "pictures/svg.h"
@@ -33,9 +36,30 @@ int orbital_count(const HuckelResults& results) {
   return complete ? n : 0;
 }
 
+// The orbitals of `frontier`'s level, from 1; none when it is no orbital.
+std::vector<int> level_of(const HuckelResults& results, int frontier) {
+  const int n = orbital_count(results);
+  if (frontier < 1 || frontier > n) return {};
+  const auto level = results.Levels.entries[static_cast<std::size_t>(frontier)].LevelNumber;
+  std::vector<int> orbitals;
+  for (int k = 1; k <= n; ++k)
+    if (results.Levels.entries[static_cast<std::size_t>(k)].LevelNumber == level)
+      orbitals.push_back(k);
+  return orbitals;
+}
+
+// HOMO and LUMO, and every other member of their degenerate levels with a prime for each step
+// from the frontier orbital (HOMO′, HOMO″); SOMO for an orbital of a partly filled level.
 std::string frontier_name(const HuckelResults& results, int orbital) {
-  if (orbital == results.Homo) return "HOMO";
-  if (orbital == results.Lumo) return "LUMO";
+  for (const auto& [frontier, name] : {std::pair(results.Homo, "HOMO"), {results.Lumo, "LUMO"}}) {
+    const std::vector<int> level = level_of(results, frontier);
+    if (std::find(level.begin(), level.end(), orbital) == level.end()) continue;
+    const double occupation = results.Levels.entries[static_cast<std::size_t>(orbital)].Occupation;
+    std::string label = occupation > 0 && occupation < 2 ? "SOMO" : name;
+    for (int prime = std::abs(orbital - frontier); prime > 0; --prime)
+      label += "\u2032";
+    return label;
+  }
   return "";
 }
 
@@ -136,8 +160,11 @@ std::string message_svg(const std::string& title, std::string_view message) {
 std::vector<int> sheet_order(const HuckelResults& results) {
   const int n = orbital_count(results);
   std::vector<int> order;
+  // The frontier levels whole, their orbitals in level order, so that degenerate orbitals
+  // stand side by side.
   for (const int frontier : {results.Homo, results.Lumo}) {
-    if (frontier >= 1 && frontier <= n) order.push_back(frontier);
+    for (const int k : level_of(results, frontier))
+      if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
   }
   for (int k = 1; k <= n; ++k) {
     if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);

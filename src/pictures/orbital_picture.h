@@ -17,7 +17,8 @@ std::string orbital_svg(const PictureMolecule& molecule, const HuckelResults& re
 /// Every orbital on one sheet, the HOMO and the LUMO first, on one scale.
 std::string orbital_sheet_svg(const PictureMolecule& molecule, const HuckelResults& results);
 
-/// The orbitals (from 1) in the sheet's order: HOMO, LUMO, then the others by number.
+/// The orbitals (from 1) in the sheet's order: the HOMO's level, the LUMO's level, then the
+/// others by number.
 std::vector<int> sheet_order(const HuckelResults& results);
 
 }  // namespace tavolen::pictures

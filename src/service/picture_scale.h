@@ -18,7 +18,12 @@ inline constexpr int kFullPictureAtoms = 200;
 /// (32,767), and some 256 MB of pixels at the most.
 inline constexpr double kMaxPngSide = 8192;
 
-/// A molecule's pictures as its size allows: all of them up to kFullPictureAtoms or when `all`,
+/// The pairs of bonds that cross in the molecule's 2D layout (C60 flattened, say); 0 for a
+/// drawing that can be read.
+int crossing_bonds(const pictures::PictureMolecule& molecule);
+
+/// A molecule's pictures as its size and its layout allow (without the molecular diagram when
+/// bonds cross, `warning` then saying so): all of them up to kFullPictureAtoms or when `all`,
 /// else the level diagram and the HOMO and LUMO, `warning` then saying what was left out.
 std::vector<pictures::NamedPicture> pictures_for_size(const pictures::PictureMolecule& molecule,
                                                       const HuckelResults& results, bool all,

@@ -2,6 +2,7 @@
 // them: every row has its exit status, its message and what is left of the report file.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,7 +62,29 @@ struct Start {
   rlim_t file_size_limit = 0;   ///< limit on the size of files the program writes
   bool limit_kills = false;     ///< the limit's signal ends the run instead of failing the write
   unsigned closed_streams = 0;  ///< bit k set: the run starts with descriptor k closed
+  bool unprivileged = false;    ///< run as the user nobody, whom permission bits stop
 };
+
+// The user and group nobody, as whom a suite run by root runs the rows about permissions.
+constexpr uid_t kNobody = 65534;
+
+// Whether every folder on the way to the program lets anyone through, so that nobody can run it.
+bool anyone_may_run(const std::filesystem::path& program) {
+  for (std::filesystem::path folder = program.parent_path(); !folder.empty();
+       folder = folder.parent_path()) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (folder == folder.root_path()) break;
+  }
+  return true;
+}
+
+// Hands the folder and everything in it to nobody, modes unchanged.
+void give_to_nobody(const std::filesystem::path& folder) {
+  ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+}
 
 struct Row {
   std::string name;
@@ -108,6 +131,9 @@ Outcome run_batch(const TempDir& dir, const Names& names, const Start& start) {
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::alarm(kHangSeconds);
+    if (start.unprivileged &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(126);
     ::execl(TAVOLEN_BINARY, TAVOLEN_BINARY, "--batch", names.input.c_str(), names.output.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
@@ -446,13 +472,17 @@ void expect_report_after(const Row& row, const TempDir& dir, const Names& names)
 TEST(BadInput, EveryRowEndsWithItsStatusItsMessageAndTheReportFileItLeaves) {
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
-    if (row.needs_permissions && ::geteuid() == 0) {
-      std::cout << "row not run as root, whom permission bits do not stop: " << row.name << "\n";
+    const bool unprivileged = row.needs_permissions && ::geteuid() == 0;
+    if (unprivileged && !anyone_may_run(TAVOLEN_BINARY)) {
+      std::cout << "row not run: permission bits do not stop root, and nobody cannot reach "
+                << TAVOLEN_BINARY << ": " << row.name << "\n";
       continue;
     }
     TempDir dir;
     const Names names = row.make(dir);
-    const Outcome outcome = run_batch(dir, names, {row.file_size_limit, false, row.closed_streams});
+    if (unprivileged) give_to_nobody(dir.path());
+    const Outcome outcome =
+        run_batch(dir, names, {row.file_size_limit, false, row.closed_streams, unprivileged});
 
     EXPECT_EQ(outcome.status, static_cast<int>(row.status)) << outcome.err;
     EXPECT_NE((outcome.err + outcome.out).find(row.message), std::string::npos)

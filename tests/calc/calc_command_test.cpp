@@ -203,6 +203,24 @@ TEST(CalcCommand, BuiltInputAndReportAgreeWithTheBatchProgram) {
   }
 }
 
+// A name with the characters the classic reader gives a meaning (a quote, a comma, a slash, a
+// star) comes back whole through build and the batch program.
+TEST(CalcCommand, BuiltTitlesReadBackWhole) {
+  TempDir dir;
+  for (const std::string name : {"it's", "say \"hi\", twice", "a/b*c", "'quoted'"}) {
+    SCOPED_TRACE(name);
+    dir.write("in.smi", "C=C " + name + "\n");
+    ASSERT_EQ(run_in(dir, TAVOLEN_BINARY, "build in.smi -o in.dat").status, 0);
+    const ProgramRun batch = run_in(dir, TAVOLEN_BINARY, "--batch in.dat batch.out");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const std::string report = read_bytes(dir.file("batch.out"));
+    const std::string first = report.substr(0, report.find('\r'));
+    EXPECT_EQ(first.substr(first.find_first_not_of(' ')),
+              name + std::string(80 - 8 - name.size(), ' '))
+        << report.substr(0, 100);
+  }
+}
+
 TEST(CalcCommand, JsonOfAClassicFileMatchesItsMatrix) {
   TempDir dir;
   dir.write("allyl.dat", "'Allyl'\n3\n3\n0 1 0\n1 0 1\n0 1 0\n0\n");

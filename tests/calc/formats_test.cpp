@@ -184,6 +184,20 @@ TEST(CalcFormats, LargeMoleculesGetTheirFrontierPicturesUnlessAllAreAsked) {
   EXPECT_EQ(files_in(dir.file("all")).size(), 213u);  // levels, 210 orbitals, sheet, diagram
 }
 
+TEST(CalcFormats, AFlattenedFullereneGetsNoMolecularDiagram) {
+  TempDir dir;
+  const ShellRun run = run_shell(
+      dir, std::string("calc '") + TAVOLEN_FIXTURES_DIR + "/c60.mol' --svg c60 --jsonl /dev/null");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("molecular diagram not drawn: its 2D layout has"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("c60/diagram.svg")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("c60/orbitals.svg")));
+  const ShellRun flat = run_shell(dir, "calc --smiles c1ccc2ccccc2c1 --svg flat --jsonl /dev/null");
+  EXPECT_EQ(flat.err, "");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("flat/diagram.svg")));
+}
+
 // The most threads the process has had at once while it ran, read from /proc.
 int most_threads(pid_t pid) {
   int most = 0;

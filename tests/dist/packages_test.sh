@@ -68,6 +68,19 @@ fi
 
 recommends=$(dpkg-deb -f "${packages[0]}" Recommends)
 [[ $recommends == *bash-completion* ]] || fail "tavolen does not recommend bash-completion"
+# Every package named in a Recommends exists, where apt knows the archive.
+if apt-cache policy bash 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+  for package in "${packages[@]}"; do
+    IFS=',' read -r -a named <<<"$(dpkg-deb -f "$package" Recommends)"
+    for entry in "${named[@]}"; do
+      entry=${entry%%(*}
+      entry=${entry// /}
+      [ -z "$entry" ] && continue
+      apt-cache show "${entry%%|*}" >/dev/null 2>&1 ||
+        fail "$(basename "$package") recommends '$entry', which is no package of the archive"
+    done
+  done
+fi
 
 lintian_log=$(lintian --fail-on error,warning "${packages[@]}" 2>/dev/null) ||
   fail "lintian: $lintian_log"
@@ -113,6 +126,16 @@ if $with_calc; then
     fail "installed tavolen calc in Spanish: $(cat calc-es.out)"
   "$root/usr/bin/tavolen" --version >version.out 2>&1
   grep -q '^RDKit ' version.out || fail "installed tavolen --version names no RDKit: $(cat version.out)"
+fi
+# The command-line package alone, without the others beside it, holds all it needs: its data and
+# its Spanish catalogue, never the build tree's.
+if $with_calc; then
+  alone=$scratch/alone
+  dpkg -x "${packages[0]}" "$alone"
+  LANGUAGE=es "$alone/usr/bin/tavolen" calc --smiles c1ccccc1 >alone-es.out 2>&1 ||
+    fail "tavolen calc of the command-line package alone ended with $?: $(cat alone-es.out)"
+  grep -q 'energía de deslocalización' alone-es.out ||
+    fail "tavolen calc of the command-line package alone is not in Spanish: $(cat alone-es.out)"
 fi
 if $with_python; then
   module_dir=$(find "$root/usr/lib" -path '*-packages/tavolen*' -prune -print -quit 2>/dev/null)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -116,10 +118,61 @@ TEST(OrbitalPicture, CaptionAndTitleNameTheOrbital) {
   const PictureMolecule molecule = allyl();
   const HuckelResults results = calculate(matrix_of(molecule), 3);
   const SvgElement svg = parse_svg(pictures::orbital_svg(molecule, results, 2));
-  EXPECT_EQ(svg.children.at(0).text, "allyl: orbital 2 (HOMO), x = 0.000 \u00B7 occupation 1.000");
+  // The allyl radical's HOMO holds one electron: a SOMO.
+  EXPECT_EQ(svg.children.at(0).text, "allyl: orbital 2 (SOMO), x = 0.000 \u00B7 occupation 1.000");
   const SvgElement missing = parse_svg(pictures::orbital_svg(molecule, results, 4));
   EXPECT_EQ(missing.children.at(0).name, "title");
   EXPECT_TRUE(find_all(missing, "circle", "lobe").empty());
+}
+
+// Every text of the sheet's cell of orbital `k`.
+std::vector<std::string> cell_texts(const SvgElement& svg, int k) {
+  std::vector<std::string> texts;
+  for (const SvgElement* group : find_all(svg, "g", "orbital")) {
+    if (static_cast<int>(group->number("data-orbital")) != k) continue;
+    for (const SvgElement* text : find_all(*group, "text"))
+      texts.push_back(text->text);
+  }
+  return texts;
+}
+
+struct FrontierCase {
+  const char* name;
+  PictureMolecule molecule;
+  int electrons;
+  std::vector<int> order;                             // the sheet's orbitals
+  std::vector<std::pair<int, const char*>> captions;  // orbital, its first caption
+};
+
+TEST(OrbitalPicture, SheetKeepsDegenerateLevelsTogetherAndNamesEveryFrontierOrbital) {
+  const FrontierCase cases[] = {
+      {"benzene",
+       benzene(),
+       6,
+       {2, 3, 4, 5, 1, 6},
+       {{3, "Orbital 3 \u00B7 HOMO"},
+        {2, "Orbital 2 \u00B7 HOMO\u2032"},
+        {4, "Orbital 4 \u00B7 LUMO"},
+        {5, "Orbital 5 \u00B7 LUMO\u2032"},
+        {1, "Orbital 1"}}},
+      {"benzene cation",
+       benzene(),
+       5,
+       {2, 3, 4, 5, 1, 6},
+       {{3, "Orbital 3 \u00B7 SOMO"}, {2, "Orbital 2 \u00B7 SOMO\u2032"}}},
+      {"allyl radical", allyl(), 3, {2, 3, 1}, {{2, "Orbital 2 \u00B7 SOMO"}}},
+  };
+  for (const FrontierCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const HuckelResults results = calculate(matrix_of(row.molecule), row.electrons);
+    EXPECT_EQ(pictures::sheet_order(results), row.order);
+    const SvgElement svg = parse_svg(pictures::orbital_sheet_svg(row.molecule, results));
+    for (const auto& [k, caption] : row.captions) {
+      const std::vector<std::string> texts = cell_texts(svg, k);
+      EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end())
+          << "orbital " << k << ": " << caption;
+    }
+  }
 }
 
 }  // namespace

@@ -44,6 +44,22 @@ def test_an_overflowing_pi_energy_raises_at_every_size(atoms):
         tavolen.calc(matrix, electrons=4)
 
 
+def test_a_file_of_several_molecules_is_refused_by_calc(tmp_path):
+    several = tmp_path / "two.smi"
+    several.write_text("C=C\nC=CC=C\n")
+    with pytest.raises(ValueError, match="holds more than one molecule"):
+        tavolen.calc(str(several))
+
+
+def test_a_parameter_file_is_read_anew_at_every_call(tmp_path):
+    params = tmp_path / "mine.tsv"
+    for h in (0.5, 1.5):
+        params.write_text(f"set\tmine\natom\tN\u00b7\t{h}\t1.0\n")
+        pyridine = tavolen.calc("c1ccncc1", params=str(params))
+        assert pyridine.params == "mine"
+        assert pyridine.matrix[3, 3] == h  # the nitrogen's Coulomb integral, as the file has it
+
+
 def test_a_folder_is_a_file_error(tmp_path):
     with pytest.raises(OSError, match="is a directory"):
         tavolen.calc(str(tmp_path))

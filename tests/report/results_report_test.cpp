@@ -125,6 +125,28 @@ TEST(ResultsReport, MatrixAndCoefficientLinesHaveFixedWidth) {
   EXPECT_EQ((coefficients + 1)->size(), 4u + 8 * 12);
 }
 
+// Each frontier line names its own orbital's level: two electrons in benzene leave a HOMO of
+// degeneracy 1 and a LUMO of degeneracy 2; cyclobutadiene's half-filled pair is its HOMO, the
+// single level above it its LUMO.
+TEST(ResultsReport, FrontierLinesNameTheirOwnLevels) {
+  struct Case {
+    int n, electrons;
+    const char* homo;
+    const char* lumo;
+  };
+  const Case cases[] = {
+      {6, 2, "     HOMO: Tipo    1 Degeneracion   1", "     LUMO: Tipo    2 Degeneracion   2"},
+      {6, 6, "     HOMO: Tipo    2 Degeneracion   2", "     LUMO: Tipo    3 Degeneracion   2"},
+      {4, 4, "     HOMO: Tipo    2 Degeneracion   2", "     LUMO: Tipo    3 Degeneracion   1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " atoms, " + std::to_string(c.electrons) + " electrons");
+    const auto lines = crlf_lines(render(ring_run(c.n, c.electrons)));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.homo), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.lumo), lines.end());
+  }
+}
+
 TEST(ResultsReport, TitleFillsColumnsNineToEighty) {
   HuckelRun run = ring_run(3, 2);
   run.Title = make_fixed_text(std::string(72, 'T'));

@@ -85,7 +85,10 @@ def test_user_text_is_escaped_in_the_pictures(lab):
                                  (FIXTURES / "c60.mol").read_text().split("\n", 1)[1],
                                  "pictures": True})
     assert status == 200
-    assert "<script>" not in document["pictures"]["diagram"]
+    # The flattened fullerene's bonds cross, so it has no molecular diagram: its title is in
+    # the level diagram and the orbitals.
+    assert "<script>" not in document["pictures"]["levels"]
+    assert all("<script>" not in svg for svg in document["pictures"]["orbitals"] if svg)
 
 
 def test_overrides_that_restore_carbon_turn_pyridine_into_benzene(lab):

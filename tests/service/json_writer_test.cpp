@@ -151,5 +151,20 @@ TEST(JsonWriter, AnyBytesGiveValidJsonText) {
   EXPECT_TRUE(parsed["none"].is_null());
 }
 
+// Every C0 control character, U+001F the last of them, is escaped: raw, it is not JSON.
+TEST(JsonWriter, EveryControlCharacterIsEscaped) {
+  for (int code = 0; code < 0x20; ++code) {
+    SCOPED_TRACE(code);
+    std::string bytes = "ab";
+    bytes.insert(1, 1, static_cast<char>(code));
+    std::string text;
+    JsonWriter json(text);
+    json.value(bytes);
+    for (const char c : text)
+      EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+    EXPECT_EQ(nlohmann::json::parse(text).get<std::string>(), bytes);
+  }
+}
+
 }  // namespace
 }  // namespace tavolen

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "service/picture_output.h"
 
@@ -53,6 +55,21 @@ TEST(PictureScale, PngsAreTwiceTheirSizeUpToTheLongestSide) {
     EXPECT_NEAR(height, row.png_height, 1.0);
     EXPECT_LE(std::max(width, height), kMaxPngSide);
   }
+}
+
+pictures::PictureMolecule square(bool crossed) {
+  pictures::PictureMolecule molecule;
+  for (const auto& [x, y] : {std::pair(0.0, 0.0), {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}})
+    molecule.atoms.push_back({"C", x, y, static_cast<int>(molecule.atoms.size()), 1.0});
+  // A ring 0-1-2-3, or the bonds 0-2 and 1-3 across it.
+  molecule.bonds = crossed ? std::vector<pictures::PictureBond>{{0, 2}, {1, 3}, {0, 1}}
+                           : std::vector<pictures::PictureBond>{{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+  return molecule;
+}
+
+TEST(PictureScale, CrossingBondsAreCounted) {
+  EXPECT_EQ(crossing_bonds(square(false)), 0);
+  EXPECT_EQ(crossing_bonds(square(true)), 1);
 }
 
 }  // namespace

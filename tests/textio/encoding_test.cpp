@@ -106,6 +106,8 @@ TEST(Encoding, ControlCharactersBecomeVisibleForATerminal) {
        "a\x9b"
        "2J",
        "a\\x9b2J"},
+      {"the last of C1, and the first letter past it", "\xC2\x9F\xC2\xA0", "\\x9f\xC2\xA0"},
+      {"the first of C1, and the last ASCII", "~\xC2\x80", "~\\x80"},
       {"tab, letters and symbols stay", "a\tb \xC3\xA9 \xE2\x82\xAC \xC2\xA0",
        "a\tb \xC3\xA9 \xE2\x82\xAC \xC2\xA0"},
   };
