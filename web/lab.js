@@ -13,6 +13,7 @@ const state = {
   target: "",       // "a:N" for pi atom N, "b:I-J" for a bond
   h: {},            // overrides, by pi atom number
   k: {},            // overrides, by "I-J"
+  twist: [],        // bonds "I-J" whose beta changes sign
   timer: 0,
   sequence: 0,      // answers to older requests are dropped
   editor: null,
@@ -44,6 +45,7 @@ function request() {
   if ($("omega").checked) body.omega = true;
   if (Object.keys(state.h).length) body.h = state.h;
   if (Object.keys(state.k).length) body.k = state.k;
+  if (state.twist.length) body.twist = state.twist;
   return body;
 }
 
@@ -59,6 +61,7 @@ function writeHash() {
   const k = Object.entries(state.k).map(([bond, value]) => bond + ":" + value).join(",");
   if (h) parts.set("h", h);
   if (k) parts.set("k", k);
+  if (state.twist.length) parts.set("twist", state.twist.join(","));
   if (state.level) parts.set("level", String(state.level));
   state.written = "#" + parts.toString();
   history.replaceState(null, "", state.written);
@@ -83,6 +86,7 @@ function readHash() {
   $("omega").checked = parts.get("omega") === "1";
   state.h = overridesOf(parts.get("h"));
   state.k = overridesOf(parts.get("k"));
+  state.twist = (parts.get("twist") || "").split(",").filter((bond) => /^\d+-\d+$/.test(bond));
   state.level = parts.has("level") ? Number(parts.get("level")) : null;
 }
 
@@ -386,6 +390,9 @@ function targetValue() {
 }
 
 function syncSlider() {
+  const bond = state.target.startsWith("b:") ? state.target.slice(2) : "";
+  $("twist").disabled = !bond;
+  $("twist").checked = Boolean(bond) && state.twist.includes(bond);
   const slider = $("slider");
   const value = targetValue();
   slider.disabled = value === null;
@@ -407,8 +414,23 @@ function moveSlider() {
   later();
 }
 
+// The model's assumptions and the pictures' omissions, as the document states them.
+function showWarnings(doc) {
+  const list = $("warnings");
+  list.replaceChildren();
+  const warnings = [...(doc.warnings || [])];
+  if (doc.pictures && doc.pictures.warning) warnings.push(doc.pictures.warning);
+  if (doc.pictures && doc.pictures.error) warnings.push(doc.pictures.error);
+  for (const warning of warnings) {
+    const item = document.createElement("li");
+    item.textContent = warning;
+    list.appendChild(item);
+  }
+}
+
 function show(doc) {
   state.document = doc;
+  showWarnings(doc);
   const count = doc.levels.length;
   if (!state.level || state.level > count) state.level = doc.homo ? doc.homo.level : 1;
   drawLevels(doc);
@@ -463,6 +485,7 @@ function wireDownloads() {
 function moleculeChanged() {
   state.h = {};
   state.k = {};
+  state.twist = [];
   state.level = null;
   state.target = "";
   if (!state.fromEditor) showInEditor();
@@ -498,9 +521,16 @@ function wireControls() {
     syncSlider();
     $("slider").focus();
   });
+  $("twist").addEventListener("change", () => {
+    const bond = state.target.slice(2);
+    state.twist = state.twist.filter((other) => other !== bond);
+    if ($("twist").checked) state.twist.push(bond);
+    later();
+  });
   $("reset").addEventListener("click", () => {
     state.h = {};
     state.k = {};
+    state.twist = [];
     compute();
   });
   $("levels").addEventListener("keydown", (event) => {

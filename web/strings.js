@@ -3,7 +3,7 @@ window.LAB_STRINGS = {
   en: {
     title: "Hückel lab", molecule: "Molecule", compute: "Compute", parameters: "Parameters",
     set: "Set", electrons: "π electrons", charge: "Charge", omega: "ω technique",
-    target: "Atom or bond", reset: "Reset", download: "Download", report: "Report",
+    target: "Atom or bond", reset: "Reset", twist: "Twisted bond (β changes sign)", download: "Download", report: "Report",
     levelsSvg: "Levels SVG", diagramSvg: "Diagram SVG", orbitalSvg: "Orbital SVG",
     levels: "Energy levels", levelsHint: "Click a level, or use the arrow keys.",
     orbital: "Orbital", diagram: "Molecular diagram", summary: "Summary", charges: "Charges",
@@ -18,7 +18,8 @@ window.LAB_STRINGS = {
   es: {
     title: "Laboratorio de Hückel", molecule: "Molécula", compute: "Calcular",
     parameters: "Parámetros", set: "Conjunto", electrons: "Electrones π", charge: "Carga",
-    omega: "Técnica ω", target: "Átomo o enlace", reset: "Restablecer", download: "Descargar",
+    omega: "Técnica ω", target: "Átomo o enlace", reset: "Restablecer",
+    twist: "Enlace torcido (β cambia de signo)", download: "Descargar",
     report: "Informe", levelsSvg: "Niveles SVG", diagramSvg: "Diagrama SVG",
     orbitalSvg: "Orbital SVG", levels: "Niveles de energía",
     levelsHint: "Pulse un nivel, o use las flechas.", orbital: "Orbital",

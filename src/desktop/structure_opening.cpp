@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -12,6 +11,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,23 +90,11 @@ void show_outcome(FrameWindow& frame, StructureOutcome outcome) {
   box.exec();
 }
 
-void ask_for_smiles(FrameWindow& frame) {
-  QInputDialog dialog(&frame);
-  dialog.setWindowTitle(FrameWindow::tr("Open SMILES"));
-  dialog.setLabelText(FrameWindow::tr("SMILES of the molecule (e.g. c1ccccc1):"));
-  dialog.setInputMode(QInputDialog::TextInput);
-  dialog.resize(420, dialog.sizeHint().height());
-  if (dialog.exec() != QDialog::Accepted) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  StructureOutcome outcome = calculate_smiles(dialog.textValue().toStdString());
-  QApplication::restoreOverrideCursor();
-  show_outcome(frame, std::move(outcome));
-}
-
-// Calculates a file's molecules on a thread of their own, so that the window stays drawn while
-// they are read and calculated; a progress dialog offers to cancel (between molecules), and the
-// outcome is shown once the thread is done, unless it was cancelled.
-void calculate_file_in_background(FrameWindow& frame, const std::string& name) {
+// Reads and calculates on a thread of its own, so that the window stays drawn meanwhile; a
+// progress dialog offers to cancel (a file stops between molecules), and the outcome is shown
+// once the thread is done, unless it was cancelled.
+void calculate_in_background(FrameWindow& frame,
+                             std::function<StructureOutcome(const std::atomic<bool>&)> work) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   auto outcome = std::make_shared<StructureOutcome>();
   auto* progress = new QProgressDialog(FrameWindow::tr("Reading and calculating the molecules..."),
@@ -115,7 +103,7 @@ void calculate_file_in_background(FrameWindow& frame, const std::string& name) {
   progress->setWindowModality(Qt::WindowModal);
   progress->setMinimumDuration(400);
   QThread* thread = QThread::create(
-      [name, cancelled, outcome] { *outcome = calculate_file(name, cancelled.get()); });
+      [work = std::move(work), cancelled, outcome] { *outcome = work(*cancelled); });
   QObject::connect(progress, &QProgressDialog::canceled, progress, [cancelled, progress] {
     *cancelled = true;
     progress->setLabelText(FrameWindow::tr("Cancelling..."));
@@ -130,6 +118,19 @@ void calculate_file_in_background(FrameWindow& frame, const std::string& name) {
   thread->start();
 }
 
+void ask_for_smiles(FrameWindow& frame) {
+  QInputDialog dialog(&frame);
+  dialog.setWindowTitle(FrameWindow::tr("Open SMILES"));
+  dialog.setLabelText(FrameWindow::tr("SMILES of the molecule (e.g. c1ccccc1):"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.resize(420, dialog.sizeHint().height());
+  if (dialog.exec() != QDialog::Accepted) return;
+  calculate_in_background(frame,
+                          [smiles = dialog.textValue().toStdString()](const std::atomic<bool>&) {
+                            return calculate_smiles(smiles);
+                          });
+}
+
 void ask_for_file(FrameWindow& frame) {
   QFileDialog chooser(&frame, FrameWindow::tr("Open Structure File"));
   chooser.setAcceptMode(QFileDialog::AcceptOpen);
@@ -138,8 +139,10 @@ void ask_for_file(FrameWindow& frame) {
                           FrameWindow::tr("Hückel input files (*.dat)"),
                           FrameWindow::tr("All files (*)")});
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-  calculate_file_in_background(
-      frame, QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString());
+  const std::string name = QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString();
+  calculate_in_background(frame, [name](const std::atomic<bool>& cancelled) {
+    return calculate_file(name, &cancelled);
+  });
 }
 
 }  // namespace

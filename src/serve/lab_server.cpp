@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -244,6 +245,9 @@ void wait_for_stop(httplib::Server& server) {
   while (::sigwait(&signals, &signal) != 0) {
   }
   std::fputs(tr("tavolen: stopping: answering the requests in flight\n"), stderr);
+  // A stop before the server runs would be lost: a signal that comes as it starts waits for it.
+  while (!server.is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   server.stop();
 }
 

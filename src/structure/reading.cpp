@@ -54,8 +54,9 @@ void capture_rdkit_logs() {
 // RDKit's line without the repeat of the whole input it ends some with (the caller names the
 // input), and cut to a length a terminal line and a JSON error take.
 std::string bounded(std::string line) {
-  if (const std::size_t input = line.find(" for input: '"); input != std::string::npos)
-    line.erase(input);
+  for (const char* repeat : {" for input: '", " while parsing: "}) {
+    if (const std::size_t input = line.find(repeat); input != std::string::npos) line.erase(input);
+  }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
     line.pop_back();
   constexpr std::size_t kMaxLine = 200;

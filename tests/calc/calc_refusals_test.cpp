@@ -321,18 +321,24 @@ TEST(CalcRefusals, EachRowHasItsStatusMessageAndFiles) {
 // RDKit's reasons reach the messages and the JSON without their line end, and a long input is
 // quoted by a bounded excerpt instead of whole.
 TEST(CalcRefusals, LongInputsAreQuotedByAnExcerpt) {
-  TempDir dir;
-  const std::string smiles = "C1" + std::string(50000, 'C');
-  dir.write("long.smi", smiles + "\n");
-  const int status = run_shell(dir, "$T calc --jsonl - long.smi");
-  EXPECT_EQ(status, 2);
-  const std::string err = read_bytes(dir.file("err.txt"));
-  EXPECT_LT(err.size(), 400u) << err;
-  EXPECT_NE(err.find("unclosed ring"), std::string::npos) << err;
-  const nlohmann::json line = nlohmann::json::parse(read_bytes(dir.file("out.txt")));
-  const std::string error = line["error"].get<std::string>();
-  EXPECT_LT(error.size(), 400u);
-  EXPECT_FALSE(error.ends_with('\n'));
+  const std::pair<std::string, const char*> rows[] = {
+      {"C1" + std::string(50000, 'C'), "unclosed ring"},
+      {"CCC)" + std::string(50000, 'C'), "extra close parentheses"},
+  };
+  for (const auto& [smiles, reason] : rows) {
+    SCOPED_TRACE(reason);
+    TempDir dir;
+    dir.write("long.smi", smiles + "\n");
+    const int status = run_shell(dir, "$T calc --jsonl - long.smi");
+    EXPECT_EQ(status, 2);
+    const std::string err = read_bytes(dir.file("err.txt"));
+    EXPECT_LT(err.size(), 400u) << err;
+    EXPECT_NE(err.find(reason), std::string::npos) << err;
+    const nlohmann::json line = nlohmann::json::parse(read_bytes(dir.file("out.txt")));
+    const std::string error = line["error"].get<std::string>();
+    EXPECT_LT(error.size(), 400u);
+    EXPECT_FALSE(error.ends_with('\n'));
+  }
 }
 
 // On a terminal the control characters of a name are shown, not obeyed; into a file they stay.

@@ -313,6 +313,9 @@ QString open_smiles(FrameWindow& frame, const QString& smiles) {
   auto* action = frame.findChild<QAction*>(QStringLiteral("open_smiles"));
   if (action == nullptr) return QStringLiteral("no action");
   action->trigger();
+  // The SMILES is calculated off the window: its windows, or the box of its refusal, follow.
+  if (!QTest::qWaitFor([&] { return script.done() || !results_windows(frame).isEmpty(); }, 30000))
+    return QStringLiteral("neither windows nor a box");
   return said;
 }
 

@@ -112,6 +112,10 @@ def test_the_lab_page(lab, browser):
     browser.save_screenshot(str(path))
     assert path.stat().st_size > 10000
 
+    # The model's assumptions are stated beside it.
+    type_smiles(browser, "C#Cc1ccccc1")
+    wait(browser, lambda d: "triple bond" in d.find_element(By.ID, "warnings").text)
+
     type_smiles(browser, "c1ccccc1x")
     error = browser.find_element(By.ID, "error")
     wait(browser, lambda d: error.is_displayed())
