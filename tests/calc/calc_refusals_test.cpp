@@ -220,6 +220,13 @@ std::vector<Row> rows() {
        "z.dat: insufficient memory",
        {{"z.dat", exactly("-> /dev/zero")}}},
 #endif
+      {"a run ended by a signal leaves the old output and no temporary file",
+       {{"out.jsonl", kOldLines}},
+       "mkfifo in; (printf 'C=C\\n'; sleep 2) > in & $T calc - --jsonl out.jsonl < in & "
+       "sleep 0.5; kill -TERM $!; wait $!",
+       143,
+       "",
+       {{"out.jsonl", exactly(kOldLines)}}},
       {"an output through a link replaces the file and keeps the link",
        {{"real.json", kOldJson}},
        "ln -s real.json o.json && $T calc --json o.json --smiles C=C",
