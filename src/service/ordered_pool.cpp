@@ -1,5 +1,7 @@
 #include "service/ordered_pool.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,9 +10,17 @@
 namespace tavolen {
 namespace {
 
-// The molecules in flight between the reader and the writer: each thread takes the next molecule
-// from the input and puts its output in the slot of its number; the writer takes the slots in
-// input order. A thread waits while its slot is still held.
+// A thread takes molecules a batch at a time: a molecule computed in microseconds (a refused
+// one, a small aromatic) would otherwise cost more in taking the lock and waking the writer
+// than in its computing, and every thread would wait on the others. A batch grows while its
+// molecules are quick and shrinks to one for slow ones, so that a few large molecules still go
+// to as many threads.
+constexpr std::size_t kLargestBatch = 32;
+constexpr auto kQuickBatch = std::chrono::microseconds(500);
+
+// The molecules in flight between the reader and the writer: each thread takes the next
+// molecules from the input and puts their outputs in the slots of their numbers; the writer
+// takes the slots in input order. A thread waits while its slots are still held.
 class Pipeline {
  public:
   Pipeline(JobQueue& queue, const std::function<MoleculeOutput(const MoleculeJob&)>& compute,
@@ -21,17 +31,25 @@ class Pipeline {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
       pool.emplace_back([this] { work(); });
+    std::vector<MoleculeOutput> outputs;
     for (;;) {
       std::unique_lock lock(mutex_);
-      Slot& slot = slots_[written_ % slots_.size()];
-      ready_.wait(lock, [&] { return slot.ready || (input_done_ && written_ == taken_); });
-      if (!slot.ready) break;
-      MoleculeOutput output = std::move(slot.output);
-      slot.ready = false;
-      ++written_;
+      ready_.wait(lock, [&] {
+        return slots_[written_ % slots_.size()].ready || (input_done_ && written_ == taken_);
+      });
+      if (!slots_[written_ % slots_.size()].ready) break;
+      // Every output ready in order is taken at once.
+      outputs.clear();
+      for (Slot* slot = &slots_[written_ % slots_.size()]; slot->ready;
+           slot = &slots_[written_ % slots_.size()]) {
+        outputs.push_back(std::move(slot->output));
+        slot->ready = false;
+        ++written_;
+      }
       lock.unlock();
-      free_.notify_one();  // one slot more: one thread may take one molecule more
-      write(output);
+      free_.notify_all();  // slots free: threads may take molecules again
+      for (MoleculeOutput& output : outputs)
+        write(output);
     }
     for (std::thread& thread : pool)
       thread.join();
@@ -44,30 +62,46 @@ class Pipeline {
   };
 
   void work() {
+    std::size_t batch = 1;
+    std::vector<MoleculeJob> jobs;
+    std::vector<MoleculeOutput> outputs;
     for (;;) {
       std::unique_lock lock(mutex_);
       // A slot is free once the writer has taken the molecule before it there, not merely
       // while that molecule is still being computed.
       free_.wait(lock, [&] { return input_done_ || taken_ < written_ + slots_.size(); });
       if (input_done_) return;
-      std::optional<MoleculeJob> job = queue_.next();
-      if (!job) {
-        input_done_ = true;
-        lock.unlock();
-        free_.notify_all();
-        ready_.notify_all();
-        return;
+      const std::size_t first = taken_;
+      jobs.clear();
+      while (jobs.size() < batch && taken_ < written_ + slots_.size()) {
+        std::optional<MoleculeJob> job = queue_.next();
+        if (!job) {
+          input_done_ = true;
+          break;
+        }
+        jobs.push_back(std::move(*job));
+        ++taken_;
       }
-      const std::size_t number = taken_++;
+      const bool last = input_done_;
       lock.unlock();
-      MoleculeOutput output = compute_(*job);
+      if (last) free_.notify_all();  // the others stop waiting for input
+      const auto start = std::chrono::steady_clock::now();
+      outputs.clear();
+      for (const MoleculeJob& job : jobs)
+        outputs.push_back(compute_(job));
+      const bool quick = std::chrono::steady_clock::now() - start < kQuickBatch;
+      batch = quick ? std::min(batch * 2, kLargestBatch) : std::max<std::size_t>(batch / 2, 1);
       lock.lock();
-      Slot& slot = slots_[number % slots_.size()];
-      slot.output = std::move(output);
-      slot.ready = true;
-      const bool awaited = number == written_;  // the writer waits for no other
+      for (std::size_t i = 0; i < outputs.size(); ++i) {
+        Slot& slot = slots_[(first + i) % slots_.size()];
+        slot.output = std::move(outputs[i]);
+        slot.ready = true;
+      }
+      // The writer waits for no other molecule than the first one it has not written.
+      const bool awaited = first <= written_ && written_ < first + outputs.size();
       lock.unlock();
-      if (awaited) ready_.notify_one();
+      if (awaited || last) ready_.notify_one();
+      if (last) return;
     }
   }
 

@@ -1,6 +1,7 @@
 #include "service/picture_scale.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "pictures/level_diagram.h"
@@ -85,7 +86,7 @@ double png_scale(double width, double height) {
   constexpr double kScale = 2.0;
   const double longest = std::max(width, height);
   if (longest <= 0) return kScale;
-  return std::min(kScale, kMaxPngSide / longest);
+  return std::min({kScale, kMaxPngSide / longest, std::sqrt(kMaxPngPixels / (width * height))});
 }
 
 }  // namespace tavolen

@@ -15,8 +15,11 @@ namespace tavolen {
 inline constexpr int kFullPictureAtoms = 200;
 
 /// The longest side of a PNG picture in pixels: well inside what cairo and librsvg draw
-/// (32,767), and some 256 MB of pixels at the most.
+/// (32,767).
 inline constexpr double kMaxPngSide = 8192;
+
+/// The most pixels of a PNG picture: 64 MB of image surface, whatever the molecule.
+inline constexpr double kMaxPngPixels = 4096.0 * 4096.0;
 
 /// The pairs of bonds that cross in the molecule's 2D layout (C60 flattened, say); 0 for a
 /// drawing that can be read.
@@ -30,7 +33,7 @@ std::vector<pictures::NamedPicture> pictures_for_size(const pictures::PictureMol
                                                       std::string& warning);
 
 /// The scale a PNG of an SVG of `width` x `height` is drawn at: twice, or less so that neither
-/// side exceeds kMaxPngSide.
+/// side exceeds kMaxPngSide nor the pixels kMaxPngPixels.
 double png_scale(double width, double height);
 
 }  // namespace tavolen

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "service/json_writer.h"
 #include "service/record_output.h"
@@ -86,6 +87,26 @@ Items result_items(const Calculation& calculation) {
   return items;
 }
 
+// RDKit numbers each data header with the writer's record count, always "(1)" for a writer of
+// one record; the numbers would be wrong in a file of many, so they are left out.
+std::string without_record_ids(std::string text) {
+  static constexpr std::string_view kId = "  (1) ";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (line.starts_with(">  <") && line.ends_with(std::string(">") + std::string(kId)))
+      line.remove_suffix(kId.size());
+    out.append(line);
+    if (end < text.size()) out.push_back('\n');
+    start = end + 1;
+  }
+  return out;
+}
+
 // One SD record: the molecule named after its origin, with the input's items and then `items`.
 // An item name that comes twice (warnings) is written once, its values on lines of their own.
 std::string sd_record(RDKit::RWMol& molecule, const MoleculeOrigin& origin, Items items) {
@@ -107,7 +128,7 @@ std::string sd_record(RDKit::RWMol& molecule, const MoleculeOrigin& origin, Item
   writer.setProps(names);
   writer.write(molecule);
   writer.close();
-  return text.str();
+  return without_record_ids(text.str());
 }
 
 class SdFormat final : public RecordFormat {

@@ -92,6 +92,10 @@ with tempfile.TemporaryDirectory() as folder:
     both = run(folder, "in.smi", "one.sdf", "--sdf", "out.sdf", "--jsonl", "both.jsonl", "-q")
     check(both.returncode == 2, f"--sdf: exit status {both.returncode}")
     both_lines = [json.loads(line) for line in Path(folder, "both.jsonl").read_text().splitlines()]
+    headers = [line for line in Path(folder, "out.sdf").read_text().splitlines()
+               if line.startswith(">")]
+    check(headers and all(line.endswith(">") for line in headers),
+          f"sdf: data headers carry no record numbers: {headers[:3]}")
     molecules = list(Chem.SDMolSupplier(str(Path(folder, "out.sdf")), sanitize=False))
     check(len(molecules) == 6, f"sdf: {len(molecules)} records for 6 molecules")
     for molecule, line in zip(molecules, both_lines):

@@ -39,10 +39,11 @@ struct SizeCase {
 
 TEST(PictureScale, PngsAreTwiceTheirSizeUpToTheLongestSide) {
   const SizeCase cases[] = {
-      {300, 200, 600, 400},     // small: twice
-      {4096, 10, 8192, 20},     // exactly at the cap
-      {24038, 400, 8192, 137},  // the diagram that librsvg could not draw at twice its size
-      {50, 30000, 14, 8192},    // a tall level diagram
+      {300, 200, 600, 400},      // small: twice
+      {4096, 10, 8192, 20},      // exactly at the cap
+      {24038, 400, 8192, 137},   // the diagram that librsvg could not draw at twice its size
+      {50, 30000, 14, 8192},     // a tall level diagram
+      {4000, 3000, 4730, 3548},  // a large sheet: 4096 x 4096 pixels at the most
   };
   for (const SizeCase& row : cases) {
     SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
@@ -54,6 +55,7 @@ TEST(PictureScale, PngsAreTwiceTheirSizeUpToTheLongestSide) {
     EXPECT_EQ(width, row.png_width);
     EXPECT_NEAR(height, row.png_height, 1.0);
     EXPECT_LE(std::max(width, height), kMaxPngSide);
+    EXPECT_LE(static_cast<double>(width) * height, kMaxPngPixels + width + height);
   }
 }
 
