@@ -220,6 +220,16 @@ def test_other_addresses_and_methods(lab):
     assert status == 200 and headers["Content-Type"].startswith("text/html")
 
 
+def test_requests_addressed_to_another_host_get_403(lab):
+    for host in ("127.0.0.1", f"127.0.0.1:{lab.port}", "localhost:1", "[::1]:8321"):
+        status, _, _ = lab.request("GET", "/api/health", headers={"Host": host})
+        assert status == 200, host
+    for host in ("evil.example", "evil.example:8321", "127.0.0.1.evil.example", "0.0.0.0"):
+        status, _, body = lab.request("GET", "/api/health", headers={"Host": host})
+        assert status == 403, host
+        assert "this machine" in json.loads(body)["error"]
+
+
 def post_in_thread(server, payload, results):
     def run():
         try:
