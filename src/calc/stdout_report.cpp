@@ -42,7 +42,7 @@ class StandardOutputReport final : public Destination {
 std::string write_report_to_stdout(const Calculation& calculation) {
   if (standard_output_was_closed()) return tr("cannot write standard output: it is closed");
   StandardOutputReport report;
-  write_results_report(report, input_of(calculation), calculation.results);
+  write_results_report(report, input_of(calculation), report_results(calculation));
   return report.finish();
 }
 
