@@ -288,7 +288,9 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
   const std::int64_t order = matrix.order();
   check_electrons(order, electrons);
   const std::int64_t homo_number = (electrons + 1) / 2;
-  std::int32_t orbitals = std::max<std::int32_t>(options.orbitals, 2);
+  // A window wider than the spectrum is the whole spectrum.
+  std::int32_t orbitals = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::max<std::int32_t>(options.orbitals, 2), order));
   const std::pair<double, double> bounds = matrix.spectrum_bounds();
   const double tolerance = std::max(options.band_tolerance, kDegeneracyTolerance);
 
@@ -304,7 +306,9 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
         if (options.vectors) keep_vectors(pairs, *candidate, window);
         return window;
       }
-      orbitals *= 2;
+      if (orbitals >= order) throw SparseError("the frontier window cannot be closed");
+      orbitals =
+          static_cast<std::int32_t>(std::min<std::int64_t>(2 * std::int64_t{orbitals}, order));
     }
   }
 
@@ -362,7 +366,8 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
       continue;
     }
     if (!fill_window(window)) {
-      orbitals *= 2;
+      orbitals =
+          static_cast<std::int32_t>(std::min<std::int64_t>(2 * std::int64_t{orbitals}, order));
       continue;
     }
     if (options.vectors) keep_vectors(found, *candidate, window);

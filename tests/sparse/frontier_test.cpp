@@ -94,6 +94,18 @@ TEST(FrontierWindow, HoldsTheWholeZeroModeBandOfATriangle) {
   EXPECT_EQ(window.lumo, window.homo + 1);
 }
 
+// Asked for more orbitals than there are, the window is the whole spectrum.
+TEST(FrontierWindow, WiderThanTheSpectrumIsAllOfIt) {
+  const SparseSymmetricMatrix benzene = flake_matrix(build_graphene("hexagon:1"), 0.0, 0);
+  FrontierOptions options;
+  options.orbitals = 50;
+  const FrontierWindow window = frontier_window(benzene, 6, options);
+  EXPECT_EQ(window.x.size(), 6U);
+  EXPECT_EQ(window.above + window.below, 0);
+  EXPECT_EQ(window.homo, 3);
+  EXPECT_EQ(window.lumo, 4);
+}
+
 TEST(FrontierWindow, RefusesElectronCountsWithoutAFrontier) {
   const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("patch:3:3"), 0.0, 0);
   EXPECT_THROW(frontier_window(matrix, 0), SparseError);
