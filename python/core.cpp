@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,13 +50,21 @@ Parameters load_parameters(const std::string& argument) {
   return {std::move(*set)};
 }
 
+/// What calc and calc_many change in every model: charge=, twist=, omega=.
+struct Changes {
+  std::optional<int> charge;
+  std::vector<std::pair<int, int>> twists;
+  std::optional<double> omega;
+};
+
 CalcSettings settings_of(const Parameters& parameters, std::optional<int> electrons,
-                         long long max_atoms) {
+                         long long max_atoms, const Changes& changes) {
   if (max_atoms < 1)
     throw py::value_error("bad value '" + std::to_string(max_atoms) + "' for max_atoms");
   SettingsRequest request;
   request.electrons = electrons;
   request.max_atoms = max_atoms;
+  request.changes = {changes.charge, changes.twists, changes.omega};
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
   if (!settings) throw py::value_error(error.message);
@@ -174,8 +183,8 @@ const Calculation& calculation_of(const Outcome& outcome) {
 }
 
 Shared calc(py::handle object, const Parameters& parameters, std::optional<int> electrons,
-            long long max_atoms) {
-  const CalcSettings settings = settings_of(parameters, electrons, max_atoms);
+            long long max_atoms, const Changes& changes) {
+  const CalcSettings settings = settings_of(parameters, electrons, max_atoms, changes);
   const Source source = source_of(object, max_atoms);
   auto outcome = std::make_shared<Outcome>();
   {
@@ -214,7 +223,7 @@ std::string report_of(const Outcome& outcome) {
   CrLfBuffer report;
   {
     py::gil_scoped_release unlocked;
-    write_results_report(report, input_of(calculation), calculation.results);
+    write_results_report(report, input_of(calculation), report_results(calculation));
   }
   return utf8_from_cp1252(report.bytes());
 }
@@ -290,18 +299,69 @@ py::list atoms_of(const HuckelModel& model) {
   return atoms;
 }
 
-py::list bonds_of(const HuckelModel& model) {
+py::list bonds_of(const Calculation& calculation) {
   py::list bonds;
-  for (const PiBond& bond : model.bonds)
-    bonds.append(py::make_tuple(bond.a, bond.b, bond.k));
+  const std::vector<std::optional<double>>& lengths = calculation.analysis.bond_lengths;
+  for (std::size_t i = 0; i < calculation.model.bonds.size(); ++i) {
+    const PiBond& bond = calculation.model.bonds[i];
+    bonds.append(py::make_tuple(bond.a, bond.b, bond.k,
+                                calculation.results.BondOrder(bond.a, bond.b),
+                                i < lengths.size() ? py::cast(lengths[i]) : py::none()));
+  }
   return bonds;
+}
+
+py::dict localization_of(const LocalizationEnergies& energies) {
+  py::dict kinds;
+  kinds["electrophilic"] = py::cast(energies.electrophilic);
+  kinds["radical"] = py::cast(energies.radical);
+  kinds["nucleophilic"] = py::cast(energies.nucleophilic);
+  return kinds;
+}
+
+py::object superdelocalizabilities_of(py::object self, const Analysis& analysis) {
+  if (!analysis.superdelocalizabilities) return py::none();
+  const Superdelocalizabilities& s = *analysis.superdelocalizabilities;
+  py::dict kinds;
+  kinds["electrophilic"] = vector_view(self, s.electrophilic);
+  kinds["nucleophilic"] = vector_view(self, s.nucleophilic);
+  kinds["radical"] = vector_view(self, s.radical);
+  return kinds;
+}
+
+py::dict frontier_densities_of(py::object self, const Analysis& analysis) {
+  py::dict levels;
+  levels["homo"] = analysis.homo_density.empty()
+                       ? py::none()
+                       : py::object(vector_view(self, analysis.homo_density));
+  levels["lumo"] = analysis.lumo_density.empty()
+                       ? py::none()
+                       : py::object(vector_view(self, analysis.lumo_density));
+  return levels;
+}
+
+py::dict aromaticity_of(const Analysis& analysis) {
+  py::dict values;
+  values["tre"] = py::cast(analysis.tre);
+  values["percent_tre"] = py::cast(analysis.percent_tre);
+  values["repe"] = py::cast(analysis.repe);
+  return values;
+}
+
+py::object omega_of(const std::optional<OmegaResult>& omega) {
+  if (!omega) return py::none();
+  py::dict values;
+  values["w"] = omega->w;
+  values["iterations"] = omega->iterations;
+  values["h"] = py::cast(omega->h);
+  return values;
 }
 
 /// A calc_many run: its threads, and the chunks given to them.
 class Batch {
  public:
   Batch(const Parameters& parameters, std::optional<int> electrons, long long threads,
-        long long max_atoms)
+        long long max_atoms, const Changes& changes)
       : max_atoms_(max_atoms) {
     if (threads < 1)
       throw py::value_error("bad value '" + std::to_string(threads) + "' for processes");
@@ -310,7 +370,7 @@ class Batch {
         !refusal.empty()) {
       throw py::value_error(refusal);
     }
-    runner_ = std::make_unique<Runner>(settings_of(parameters, electrons, max_atoms),
+    runner_ = std::make_unique<Runner>(settings_of(parameters, electrons, max_atoms, changes),
                                        static_cast<unsigned>(threads));
   }
 
@@ -368,16 +428,23 @@ PYBIND11_MODULE(_core, module) {
       .def(py::init(&load_parameters), py::arg("argument"))
       .def_property_readonly("name", [](const Parameters& p) { return p.set.name; });
 
+  py::class_<Changes>(module, "Changes")
+      .def(py::init([](std::optional<int> charge, std::vector<std::pair<int, int>> twists,
+                       std::optional<double> omega) {
+             return Changes{charge, std::move(twists), omega};
+           }),
+           py::arg("charge"), py::arg("twists"), py::arg("omega"));
+
   module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
-             py::arg("max_atoms") = kDefaultMaxAtoms);
+             py::arg("max_atoms"), py::arg("changes"));
   module.def("max_threads", &max_thread_count);
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
   py::class_<Batch>(module, "Batch")
-      .def(py::init<const Parameters&, std::optional<int>, long long, long long>(),
-           py::arg("params"), py::arg("electrons"), py::arg("threads"),
-           py::arg("max_atoms") = kDefaultMaxAtoms)
+      .def(py::init<const Parameters&, std::optional<int>, long long, long long, const Changes&>(),
+           py::arg("params"), py::arg("electrons"), py::arg("threads"), py::arg("max_atoms"),
+           py::arg("changes"))
       .def("submit", &Batch::submit, py::arg("sources"))
       .def("close", &Batch::close);
   module.def(
@@ -476,8 +543,44 @@ PYBIND11_MODULE(_core, module) {
           [](const Outcome& o) { return calculation_of(o).delocalization_energy; })
       .def_property_readonly("atoms",
                              [](const Outcome& o) { return atoms_of(calculation_of(o).model); })
-      .def_property_readonly("bonds",
-                             [](const Outcome& o) { return bonds_of(calculation_of(o).model); })
+      .def_property_readonly("bonds", [](const Outcome& o) { return bonds_of(calculation_of(o)); })
+      .def_property_readonly("somo",
+                             [](const Outcome& o) {
+                               const Calculation& c = calculation_of(o);
+                               return frontier(c.results, c.analysis.somo);
+                             })
+      .def_property_readonly("localization_energies",
+                             [](const Outcome& o) -> py::object {
+                               const Analysis& a = calculation_of(o).analysis;
+                               if (!a.localization) return py::none();
+                               return localization_of(*a.localization);
+                             })
+      .def_property_readonly("superdelocalizabilities",
+                             [](py::object self) {
+                               return superdelocalizabilities_of(
+                                   self, calculation_of(outcome_of(self)).analysis);
+                             })
+      .def_property_readonly("spin_densities",
+                             [](py::object self) {
+                               const Outcome& o = outcome_of(self);
+                               return vector_view(self, calculation_of(o).analysis.spin_densities);
+                             })
+      .def_property_readonly("frontier_densities",
+                             [](py::object self) {
+                               return frontier_densities_of(
+                                   self, calculation_of(outcome_of(self)).analysis);
+                             })
+      .def_property_readonly(
+          "aromaticity",
+          [](const Outcome& o) { return aromaticity_of(calculation_of(o).analysis); })
+      .def_property_readonly(
+          "matching_polynomial",
+          [](const Outcome& o) { return calculation_of(o).analysis.matching_polynomial; })
+      .def_property_readonly(
+          "characteristic_polynomial",
+          [](const Outcome& o) { return calculation_of(o).analysis.characteristic_polynomial; })
+      .def_property_readonly("omega",
+                             [](const Outcome& o) { return omega_of(calculation_of(o).omega); })
       .def_property_readonly("warnings",
                              [](const Outcome& o) {
                                return o.calculation ? o.calculation->model.warnings

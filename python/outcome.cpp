@@ -67,7 +67,8 @@ Calculation from_molecule(const Source& source, const CalcSettings& settings, Ou
   model.title.resize(utf8_prefix(model.title, kNameLength).size());
   outcome.origin = {"rdkit", name.empty() ? model.title : name};
   outcome.molecule = std::move(copy);
-  return calculate_model(std::move(model), settings.electrons);
+  return calculate_model(std::move(model), settings.electrons, settings.calculation,
+                         settings.changes);
 }
 
 Calculation from_matrix(const Source& source, const CalcSettings& settings, Outcome& outcome) {
@@ -95,7 +96,8 @@ Calculation from_matrix(const Source& source, const CalcSettings& settings, Outc
   input.HuckelMatrix = matrix;
   HuckelModel model = model_of_input(std::move(input));
   outcome.origin = {"matrix", ""};
-  return calculate_model(std::move(model), settings.electrons);
+  return calculate_model(std::move(model), settings.electrons, settings.calculation,
+                         settings.changes);
 }
 
 Calculation calculation_of(const Source& source, const CalcSettings& settings, Outcome& outcome) {

@@ -10,15 +10,16 @@ declare -A allowed=(
   [textio]="platform"
   [linalg]="platform"
   [huckel]="platform textio linalg"
+  [analysis]="platform huckel textio linalg"
   [report]="platform huckel textio linalg"
   [sparse]="platform huckel textio linalg"
   [pictures]="platform huckel textio linalg"
-  [structure]="platform huckel textio linalg"
-  [service]="platform structure pictures report sparse huckel textio linalg"
-  [calc]="platform service structure pictures report sparse huckel textio linalg"
+  [structure]="platform analysis huckel textio linalg"
+  [service]="platform structure analysis pictures report sparse huckel textio linalg"
+  [calc]="platform service structure analysis pictures report sparse huckel textio linalg"
   [app]="platform report huckel textio linalg"
-  [desktop]="platform app service structure pictures report sparse huckel textio linalg"
-  [serve]="platform service structure pictures report sparse huckel textio linalg"
+  [desktop]="platform app service structure analysis pictures report sparse huckel textio linalg"
+  [serve]="platform service structure analysis pictures report sparse huckel textio linalg"
 )
 
 status=0

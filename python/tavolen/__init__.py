@@ -86,6 +86,10 @@ class Bond(NamedTuple):
     a: int
     b: int
     k: float
+    order: float
+    """Its pi bond order, the Coulson matrix element p_ab."""
+    length: Optional[float]
+    """Coulson's length in Å of a C-C bond of a structure; None for other bonds."""
 
 
 _IN_FLIGHT = 8
@@ -119,6 +123,32 @@ def _max_atoms(max_atoms) -> int:
     if isinstance(max_atoms, bool) or not hasattr(max_atoms, "__index__"):
         raise TypeError("max_atoms is a whole number, not " + type(max_atoms).__name__)
     return max_atoms.__index__()
+
+
+def _whole(value, name: str) -> int:
+    if isinstance(value, bool) or not hasattr(value, "__index__"):
+        raise TypeError(f"{name} is a whole number, not " + type(value).__name__)
+    return value.__index__()
+
+
+def _changes(charge, twist, omega) -> "_core.Changes":
+    """The charge=, twist= and omega= arguments as the core takes them."""
+    if charge is not None:
+        charge = _whole(charge, "charge")
+    twists = []
+    for pair in twist or ():
+        if isinstance(pair, (str, bytes)) or len(pair) != 2:
+            raise TypeError("twist is a list of (I, J) pairs of pi atoms")
+        twists.append((_whole(pair[0], "a twisted atom"), _whole(pair[1], "a twisted atom")))
+    if omega is False or omega is None:
+        omega = None
+    elif omega is True:
+        omega = 1.4
+    elif isinstance(omega, (int, float)):
+        omega = float(omega)
+    else:
+        raise TypeError("omega is True or a number, not " + type(omega).__name__)
+    return _core.Changes(charge, twists, omega)
 
 
 def _electrons(electrons) -> Optional[int]:
@@ -174,7 +204,28 @@ class Result:
     atoms : list of Atom
         The pi atoms, in matrix order.
     bonds : list of Bond
-        The pi bonds.
+        The pi bonds, with their bond orders and Coulson bond lengths.
+    localization_energies : dict or None
+        Wheland's localization energies (in beta) of each atom, under "electrophilic",
+        "radical" and "nucleophilic" (N - 2, N - 1 and N electrons on the residue); an entry
+        is None where the residue cannot hold the electrons. None past 150 pi atoms.
+    superdelocalizabilities : dict or None
+        Fukui's superdelocalizabilities (in 1/beta) under "electrophilic", "nucleophilic"
+        and "radical", as arrays; None when a nonbonding orbital enters them.
+    spin_densities : numpy.ndarray, shape (n,)
+        Spin density of each atom, every level filled high-spin; zeros for a closed shell.
+    somo : Frontier or None
+        The first orbital of the highest partly filled level; None for a closed shell.
+    frontier_densities : dict
+        "homo" and "lumo": the squared coefficients summed over the whole frontier level, as
+        arrays (None when there is no such orbital).
+    aromaticity : dict
+        "tre" (Aihara's topological resonance energy, in beta), "percent_tre" and "repe"
+        (the Hess-Schaad resonance energy per pi electron); each None where not defined.
+    matching_polynomial, characteristic_polynomial : list of float or None
+        Coefficients, highest power first; None past the matching polynomial's budget.
+    omega : dict or None
+        With ``omega=``: "w", "iterations" and "h", the self-consistent h of each atom.
     warnings : list of str
         Every assumption the model made.
     title, source, name, params : str
@@ -232,6 +283,11 @@ class Result:
     @property
     def bonds(self):
         return [Bond(*bond) for bond in self._outcome.bonds]
+
+    @property
+    def somo(self) -> Optional[Frontier]:
+        somo = self._outcome.somo
+        return None if somo is None else Frontier(*somo)
 
     def report(self) -> str:
         """The classic results report, as ``tavolen --batch`` writes it.
@@ -296,10 +352,13 @@ _PASSED_THROUGH = frozenset({
     "x", "occupations", "coefficients", "densities", "bond_orders", "free_valences",
     "self_polarizabilities", "atom_atom_polarizabilities", "matrix", "delocalization_energy",
     "warnings", "title", "source", "name", "params", "pi_electrons", "performance_index",
+    "localization_energies", "superdelocalizabilities", "spin_densities", "frontier_densities",
+    "aromaticity", "matching_polynomial", "characteristic_polynomial", "omega",
 })
 
 
-def calc(source, params=None, electrons=None, max_atoms=None) -> Result:
+def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist=None,
+         omega=None) -> Result:
     """Calculates one molecule by the simple Hückel method.
 
     The calculation runs without the GIL, so that calls on several threads run side by side.
@@ -326,6 +385,16 @@ def calc(source, params=None, electrons=None, max_atoms=None) -> Result:
     max_atoms : int, optional
         The largest pi system calculated (10000 by default); a larger one, or a matrix of more
         rows, is refused before it is copied or its Kekulé structure looked for.
+    charge : int, optional
+        The molecule's pi electrons less ``charge`` (+1 the radical cation); not together
+        with ``electrons``.
+    twist : list of (int, int), optional
+        Bonds, by their pi atoms from 1, whose resonance integral changes sign: a Möbius ring
+        or a twisted bond. A pair that is not bonded raises ValueError.
+    omega : bool or float, optional
+        The omega technique of Wheland and Mann, h_r = h_r0 + w (Z_r - q_r) to
+        self-consistency: True for w = 1.4, or w itself. A structure only: a matrix or a
+        classic input file raises ValueError, as does a run that does not converge.
 
     Returns
     -------
@@ -350,11 +419,12 @@ def calc(source, params=None, electrons=None, max_atoms=None) -> Result:
     array([ 1.61803399,  0.61803399, -0.61803399, -1.61803399])
     """
     return Result(_core.calc(source, _parameters(params), _electrons(electrons),
-                             _max_atoms(max_atoms)))
+                             _max_atoms(max_atoms), _changes(charge, twist, omega)))
 
 
 def calc_many(sources: Iterable, params=None, electrons=None,
-              processes: Optional[int] = None, max_atoms=None) -> Iterator[Result]:
+              processes: Optional[int] = None, max_atoms=None, charge=None, twist=None,
+              omega=None) -> Iterator[Result]:
     """Calculates many molecules in parallel, yielding their results in input order.
 
     The sources are calculated on threads of the compiled core, outside the GIL, a few
@@ -374,6 +444,12 @@ def calc_many(sources: Iterable, params=None, electrons=None,
         How many threads calculate; every core by default, at most four a core (and 1024).
     max_atoms : int, optional
         The largest pi system calculated, as in :func:`calc`.
+    charge : int, optional
+        For every source, as in :func:`calc`.
+    twist : list of (int, int), optional
+        For every source, as in :func:`calc`.
+    omega : bool or float, optional
+        For every source, as in :func:`calc`.
 
     Yields
     ------
@@ -390,7 +466,7 @@ def calc_many(sources: Iterable, params=None, electrons=None,
             else os.cpu_count() or 1
     processes = _electrons(processes)
     batch = _core.Batch(_parameters(params), _electrons(electrons), processes,
-                        _max_atoms(max_atoms))
+                        _max_atoms(max_atoms), _changes(charge, twist, omega))
     return _results(batch, iter(sources), max(64, 32 * processes))
 
 

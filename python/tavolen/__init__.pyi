@@ -1,7 +1,7 @@
 """Type stubs of the tavolen module: simple Hückel calculations with NumPy arrays."""
 
 import os
-from typing import Iterable, Iterator, List, NamedTuple, Optional, Tuple, Union
+from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -10,6 +10,7 @@ from rdkit import Chem
 __version__: str
 
 _Params = Union[str, os.PathLike[str], None]
+_Omega = Union[bool, float, None]
 Source = Union[str, os.PathLike[str], Chem.Mol, npt.ArrayLike]
 
 class Level(NamedTuple):
@@ -39,6 +40,10 @@ class Bond(NamedTuple):
     a: int
     b: int
     k: float
+    order: float
+    """The pi bond order p_ab."""
+    length: Optional[float]
+    """Coulson's bond length in Å (C-C bonds of structures), else None."""
 
 class Result:
     """One molecule's simple Hückel calculation; see help(tavolen.Result)."""
@@ -62,6 +67,24 @@ class Result:
     name: str
     params: Optional[str]
     pi_electrons: int
+    localization_energies: Optional[Dict[str, List[Optional[float]]]]
+    """Wheland's L_r in beta: "electrophilic", "radical", "nucleophilic"; None past 150 atoms."""
+    superdelocalizabilities: Optional[Dict[str, npt.NDArray[np.float64]]]
+    """Fukui's S_r in 1/beta: "electrophilic", "nucleophilic", "radical"; None with x = 0."""
+    spin_densities: npt.NDArray[np.float64]
+    """High-spin filling of each level; zeros for a closed shell."""
+    frontier_densities: Dict[str, Optional[npt.NDArray[np.float64]]]
+    """"homo", "lumo": squared coefficients summed over the whole frontier level."""
+    aromaticity: Dict[str, Optional[float]]
+    """"tre", "percent_tre" (Aihara) and "repe" (Hess-Schaad), each None where not defined."""
+    matching_polynomial: Optional[List[float]]
+    """Coefficients, highest power first; None past the budget."""
+    characteristic_polynomial: Optional[List[float]]
+    """Coefficients of det(x I - H), highest power first; None past the budget."""
+    omega: Optional[Dict[str, Union[float, int, List[float]]]]
+    """With omega=: "w", "iterations" and "h", the self-consistent h of each atom."""
+    @property
+    def somo(self) -> Optional[Frontier]: ...
     @property
     def levels(self) -> List[Level]: ...
     @property
@@ -86,11 +109,14 @@ class Result:
     def _repr_html_(self) -> Optional[str]: ...
 
 def calc(source: Source, params: _Params = None, electrons: Optional[int] = None,
-         max_atoms: Optional[int] = None) -> Result:
+         max_atoms: Optional[int] = None, charge: Optional[int] = None,
+         twist: Optional[Sequence[Tuple[int, int]]] = None, omega: _Omega = None) -> Result:
     """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons)."""
 
 def calc_many(sources: Iterable[Source], params: _Params = None,
               electrons: Optional[int] = None,
               processes: Optional[int] = None,
-              max_atoms: Optional[int] = None) -> Iterator[Result]:
+              max_atoms: Optional[int] = None, charge: Optional[int] = None,
+              twist: Optional[Sequence[Tuple[int, int]]] = None,
+              omega: _Omega = None) -> Iterator[Result]:
     """Calculates many molecules on threads, yielding results in input order."""

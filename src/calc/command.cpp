@@ -72,12 +72,14 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned thr
   PictureWriter pictures(settings.pictures);
   bool unwritten = false;
   bool refused = false;
+  bool misused = false;  // an option did not fit a molecule (--twist of atoms not bonded)
   std::size_t done = 0;
   std::size_t refusals = 0;
   const auto write = [&](MoleculeOutput& output) {
     if (!output.error.empty()) {
       if (!quiet) tell(output.error);
       refused = true;
+      misused = misused || output.usage;
       ++refusals;
     }
     for (std::size_t r = 0; r < records.size() && r < output.records.size(); ++r)
@@ -98,6 +100,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned thr
                  closing_count_line(done - refusals, refusals, settings.params.name).c_str());
   }
   if (queue.unreadable() || unwritten) return kFailure;
+  if (misused) return kUsage;
   return refused ? kRefused : kSuccess;
 }
 
@@ -115,7 +118,7 @@ std::string write_report(const std::string& name, const Calculation& calculation
   if (name == "-") return write_report_to_stdout(calculation);
   try {
     ReportFile report(name);
-    write_results_report(report, input_of(calculation), calculation.results);
+    write_results_report(report, input_of(calculation), report_results(calculation));
     report.close();
   } catch (const RunFailure& failure) {
     return failure.what();
@@ -172,10 +175,13 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
       tell(refusal_line(origin, report_too_large(model.matrix.order)));
       return kRefused;
     }
-    calculation = calculate_model(std::move(model), settings.electrons, settings.calculation);
+    calculation = calculate_model(std::move(model), settings.electrons, settings.calculation,
+                                  settings.changes);
     calculation.structure = std::move(structure);
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
+  } catch (const UsageRefusal& error) {
+    return usage_error(error.what());
   } catch (const std::exception& error) {
     const std::string reason = refusal_reason(error);
     tell(refusal_line(origin, reason));

@@ -7,6 +7,8 @@
 #include <map>
 #include <thread>
 
+#include "analysis/omega.h"
+#include "calc/change_options.h"
 #include "service/picture_output.h"
 #include "service/sources.h"
 #include "service/thread_limit.h"
@@ -37,6 +39,14 @@ bool pictures_option(const std::string& option, const std::string& word) {
         tr_format("bad value '%s' for %s (all or auto)", word.c_str(), option.c_str())};
   }
   return word == "all";
+}
+
+template <typename Value>
+Value change_option(const char* option, const std::string& text,
+                    std::optional<Value> (*read)(const std::string&)) {
+  const std::optional<Value> value = read(text);
+  if (!value) throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
+  return *value;
 }
 
 // --dos alone takes the default moments, --dos=M takes M.
@@ -93,6 +103,25 @@ const OptionSpec kOptions[] = {
      translatable("past 300 pi atoms, the orbitals' coefficients (N x N each);\n"
                   "without it they are null"),
      true, false, false, [](CalcOptions& o, const std::string&) { o.request.coefficients = true; }},
+    {"--charge", "Q", translatable("the molecule's pi electrons less Q (+1: the radical cation)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.changes.charge = change_option("--charge", v, &charge_value);
+     }},
+    {"--twist", "I-J",
+     translatable("the resonance integral of the bond of pi atoms I and J changes\n"
+                  "sign: a Moebius ring or a twisted bond (may be repeated)"),
+     true, false, true,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.changes.twists.push_back(change_option("--twist", v, &twist_value));
+     }},
+    {"--omega", "[W]",
+     translatable("the omega technique, h_r = h_r0 + W (Z_r - q_r) to self-consistency\n"
+                  "(W 1.4 unless a number follows)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.changes.omega = change_option("--omega", v, &omega_value);
+     }},
     {"-i, --format", "FMT",
      translatable("smi, mol, sdf or dat: how every input is read, whatever its name;\n"
                   "FILE - is standard input (SMILES lines unless --format says\n"
@@ -189,6 +218,39 @@ void check_standard_output(const CalcOptions& options) {
   }
 }
 
+// --charge does what --electrons does another way; --omega needs the atom types a classic
+// input file has not got.
+void check_changes(const CalcOptions& options) {
+  const SettingsRequest& request = options.request;
+  if (request.changes.charge && request.electrons)
+    throw UsageError{tr("--charge and --electrons exclude each other")};
+  if (!request.changes.omega) return;
+  for (const JobInput& input : options.inputs) {
+    bool many = false;
+    if (!input.job &&
+        kind_of_input(input.file, options.reading.format, many) == InputKind::kClassic) {
+      throw UsageError{tr_format(
+          "--omega needs atom types, and '%s' is a classic input file (a matrix without them)",
+          input.file.c_str())};
+    }
+  }
+}
+
+// --omega takes its W only when a number follows it: the argument after a bare --omega is the
+// next file or option. Each is given to the parser as --omega=W.
+std::vector<std::string> with_omega_values(std::span<const std::string> args) {
+  std::vector<std::string> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--omega") {
+      given.push_back(args[i]);
+      continue;
+    }
+    const bool number = i + 1 < args.size() && omega_value(args[i + 1]).has_value();
+    given.push_back("--omega=" + (number ? args[++i] : std::to_string(kDefaultOmega)));
+  }
+  return given;
+}
+
 void check_combinations(const CalcOptions& options) {
   if (options.inputs.empty()) throw UsageError{tr("no molecule given: name a FILE or --smiles")};
   if (options.json && options.jsonl) throw UsageError{tr("--json and --jsonl exclude each other")};
@@ -196,6 +258,7 @@ void check_combinations(const CalcOptions& options) {
     throw UsageError{tr("--report takes one molecule; it does not go with --jsonl")};
   }
   check_standard_output(options);
+  check_changes(options);
   if (std::string refusal = thread_count_refusal(options.threads, "-j"); !refusal.empty())
     throw UsageError{refusal};
 }
@@ -292,7 +355,8 @@ CalcOptions parse_options(std::span<const std::string> args, Subcommand subcomma
     option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     specs.emplace(option, &spec);
   }
-  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them backwards
+  const std::vector<std::string> given = with_omega_values(args);
+  std::vector<std::string> reversed(given.rbegin(), given.rend());  // CLI11 takes them backwards
   try {
     app.parse(reversed);
   } catch (const CLI::ArgumentMismatch& error) {

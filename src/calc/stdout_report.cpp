@@ -17,7 +17,9 @@ class StandardOutputReport final : public Destination {
  public:
   void put_record(std::string_view record) override {
     if (failed_) return;
-    failed_ = std::fwrite(record.data(), 1, record.size(), stdout) != record.size() ||
+    // An empty record's data may be null, which fwrite may not be given.
+    failed_ = (!record.empty() &&
+               std::fwrite(record.data(), 1, record.size(), stdout) != record.size()) ||
               std::fwrite("\r\n", 1, 2, stdout) != 2;
     if (failed_) error_ = errno;
   }
@@ -40,7 +42,7 @@ class StandardOutputReport final : public Destination {
 std::string write_report_to_stdout(const Calculation& calculation) {
   if (standard_output_was_closed()) return tr("cannot write standard output: it is closed");
   StandardOutputReport report;
-  write_results_report(report, input_of(calculation), calculation.results);
+  write_results_report(report, input_of(calculation), report_results(calculation));
   return report.finish();
 }
 

@@ -59,8 +59,10 @@ ResultsWindow::ResultsWindow(ResultsContent content, QWidget* parent)
   tabs_->addTab(levels_, tr("&Levels"));
   add_orbitals_tab();
   if (content_.molecule) {
-    diagram_->set_svg(pictures::molecular_diagram_svg(*content_.molecule, content_.results),
-                      QStringLiteral("diagram.svg"));
+    diagram_->set_svg(
+        pictures::molecular_diagram_svg(*content_.molecule, content_.results,
+                                        pictures::AtomValue::kDensity, content_.diagram_notes),
+        QStringLiteral("diagram.svg"));
   } else {
     diagram_->set_message(content_.layout_problem);
   }

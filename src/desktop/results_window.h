@@ -21,6 +21,7 @@ struct ResultsContent {
   std::optional<pictures::PictureMolecule> molecule;  ///< none when it cannot be laid out
   QString layout_problem;                             ///< why there is no molecule
   HuckelResults results;
+  std::vector<std::string> diagram_notes;  ///< lines under the molecular diagram (attack orders)
 };
 
 /// The results of one calculation as pictures: tabs for the report, the level diagram, the

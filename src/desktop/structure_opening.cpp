@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "desktop/frame_window.h"
+#include "service/analysis_summary.h"
 #include "service/depiction.h"
 #include "service/process.h"
 #include "service/settings.h"
@@ -47,6 +48,7 @@ ResultsContent structure_results(const MoleculeJob& job, const Calculation& calc
   append_summary(summary, origin_of(job), calculation);
   content.report = from_utf8(summary);
   content.results = calculation.results;
+  content.diagram_notes = attack_notes(calculation);
   try {
     content.molecule = picture_molecule(job, calculation);
   } catch (const std::exception& error) {

@@ -18,6 +18,7 @@ constexpr double kPad = 10;
 constexpr double kHeader = 30;
 constexpr double kFooter = 24;
 constexpr double kFont = 11;
+constexpr double kNoteLine = 16;
 
 bool has_indices(const HuckelResults& results) {
   const int n = results.Eigenvectors.order;
@@ -179,6 +180,11 @@ void draw_free_valence(SvgDocument& svg, const Arrow& arrow, std::string_view te
 
 std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelResults& results,
                                   AtomValue value) {
+  return molecular_diagram_svg(molecule, results, value, {});
+}
+
+std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelResults& results,
+                                  AtomValue value, const std::vector<std::string>& notes) {
   const std::string title =
       molecule.title.empty() ? "molecular diagram" : molecule.title + ": molecular diagram";
   const std::string legend =
@@ -196,14 +202,17 @@ std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelR
   }
   const double margin = 30 + kLongArrow + text_width("0.000", kFont) + kPad;
   Placement placement = place_atoms(molecule, kBond, margin);
-  const double width = std::max(
+  double width = std::max(
       {placement.width, text_width(title, 14) + 2 * kPad, text_width(legend, kFont) + 2 * kPad});
+  for (const std::string& note : notes)
+    width = std::max(width, text_width(note, kFont) + 2 * kPad);
+  const double notes_height = kNoteLine * static_cast<double>(notes.size());
   const double dx = (width - placement.width) / 2;
   for (Point& p : placement.points) {
     p.x += dx;
     p.y += kHeader;
   }
-  SvgDocument svg(width, placement.height + kHeader + kFooter, title);
+  SvgDocument svg(width, placement.height + kHeader + kFooter + notes_height, title);
   svg.text({kPad, 22}, title, " font-size=\"14\" font-weight=\"bold\"");
   draw_skeleton(svg, molecule, placement, {0, 0});
   std::vector<Badge> badges;
@@ -230,6 +239,11 @@ std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelR
     draw_badge(svg, badges[i], placement.points[i], pi_row(molecule.atoms[i], results), value);
   svg.text({kPad, placement.height + kHeader + kFooter - 8}, legend,
            " font-size=\"11\" fill=\"#333333\"");
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    svg.text(
+        {kPad, placement.height + kHeader + kFooter - 8 + kNoteLine * static_cast<double>(i + 1)},
+        notes[i], " class=\"note\" font-size=\"11\" fill=\"#b35900\"");
+  }
   return svg.finish();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "huckel/run_data.h"
 #include "pictures/molecule.h"
@@ -18,5 +19,9 @@ enum class AtomValue {
 /// from each pi atom into the widest free angle between its bonds.
 std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelResults& results,
                                   AtomValue value = AtomValue::kDensity);
+
+/// The same with lines of notes under the legend (the orders of attack, say).
+std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelResults& results,
+                                  AtomValue value, const std::vector<std::string>& notes);
 
 }  // namespace tavolen::pictures

@@ -13,7 +13,7 @@ struct PictureAtom {
   double x = 0.0;             ///< 2D coordinates in any unit, y growing upward as in a molfile
   double y = 0.0;             ///< see x
   int pi = -1;                ///< row of the atom in the Hückel matrix (from 0), -1 if not pi
-  double pi_electrons = 1.0;  ///< electrons the atom gives to the pi system, for its charge
+  double pi_electrons = 1.0;  ///< the atom's core charge Z (its pi electrons and formal charge)
 };
 
 /// A bond between two atoms, by their indices in PictureMolecule::atoms (from 0).

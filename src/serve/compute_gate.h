@@ -16,10 +16,14 @@ class ComputeGate {
   /// A place to calculate in, held until it goes out of scope; empty when the line is full.
   class Place {
    public:
+    /// No place: the line was full.
     Place() = default;
+    /// A place taken in `gate`, given back when this goes.
     explicit Place(ComputeGate* gate) : gate_(gate) {}
+    /// The place moves; the one moved from holds none.
     Place(Place&& other) noexcept : gate_(other.gate_) { other.gate_ = nullptr; }
     Place& operator=(Place&&) = delete;
+    /// Gives the place back, letting the next in line calculate.
     ~Place() {
       if (gate_ != nullptr) gate_->leave();
     }

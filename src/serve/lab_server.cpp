@@ -171,6 +171,26 @@ bool wants_json(const httplib::Request& request) {
   return type.starts_with("application/json");
 }
 
+// The host a Host header names, without its port ("[::1]:8321" gives "::1").
+std::string host_of(const std::string& header) {
+  if (header.starts_with('[')) return header.substr(1, header.find(']') - 1);
+  return header.substr(0, header.find(':'));
+}
+
+// A server on this machine alone answers only requests addressed to this machine: a page
+// elsewhere that makes its own name resolve to 127.0.0.1 (DNS rebinding) gets nothing from it.
+void refuse_other_hosts(httplib::Server& server, const std::string& listened) {
+  server.set_pre_routing_handler(
+      [listened](const httplib::Request& request, httplib::Response& response) {
+        // A browser always names the host; a plain HTTP/1.0 client on this machine may not.
+        const std::string host = host_of(request.get_header_value("Host"));
+        if (!request.has_header("Host") || host == listened || is_loopback(host))
+          return httplib::Server::HandlerResponse::Unhandled;
+        send_json(response, 403, error_body("this server answers only requests to this machine"));
+        return httplib::Server::HandlerResponse::Handled;
+      });
+}
+
 void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& gate, bool editor,
                 unsigned capacity) {
   server.Get("/api/health",
@@ -283,6 +303,7 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
   server.set_mount_point("/", web);
   if (!editor.empty()) server.set_mount_point("/jsme", editor);
   add_routes(server, lab, gate, !editor.empty(), capacity);
+  if (is_loopback(options.host)) refuse_other_hosts(server, options.host);
 
   const int port = options.port == 0
                        ? server.bind_to_any_port(options.host)

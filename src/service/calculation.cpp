@@ -1,5 +1,6 @@
 #include "service/calculation.h"
 
+#include "analysis/indices.h"
 #include "huckel/calculate.h"
 #include "huckel/run_data.h"
 #include "linalg/openblas.h"
@@ -33,6 +34,21 @@ const LinearAlgebra& openblas_routines() {
   return openblas_linear_algebra().routines;
 }
 
+// The results the calc path shows beyond the classic ones, and the analyses of them.
+void analyse_calculation(Calculation& calculation, HuckelModel& model,
+                         const CalculationOptions& options, bool electrons_changed, bool twisted) {
+  HuckelResults& results = calculation.results;
+  const int n = model.matrix.order;
+  if (n <= kMaxAtoms) calculation.classic_results = results;
+  const LinearAlgebra* routines = nullptr;
+  if (n > kMaxAtoms)
+    routines = options.fast_routines != nullptr ? &options.fast_routines() : options.routines;
+  refine_results(model.matrix, results, calculation.atom_atom_polarizabilities, routines);
+  calculation.analysis = analyse(pi_system_of(model, electrons_changed, twisted), results);
+  for (const std::string& warning : calculation.analysis.warnings)
+    model.warnings.push_back(warning);
+}
+
 }  // namespace
 
 CalculationOptions calc_options(bool polarizabilities, bool coefficients) {
@@ -44,10 +60,11 @@ CalculationOptions calc_options(bool polarizabilities, bool coefficients) {
 }
 
 Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
-                            const CalculationOptions& options) {
+                            const CalculationOptions& options, const ModelChanges& changes) {
   Calculation calculation;
   calculation.coefficients = is_wanted(options.coefficients, model.matrix.order);
-  if (electrons && *electrons != model.electrons) {
+  const bool electrons_set = electrons && *electrons != model.electrons;
+  if (electrons_set) {
     model.electrons = *electrons;
     if (model.localized_energy) {
       model.localized_energy.reset();
@@ -56,14 +73,20 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
           "by --electrons";
     }
   }
+  const bool electrons_changed = electrons_set || (changes.charge && *changes.charge != 0);
+  if (changes.charge) apply_charge(model, *changes.charge);
   if (model.electrons < 0) {
     throw StructureError("negative electron count " + std::to_string(model.electrons));
   }
+  apply_twists(model, changes.twists);
+  if (changes.omega) calculation.omega = apply_omega(model, *changes.omega);
   calculation.results = calculate_lending(model.matrix, model.electrons, options);
   if (calculation.results.Stop != CalculationStop::kNone) {
     refuse_stop(calculation.results, model.electrons);
   }
   calculation.atom_atom_polarizabilities = std::move(calculation.results.AtomAtomPolarizability);
+  analyse_calculation(calculation, model, options, electrons_changed || changes.omega.has_value(),
+                      !changes.twists.empty());
   if (model.matrix.order > kMaxAtoms && options.fast_routines == &openblas_routines &&
       !openblas_linear_algebra().optimized)
     model.warnings.push_back(openblas_linear_algebra().warning);
@@ -74,6 +97,11 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
   }
   calculation.model = std::move(model);
   return calculation;
+}
+
+const HuckelResults& report_results(const Calculation& calculation) {
+  return calculation.classic_results.Eigenvectors.order > 0 ? calculation.classic_results
+                                                            : calculation.results;
 }
 
 HuckelInput input_of(const Calculation& calculation) {

@@ -81,7 +81,7 @@ pictures::PictureMolecule structure_picture(const RDKit::ROMol& molecule,
     drawn_atom.pi = row_of[index];
     if (drawn_atom.pi >= 0) {
       const PiAtom& pi = calculation.model.atoms[static_cast<std::size_t>(drawn_atom.pi)];
-      drawn_atom.pi_electrons = pi.electrons.value_or(1);
+      drawn_atom.pi_electrons = core_charge(pi).value_or(1);
     }
   }
   for (const RDKit::Bond* bond : molecule.bonds()) {

@@ -1,6 +1,7 @@
 #include "service/document.h"
 
 #include "huckel/parallel.h"
+#include "service/analysis_json.h"
 #include "service/json_writer.h"
 
 #include <algorithm>
@@ -148,7 +149,8 @@ void write_vector(JsonWriter& json, const std::vector<double>& values, std::size
   json.end_array();
 }
 
-void write_atoms(JsonWriter& json, const HuckelModel& model) {
+void write_atoms(JsonWriter& json, const Calculation& calculation) {
+  const HuckelModel& model = calculation.model;
   json.key("atoms");
   json.begin_array();
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
@@ -171,7 +173,8 @@ void write_atoms(JsonWriter& json, const HuckelModel& model) {
   json.end_array();
   json.key("bonds");
   json.begin_array();
-  for (const PiBond& bond : model.bonds) {
+  for (std::size_t i = 0; i < model.bonds.size(); ++i) {
+    const PiBond& bond = model.bonds[i];
     json.begin_object();
     json.key("atoms");
     json.begin_array();
@@ -180,6 +183,11 @@ void write_atoms(JsonWriter& json, const HuckelModel& model) {
     json.end_array();
     json.key("k");
     json.value(bond.k);
+    json.key("order");
+    json.value(calculation.results.BondOrder(bond.a, bond.b));
+    json.key("length");
+    json.value(i < calculation.analysis.bond_lengths.size() ? calculation.analysis.bond_lengths[i]
+                                                            : std::nullopt);
     json.end_object();
   }
   json.end_array();
@@ -258,6 +266,7 @@ void write_energies(JsonWriter& json, const Calculation& calculation) {
   const int n = results.Eigenvectors.order;
   write_frontier(json, "homo", results, results.Homo);
   write_frontier(json, "lumo", results, results.Lumo);
+  write_frontier(json, "somo", results, calculation.analysis.somo);
   json.key("homo_lumo_gap");
   if (results.Homo >= 1 && results.Lumo <= n) {
     json.value(results.Eigenvalues[static_cast<std::size_t>(results.Homo) - 1] -
@@ -328,7 +337,7 @@ void write_document(JsonWriter& json, const MoleculeOrigin& origin,
   write_origin(json, origin);
   json.key("params");
   model.params.empty() ? json.null() : json.value(model.params);
-  write_atoms(json, model);
+  write_atoms(json, calculation);
   json.key("pi_electrons");
   json.value(model.electrons);
   json.key("matrix");
@@ -337,6 +346,7 @@ void write_document(JsonWriter& json, const MoleculeOrigin& origin,
   write_levels(json, calculation.results);
   write_energies(json, calculation);
   write_indices(json, calculation);
+  write_analysis_json(json, calculation);
   json.key("warnings");
   json.begin_array();
   for (const std::string& warning : model.warnings)

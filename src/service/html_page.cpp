@@ -5,6 +5,7 @@
 
 #include "pictures/orbital_picture.h"
 #include "pictures/svg.h"
+#include "service/analysis_summary.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -54,6 +55,26 @@ void append_row(std::string& out, const std::string& what, const std::string& va
   out += "<tr><th>" + html_escaped(what) + "</th><td>" + html_escaped(value) + "</td></tr>\n";
 }
 
+// The orders of attack by localization energy and the aromaticity indices.
+void append_analysis_rows(std::string& out, const Calculation& calculation) {
+  const Analysis& analysis = calculation.analysis;
+  if (analysis.localization) {
+    const std::pair<const char*, const std::vector<std::optional<double>>*> kinds[] = {
+        {tr("electrophilic attack"), &analysis.localization->electrophilic},
+        {tr("radical attack"), &analysis.localization->radical},
+        {tr("nucleophilic attack"), &analysis.localization->nucleophilic},
+    };
+    for (const auto& [label, energies] : kinds)
+      append_row(out, label, attack_order_text(order_of_attack(*energies)));
+  }
+  if (analysis.somo != 0) append_row(out, tr("SOMO"), std::to_string(analysis.somo));
+  if (analysis.tre) {
+    append_row(out, tr("TRE (Aihara)"),
+               fixed(*analysis.tre) + "\xCE\xB2 (" + fixed(*analysis.percent_tre) + " %)");
+  }
+  if (analysis.repe) append_row(out, tr("REPE (Hess-Schaad)"), fixed(*analysis.repe) + "\xCE\xB2");
+}
+
 void append_table(std::string& out, const PageParts& parts) {
   const Calculation& calculation = *parts.calculation;
   const HuckelResults& results = calculation.results;
@@ -74,6 +95,7 @@ void append_table(std::string& out, const PageParts& parts) {
   if (calculation.delocalization_energy)
     append_row(out, tr("delocalization energy"),
                fixed(*calculation.delocalization_energy) + "\xCE\xB2");
+  append_analysis_rows(out, calculation);
   out += "</table>\n";
 }
 

@@ -84,7 +84,7 @@ std::string write_images(const std::filesystem::path& folder, const MoleculePict
 
 std::string classic_report_text(const Calculation& calculation) {
   LineBuffer buffer;
-  write_results_report(buffer, input_of(calculation), calculation.results);
+  write_results_report(buffer, input_of(calculation), report_results(calculation));
   return utf8_from_cp1252(buffer.text());
 }
 

@@ -111,8 +111,9 @@ HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& setti
 
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings) {
   std::shared_ptr<const RDKit::ROMol> structure;
-  Calculation calculation = calculate_model(model_of_job(job, settings, &structure),
-                                            settings.electrons, settings.calculation);
+  Calculation calculation =
+      calculate_model(model_of_job(job, settings, &structure), settings.electrons,
+                      settings.calculation, settings.changes);
   calculation.structure = std::move(structure);
   return calculation;
 }
@@ -150,6 +151,7 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings)
     return output;
   } catch (const std::exception& error) {
     message = refusal_reason(error);
+    output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
   }
   output.records.clear();
   output.error = refusal_line(origin, message);

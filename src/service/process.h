@@ -22,6 +22,7 @@ struct CalcSettings {
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
   CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
+  ModelChanges changes;                             ///< --charge, --twist, --omega
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
   SparseRequest sparse;          ///< what the sparse path of large inputs computes
   /// The outputs of one record a molecule (summary, JSON lines, tables, SD), formatted on the
@@ -31,7 +32,9 @@ struct CalcSettings {
 
 /// A molecule's outcome as the run writes it.
 struct MoleculeOutput {
-  std::string error;  ///< "SOURCE: NAME: message" when the molecule was refused
+  std::string text;    ///< the summary, or the JSON line with its line end
+  std::string error;   ///< "SOURCE: NAME: message" when the molecule was refused
+  bool usage = false;  ///< refused because an option does not fit it (UsageRefusal)
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
   std::vector<std::string> records;          ///< one for each of the settings' record formats
 };

@@ -1,8 +1,26 @@
 #include "service/settings.h"
 
+#include <cmath>
+
 #include "service/resources.h"
 
 namespace tavolen {
+namespace {
+
+// What is wrong with the request's charge, twists or omega; empty when nothing.
+std::string change_error(const SettingsRequest& request) {
+  const ModelChanges& changes = request.changes;
+  if (changes.charge && request.electrons) return "charge and electrons exclude each other";
+  for (const auto& [a, b] : changes.twists) {
+    if (a < 1 || b < 1 || a == b)
+      return "bad value (" + std::to_string(a) + ", " + std::to_string(b) + ") for twist";
+  }
+  if (changes.omega && !(*changes.omega >= 0.0 && std::isfinite(*changes.omega)))
+    return "bad value for omega: a finite number, not negative";
+  return {};
+}
+
+}  // namespace
 
 std::optional<CalcSettings> make_settings(const SettingsRequest& request, SettingsError& error) {
   std::optional<ParameterSet> params =
@@ -17,12 +35,17 @@ std::optional<CalcSettings> make_settings(ParameterSet params, const SettingsReq
     error = {"bad value '" + std::to_string(*request.electrons) + "' for electrons", true};
     return std::nullopt;
   }
+  if (std::string wrong = change_error(request); !wrong.empty()) {
+    error = {wrong, true};
+    return std::nullopt;
+  }
   CalcSettings settings;
   settings.params = std::move(params);
   settings.electrons = request.electrons;
   settings.max_atoms = request.max_atoms;
   settings.pictures = request.pictures;
   settings.calculation = calc_options(request.polarizabilities, request.coefficients);
+  settings.changes = request.changes;
   settings.sparse = request.sparse;
   settings.sparse.coefficients = request.coefficients;
   return settings;

@@ -21,6 +21,7 @@ struct SettingsRequest {
   PictureForms pictures;
   bool polarizabilities = false;  ///< the atom-atom polarizabilities past kAllIndicesAtoms
   bool coefficients = false;      ///< the orbitals' coefficients past kAllIndicesAtoms
+  ModelChanges changes;           ///< --charge, --twist, --omega
   SparseRequest sparse;           ///< --frontier, --dos: the sparse path's results
 };
 

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "service/analysis_summary.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -139,6 +140,7 @@ void append_summary(std::string& out, const MoleculeOrigin& origin,
   append_levels(out, calculation.results);
   append_energies(out, calculation);
   append_indices(out, calculation);
+  append_analysis_summary(out, calculation);
   for (const std::string& warning : model.warnings)
     out += tr("  warning: ") + warning + "\n";
 }

@@ -43,6 +43,29 @@ MumpsEntry mumps_entry() {
   return loaded.first;
 }
 
+// The BLAS MUMPS calls: on OpenBLAS, the number of its threads. MUMPS's fronts are mostly small,
+// and OpenBLAS spreading each call over every core costs ten times the call itself (a 10^5-atom
+// flake factorizes in 0.1 s on four threads, in 1.5 s on fifteen).
+struct BlasThreads {
+  int (*get)() = nullptr;
+  void (*set)(int) = nullptr;
+};
+
+const BlasThreads& blas_threads() {
+  static const BlasThreads threads = [] {
+    BlasThreads found;
+    if (void* library = ::dlopen("libopenblas.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
+      found.get = reinterpret_cast<int (*)()>(::dlsym(library, "openblas_get_num_threads"));
+      found.set = reinterpret_cast<void (*)(int)>(::dlsym(library, "openblas_set_num_threads"));
+    }
+    return found;
+  }();
+  return threads;
+}
+
+// MUMPS's BLAS calls go to at most this many threads.
+constexpr int kMumpsBlasThreads = 4;
+
 // MUMPS keeps state of its own between calls into one instance and shares some among
 // instances; one call at a time keeps several molecules' calculations apart.
 std::mutex& mumps_mutex() {
@@ -67,8 +90,12 @@ struct ShiftedFactorization::Solver {
   void call(int job) {
     const MumpsEntry entry = mumps_entry();
     std::lock_guard lock(mumps_mutex());
+    const BlasThreads& threads = blas_threads();
+    const int before = threads.get != nullptr && threads.set != nullptr ? threads.get() : 0;
+    if (before > kMumpsBlasThreads) threads.set(kMumpsBlasThreads);
     id.job = job;
     entry(&id);
+    if (before > kMumpsBlasThreads) threads.set(before);
   }
   void run(int job, const char* step) {
     for (int attempt = 0;; ++attempt) {

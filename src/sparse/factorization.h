@@ -22,6 +22,8 @@ class ShiftedFactorization {
   /// Factorizes H - sigma I; false when it is singular (sigma an eigenvalue). Throws SparseError
   /// when MUMPS fails otherwise.
   bool factorize(double sigma);
+  /// The order of the matrix.
+  std::int64_t order() const { return matrix_.order(); }
   /// The shift of the last factorization.
   double sigma() const { return sigma_; }
   /// The eigenvalues of H below the shift (negative pivots of the last factorization).

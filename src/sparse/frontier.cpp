@@ -76,7 +76,8 @@ void lanczos_round(ShiftedFactorization& factorization, Pairs& found, Eigen::Ind
   const Eigen::Index room = order - found.vectors.cols();
   const Eigen::Index nev = std::min(wanted, room - 2);
   if (nev < 1) throw SparseError("no room left for the frontier window's Lanczos search");
-  const Eigen::Index ncv = std::min(room, std::max(2 * nev + 1, nev + 20));
+  // A Krylov space half again the wanted pairs: at a million atoms each vector is 8 MB.
+  const Eigen::Index ncv = std::min(room, std::max(nev + nev / 2, nev + 20));
   DeflatedShiftInvert op(factorization, found.vectors, order);
   Spectra::SymEigsShiftSolver<DeflatedShiftInvert> eigs(op, nev, ncv, factorization.sigma());
   eigs.init();
@@ -242,6 +243,44 @@ void check_electrons(std::int64_t order, std::int64_t electrons) {
                       std::to_string(order) + " orbitals");
 }
 
+// A shift whose count of eigenvalues above it is within reach of `homo` (counted from the top),
+// and that count: first where the HOMO would lie in a spectrum of even density, then by regula
+// falsi on the count (the Illinois variant, which halves a stale end's weight), each step one
+// factorization. A band narrower than the tolerance that holds the HOMO stops it too.
+std::pair<double, std::int64_t> shift_near(ShiftedFactorization& factorization,
+                                           std::pair<double, double> bounds, std::int64_t homo,
+                                           std::int32_t orbitals, double tolerance, double pad) {
+  const std::int64_t order = factorization.order();
+  const std::int64_t reach = std::max<std::int64_t>(8, orbitals);
+  const double target = static_cast<double>(homo) + 0.5;
+  double low = bounds.first - pad;    // every eigenvalue above it
+  double high = bounds.second + pad;  // none above it
+  double f_low = static_cast<double>(order) - target;
+  double f_high = -target;
+  // A little off the even-density point: shifts such as 0 are eigenvalues of many flakes.
+  double sigma = high - (high - low) * (target / static_cast<double>(order)) + 1.234567e-7 * pad;
+  int kept = 0;  // which end stayed last: -1 low, +1 high
+  for (int step = 0; step < 200; ++step) {
+    const std::int64_t above = order - eigenvalues_below(factorization, sigma);
+    sigma = factorization.sigma();
+    if (std::llabs(above - homo) <= reach || high - low < tolerance / 4) return {sigma, above};
+    const double f = static_cast<double>(above) - target;
+    if (f > 0) {
+      low = sigma;
+      f_low = f;
+      if (kept == -1) f_high /= 2;
+      kept = -1;
+    } else {
+      high = sigma;
+      f_high = f;
+      if (kept == 1) f_low /= 2;
+      kept = 1;
+    }
+    sigma = low + (high - low) * f_low / (f_low - f_high);
+  }
+  return {sigma, order - eigenvalues_below(factorization, sigma)};
+}
+
 }  // namespace
 
 FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t electrons,
@@ -270,27 +309,16 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
   }
 
   ShiftedFactorization factorization(matrix);
-  // Bisection: until the count above the shift is within reach of the HOMO's number.
   const double pad = 1.0e-8 * (1.0 + std::max(std::fabs(bounds.first), std::fabs(bounds.second)));
-  double low = bounds.first - pad;
-  double high = bounds.second + pad;
-  const std::int64_t reach = std::max<std::int64_t>(2, orbitals / 4);
-  double sigma = 0.0;
-  std::int64_t above = 0;
-  for (int step = 0; step < 200; ++step) {
-    // A little off the middle: shifts such as 0 are eigenvalues of many flakes.
-    sigma = low + (high - low) * 0.5000123;
-    above = order - eigenvalues_below(factorization, sigma);
-    sigma = factorization.sigma();
-    if (std::llabs(above - homo_number) <= reach) break;
-    (above > homo_number ? low : high) = sigma;
-    // A band narrower than the tolerance holds the HOMO: the window takes it whole anyway.
-    if (high - low < tolerance / 4) break;
-  }
+  const auto [sigma_found, above_found] =
+      shift_near(factorization, bounds, homo_number, orbitals, tolerance, pad);
+  double sigma = sigma_found;
+  std::int64_t above = above_found;
 
   Pairs found;
   found.vectors.resize(order, 0);
-  Eigen::Index wanted = orbitals + 10;
+  // The Lanczos search reaches from the shift past the HOMO, whichever side it lies on.
+  Eigen::Index wanted = orbitals + 6 + 2 * std::llabs(above - homo_number);
   bool factorized_at_sigma = true;
   std::int64_t missing = 0;  // eigenvalues the last count found inside the window, not yet seen
   for (int round = 0; round < kLanczosRounds; ++round) {

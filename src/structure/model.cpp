@@ -248,8 +248,13 @@ void add_atoms(const Perception& perception, const ParameterSet& params, HuckelM
                            ", type " + type + ") has no parameters in set " + params.name +
                            set_hint(params));
     }
-    PiAtom pi{static_cast<int>(atom.getIdx()) + 1, atom.getSymbol(), type, parameters->h,
-              electrons_of(type, atom)};
+    PiAtom pi{static_cast<int>(atom.getIdx()) + 1,
+              atom.getSymbol(),
+              type,
+              parameters->h,
+              electrons_of(type, atom),
+              static_cast<int>(atom.getTotalNumHs()),
+              atom.getFormalCharge()};
     if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1 && !neutral) {
       model.warnings.push_back("atom " + std::to_string(pi.structure_atom) + " (" + pi.element +
                                "-) is taken as a lone-pair atom of type " + type);
@@ -298,7 +303,8 @@ void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
     const double k = given != overrides.k.end()
                          ? given->second
                          : bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
-    model.bonds.push_back({a, b, k});
+    const auto order = bond->getBondType();
+    model.bonds.push_back({a, b, k, order == RDKit::Bond::DOUBLE || order == RDKit::Bond::TRIPLE});
     model.matrix(a, b) = k;
     model.matrix(b, a) = k;
     if (bond->getBondType() == RDKit::Bond::TRIPLE) {
@@ -390,6 +396,11 @@ HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& pa
 
 }  // namespace
 
+std::optional<int> core_charge(const PiAtom& atom) {
+  if (!atom.electrons) return std::nullopt;
+  return *atom.electrons + atom.formal_charge;
+}
+
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
                         long long max_atoms, const ParameterOverrides& overrides) {
   if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params, max_atoms, overrides);
@@ -425,7 +436,7 @@ HuckelModel model_of_input(HuckelInput input) {
   model.test_flag = input.TestFlag;
   const int n = input.NAtoms;
   for (int i = 1; i <= n; ++i)
-    model.atoms.push_back({0, {}, {}, model.matrix(i, i), std::nullopt});
+    model.atoms.push_back({0, {}, {}, model.matrix(i, i), std::nullopt, std::nullopt, 0});
   // The bonds are the nonzero entries above the diagonal, found down the columns as they lie
   // in memory and listed row by row.
   for (int j = 2; j <= n; ++j) {

@@ -23,13 +23,20 @@ struct PiAtom {
   std::string type;              ///< "C", "N·", "O:", ...; empty for a classic input file
   double h = 0.0;                ///< alpha_X = alpha + h beta
   std::optional<int> electrons;  ///< pi electrons it brings; none for a classic input file
+  std::optional<int> hydrogens;  ///< hydrogens on it; none for a classic input file
+  int formal_charge = 0;         ///< its formal charge in the structure
 };
+
+/// Z_r, the atom's core charge: the pi electrons it gives plus its formal charge (1 for every
+/// carbon, 2 for a pyrrole-type N or a pyridinium N+); none for a classic input file.
+std::optional<int> core_charge(const PiAtom& atom);
 
 /// A bond of the model between matrix atoms `a` < `b` (from 1), beta_ab = k beta.
 struct PiBond {
   int a = 0;
   int b = 0;
   double k = 1.0;
+  bool kekule_double = false;  ///< a double bond of the Kekulé structure the model was read in
 };
 
 /// The Hückel model of a molecule: what the calculation takes, with where it came from.

@@ -293,6 +293,17 @@ std::vector<Row> rows() {
         {"pics/orbital-1.svg", starting("<?xml")},
         {"pics/orbital-2.svg", starting("<?xml")},
         {"pics/orbitals.svg", starting("<?xml")}}},
+      {"a molfile title with invalid UTF-8 gives PNG pictures",
+       {{"t.mol", molfile_titled("\xFF\xFE")}},
+       "$T calc t.mol --png pngs",
+       0,
+       "",
+       {{"t.mol", exactly(molfile_titled("\xFF\xFE"))},
+        {"pngs/levels.png", starting("\x89PNG")},
+        {"pngs/diagram.png", starting("\x89PNG")},
+        {"pngs/orbital-1.png", starting("\x89PNG")},
+        {"pngs/orbital-2.png", starting("\x89PNG")},
+        {"pngs/orbitals.png", starting("\x89PNG")}}},
   };
 }
 

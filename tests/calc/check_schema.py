@@ -46,7 +46,20 @@ for line in lines:
         kinds.add("record")
 if kinds != {"refusal", "structure", "classic", "large", "record"} or len(lines) != 8:
     sys.exit(f"expected 8 lines of every kind, got {len(lines)}: {kinds}")
-print(f"{len(lines)} lines match {schema_path}")
+# The omega technique's key, an ion and a twisted ring.
+run = subprocess.run(
+    [program, "calc", "--jsonl", "-", "--smiles", "C=CC=O", "--smiles", "c1ccccc1", "--omega",
+     "--charge", "+1", "--twist", "1-2"], capture_output=True, text=True, check=False)
+if run.returncode != 0:
+    sys.exit(f"expected exit status 0 with --omega, got {run.returncode}: {run.stderr}")
+changed = [json.loads(line) for line in run.stdout.splitlines()]
+for line in changed:
+    errors = sorted(validator.iter_errors(line), key=str)
+    if errors:
+        sys.exit(f"--omega: {errors[0].message} at {list(errors[0].absolute_path)}")
+    if "omega" not in line:
+        sys.exit("--omega: no omega key")
+print(f"{len(lines) + len(changed)} lines match {schema_path}")
 
 # The sparse path: a flake as a matrix and as a geometry, the window and the density of states.
 with tempfile.TemporaryDirectory() as folder:

@@ -333,6 +333,10 @@ void ResultsWindowTest::smiles_from_the_file_menu_shows_its_results() {
   QVERIFY(window.report().toPlainText().contains(QStringLiteral("6 pi atoms, 6 pi electrons")));
   QCOMPARE(window.content().molecule->atoms.size(), std::size_t{6});
   QVERIFY(!window.diagram().svg().empty());
+  // The molecular diagram carries the orders of attack under it; benzene's atoms are all alike.
+  QVERIFY2(window.diagram().svg().find("electrophilic attack: 1 = 2 = 3 = 4 = 5 = 6") !=
+               std::string::npos,
+           window.diagram().svg().c_str());
 }
 
 void ResultsWindowTest::bad_smiles_shows_the_error() {

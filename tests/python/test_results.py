@@ -65,7 +65,18 @@ def attributes_as_json(result):
         "self_polarizabilities": result.self_polarizabilities.tolist(),
         "atom_atom_polarizabilities": result.atom_atom_polarizabilities.tolist(),
         "atoms": [a._asdict() for a in result.atoms],
-        "bonds": [{"atoms": [b.a, b.b], "k": b.k} for b in result.bonds],
+        "bonds": [{"atoms": [b.a, b.b], "k": b.k, "order": b.order, "length": b.length}
+                  for b in result.bonds],
+        "somo": None if result.somo is None else result.somo._asdict(),
+        "localization_energies": result.localization_energies,
+        "superdelocalizabilities": None if result.superdelocalizabilities is None else {
+            kind: values.tolist() for kind, values in result.superdelocalizabilities.items()},
+        "spin_densities": result.spin_densities.tolist(),
+        "frontier_densities": {level: None if values is None else values.tolist()
+                               for level, values in result.frontier_densities.items()},
+        "aromaticity": result.aromaticity,
+        "matching_polynomial": result.matching_polynomial,
+        "characteristic_polynomial": result.characteristic_polynomial,
         "warnings": result.warnings,
         "title": result.title,
         "params": result.params,

@@ -12,7 +12,8 @@ import pytest
 
 from lab import Lab, tavolen_binary, wait_until
 
-FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures"
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+FIXTURES = SOURCE / "tests" / "fixtures"
 # Slow enough (half a second with every picture) that requests overlap on a one-thread server.
 LONG_POLYENE = "C=C" * 100
 JSON_HEADERS = {"Content-Type": "application/json"}
@@ -35,6 +36,16 @@ def test_answers_the_document_of_calc_json(lab, calc_json, args, payload):
     assert code == 0, err
     assert status == 200
     assert document == json.loads(out)
+
+
+def test_answers_and_refusals_match_the_schema_of_calc_json(lab):
+    jsonschema = pytest.importorskip("jsonschema")
+    schema = json.loads((SOURCE / "docs" / "calc.schema.json").read_text())
+    for payload in ({"smiles": "c1ccncc1", "pictures": True, "report": True, "csv": True},
+                    {"smiles": "C=C" * 105, "pictures": True}, {"smiles": "c1ccccc1x"}):
+        status, document = lab.calc(payload)
+        assert status in (200, 422)
+        jsonschema.validate(document, schema)
 
 
 def test_molfile_gives_the_results_of_the_same_file(lab, calc_json):
@@ -207,6 +218,16 @@ def test_other_addresses_and_methods(lab):
         assert status in (400, 404)
     status, headers, body = lab.request("GET", "/")
     assert status == 200 and headers["Content-Type"].startswith("text/html")
+
+
+def test_requests_addressed_to_another_host_get_403(lab):
+    for host in ("127.0.0.1", f"127.0.0.1:{lab.port}", "localhost:1", "[::1]:8321"):
+        status, _, _ = lab.request("GET", "/api/health", headers={"Host": host})
+        assert status == 200, host
+    for host in ("evil.example", "evil.example:8321", "127.0.0.1.evil.example", "0.0.0.0"):
+        status, _, body = lab.request("GET", "/api/health", headers={"Host": host})
+        assert status == 403, host
+        assert "this machine" in json.loads(body)["error"]
 
 
 def post_in_thread(server, payload, results):

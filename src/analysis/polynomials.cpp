@@ -1,0 +1,259 @@
+#include "analysis/polynomials.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+
+namespace tavolen {
+namespace {
+
+// Quadruple precision: the roots of a polynomial of degree 40 or 60 from its coefficients lose
+// up to some fifteen digits, which double precision has not got to spare.
+__extension__ typedef __float128 Quad;
+
+using QuadPolynomial = std::vector<Quad>;  // ascending powers
+
+struct Graph {
+  int n = 0;
+  std::vector<double> h;
+  std::vector<std::vector<std::pair<int, double>>> neighbours;  // (atom, k^2)
+};
+
+Graph graph_of(const SquareMatrix& matrix) {
+  Graph graph;
+  graph.n = matrix.order;
+  graph.h.resize(static_cast<std::size_t>(graph.n));
+  graph.neighbours.resize(static_cast<std::size_t>(graph.n));
+  for (int i = 1; i <= graph.n; ++i) {
+    graph.h[static_cast<std::size_t>(i) - 1] = matrix(i, i);
+    for (int j = 1; j <= graph.n; ++j) {
+      if (j != i && matrix(i, j) != 0.0)
+        graph.neighbours[static_cast<std::size_t>(i) - 1].emplace_back(j - 1,
+                                                                       matrix(i, j) * matrix(i, j));
+    }
+  }
+  return graph;
+}
+
+// Reverse Cuthill-McKee: a breadth-first order from a vertex of least degree in each component,
+// reversed. Bonds then join atoms close in the order, so that few partial matchings are open at
+// any point of it.
+std::vector<int> narrow_order(const Graph& graph) {
+  const auto n = static_cast<std::size_t>(graph.n);
+  std::vector<int> order;
+  std::vector<bool> seen(n, false);
+  std::vector<int> by_degree(n);
+  for (std::size_t i = 0; i < n; ++i)
+    by_degree[i] = static_cast<int>(i);
+  const auto degree = [&](int v) { return graph.neighbours[static_cast<std::size_t>(v)].size(); };
+  std::stable_sort(by_degree.begin(), by_degree.end(),
+                   [&](int a, int b) { return degree(a) < degree(b); });
+  for (int start : by_degree) {
+    if (seen[static_cast<std::size_t>(start)]) continue;
+    std::deque<int> queue{start};
+    seen[static_cast<std::size_t>(start)] = true;
+    while (!queue.empty()) {
+      const int v = queue.front();
+      queue.pop_front();
+      order.push_back(v);
+      std::vector<int> next;
+      for (const auto& [u, weight] : graph.neighbours[static_cast<std::size_t>(v)])
+        if (!seen[static_cast<std::size_t>(u)]) {
+          seen[static_cast<std::size_t>(u)] = true;
+          next.push_back(u);
+        }
+      std::stable_sort(next.begin(), next.end(),
+                       [&](int a, int b) { return degree(a) < degree(b); });
+      for (int u : next)
+        queue.push_back(u);
+    }
+  }
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// The partial sums over matchings after the atoms before position i: each state is the set of
+// later atoms already matched to an earlier one, as bits from position i on, with the
+// polynomial of its matchings (ascending powers, `stride` coefficients each).
+struct Layer {
+  std::unordered_map<std::uint64_t, std::size_t> index;
+  std::vector<Quad> coefficients;
+
+  Quad* state(std::uint64_t mask, std::size_t stride) {
+    const auto [where, added] = index.try_emplace(mask, index.size());
+    if (added) coefficients.resize(coefficients.size() + stride, Quad(0));
+    return coefficients.data() + where->second * stride;
+  }
+};
+
+std::optional<QuadPolynomial> matching_sum(const Graph& graph) {
+  const std::vector<int> order = narrow_order(graph);
+  const auto n = static_cast<std::size_t>(graph.n);
+  std::vector<std::size_t> position(n);
+  for (std::size_t i = 0; i < n; ++i)
+    position[static_cast<std::size_t>(order[i])] = i;
+  for (std::size_t v = 0; v < n; ++v)
+    for (const auto& [u, weight] : graph.neighbours[v])
+      if (position[static_cast<std::size_t>(u)] > position[v] + 63) return std::nullopt;
+  const std::size_t stride = n + 1;
+  double work = 0.0;
+  Layer current;
+  current.state(0, stride)[0] = Quad(1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::size_t>(order[i]);
+    const Quad h = static_cast<Quad>(graph.h[v]);
+    Layer next;
+    for (const auto& [mask, slot] : current.index) {
+      const Quad* poly = current.coefficients.data() + slot * stride;
+      const std::size_t degree = i + 1;
+      work += static_cast<double>(degree) * (1.0 + static_cast<double>(graph.neighbours[v].size()));
+      if ((mask & 1U) != 0) {
+        Quad* target = next.state(mask >> 1, stride);
+        for (std::size_t p = 0; p < degree; ++p)
+          target[p] += poly[p];
+        continue;
+      }
+      Quad* unmatched = next.state(mask >> 1, stride);
+      for (std::size_t p = 0; p < degree; ++p) {
+        unmatched[p + 1] += poly[p];
+        unmatched[p] -= h * poly[p];
+      }
+      for (const auto& [u, weight] : graph.neighbours[v]) {
+        const std::size_t offset = position[static_cast<std::size_t>(u)] - i;
+        if (position[static_cast<std::size_t>(u)] < i || ((mask >> offset) & 1U) != 0) continue;
+        Quad* matched = next.state((mask | (std::uint64_t{1} << offset)) >> 1, stride);
+        const Quad factor = -static_cast<Quad>(weight);
+        for (std::size_t p = 0; p < degree; ++p)
+          matched[p] += factor * poly[p];
+      }
+    }
+    if (next.index.size() > kMatchingStateBudget || work > kMatchingWorkBudget) return std::nullopt;
+    current = std::move(next);
+  }
+  return QuadPolynomial(current.coefficients.begin(),
+                        current.coefficients.begin() + static_cast<std::ptrdiff_t>(stride));
+}
+
+Quad quad_abs(Quad value) {
+  return value < 0 ? -value : value;
+}
+
+Quad quad_sqrt(Quad value) {
+  if (value <= 0) return Quad(0);
+  Quad root = static_cast<Quad>(std::sqrt(static_cast<double>(value)));
+  for (int step = 0; step < 3; ++step)
+    root = (root + value / root) / 2;
+  return root;
+}
+
+struct Evaluation {
+  Quad p = 0;
+  Quad first = 0;
+  Quad second = 0;
+};
+
+Evaluation evaluate(const QuadPolynomial& poly, Quad x) {
+  Evaluation e;
+  for (std::size_t i = poly.size(); i-- > 0;) {
+    e.second = e.second * x + e.first;
+    e.first = e.first * x + e.p;
+    e.p = e.p * x + poly[i];
+  }
+  e.second *= 2;
+  return e;
+}
+
+// Laguerre's iteration, which converges from any start to a root of a polynomial whose roots are
+// all real, as those of a matching polynomial are.
+Quad laguerre_root(const QuadPolynomial& poly, Quad x) {
+  const auto degree = static_cast<Quad>(poly.size() - 1);
+  for (int step = 0; step < 200; ++step) {
+    const Evaluation e = evaluate(poly, x);
+    if (e.p == 0) return x;
+    const Quad g = e.first / e.p;
+    const Quad hh = g * g - e.second / e.p;
+    const Quad root = quad_sqrt((degree - 1) * (degree * hh - g * g));
+    const Quad denominator = quad_abs(g + root) > quad_abs(g - root) ? g + root : g - root;
+    const Quad change = denominator == 0 ? Quad(1e-3) : degree / denominator;
+    x -= change;
+    if (quad_abs(change) <= quad_abs(x) * Quad(1e-30) + Quad(1e-32)) return x;
+  }
+  return x;
+}
+
+// Divides (x - root) out of the polynomial (ascending powers), the remainder dropped.
+QuadPolynomial deflate(const QuadPolynomial& poly, Quad root) {
+  QuadPolynomial quotient(poly.size() - 1);
+  Quad carry = poly.back();
+  for (std::size_t i = poly.size() - 1; i-- > 0;) {
+    quotient[i] = carry;
+    carry = poly[i] + carry * root;
+  }
+  return quotient;
+}
+
+std::vector<double> real_roots(QuadPolynomial poly) {
+  std::vector<double> roots;
+  while (poly.size() > 1 && poly.front() == 0) {
+    roots.push_back(0.0);
+    poly.erase(poly.begin());
+  }
+  const QuadPolynomial whole = poly;
+  while (poly.size() > 1) {
+    Quad root = laguerre_root(poly, Quad(0));
+    // Polished on the undeflated polynomial, unless that would move it to a neighbouring root.
+    const Quad polished = laguerre_root(whole, root);
+    if (quad_abs(polished - root) < Quad(1e-9)) root = polished;
+    roots.push_back(static_cast<double>(root));
+    poly = deflate(poly, root);
+  }
+  std::sort(roots.begin(), roots.end(), std::greater<>());
+  return roots;
+}
+
+bool integer_matrix(const SquareMatrix& matrix) {
+  return std::all_of(matrix.values.begin(), matrix.values.end(),
+                     [](double v) { return v == std::round(v); });
+}
+
+std::vector<double> highest_first(const QuadPolynomial& poly) {
+  std::vector<double> coefficients;
+  for (std::size_t i = poly.size(); i-- > 0;)
+    coefficients.push_back(static_cast<double>(poly[i]) + 0.0);
+  return coefficients;
+}
+
+}  // namespace
+
+std::optional<MatchingPolynomial> matching_polynomial(const SquareMatrix& matrix) {
+  std::optional<QuadPolynomial> poly = matching_sum(graph_of(matrix));
+  if (!poly) return std::nullopt;
+  MatchingPolynomial matching;
+  matching.coefficients = highest_first(*poly);
+  matching.roots = real_roots(std::move(*poly));
+  return matching;
+}
+
+std::vector<double> characteristic_polynomial(const SquareMatrix& matrix,
+                                              const std::vector<double>& eigenvalues) {
+  QuadPolynomial poly{Quad(1)};
+  for (double x : eigenvalues) {
+    QuadPolynomial product(poly.size() + 1, Quad(0));
+    for (std::size_t p = 0; p < poly.size(); ++p) {
+      product[p + 1] += poly[p];
+      product[p] -= static_cast<Quad>(x) * poly[p];
+    }
+    poly = std::move(product);
+  }
+  std::vector<double> coefficients = highest_first(poly);
+  if (integer_matrix(matrix)) {
+    for (double& c : coefficients)
+      c = std::round(c) + 0.0;
+  }
+  return coefficients;
+}
+
+}  // namespace tavolen

@@ -1,0 +1,92 @@
+#include "service/model_changes.h"
+
+#include <cstdio>
+
+#include "analysis/omega.h"
+
+namespace tavolen {
+namespace {
+
+std::string pair_text(const std::pair<int, int>& pair) {
+  return std::to_string(pair.first) + "-" + std::to_string(pair.second);
+}
+
+void forget_localized_energy(HuckelModel& model, const std::string& reason) {
+  if (!model.localized_energy) return;
+  model.localized_energy.reset();
+  model.localized_reason = "delocalization energy not defined: " + reason;
+}
+
+}  // namespace
+
+void apply_charge(HuckelModel& model, int charge) {
+  const long long electrons = static_cast<long long>(model.electrons) - charge;
+  if (electrons < 0) {
+    throw StructureError("--charge " + std::to_string(charge) + " leaves " +
+                         std::to_string(electrons) + " pi electrons");
+  }
+  if (charge == 0) return;
+  model.electrons = static_cast<int>(electrons);
+  forget_localized_energy(model, "the electron count was set by --charge");
+}
+
+void apply_twists(HuckelModel& model, const std::vector<std::pair<int, int>>& twists) {
+  for (const auto& pair : twists) {
+    const int a = std::min(pair.first, pair.second);
+    const int b = std::max(pair.first, pair.second);
+    PiBond* found = nullptr;
+    for (PiBond& bond : model.bonds)
+      if (bond.a == a && bond.b == b) found = &bond;
+    if (found == nullptr) {
+      throw UsageRefusal("--twist " + pair_text(pair) + ": pi atoms " + std::to_string(a) +
+                         " and " + std::to_string(b) + " are not bonded");
+    }
+    found->k = -found->k;
+    model.matrix(a, b) = model.matrix(b, a) = found->k;
+  }
+}
+
+OmegaResult apply_omega(HuckelModel& model, double w) {
+  std::vector<int> charges;
+  for (const PiAtom& atom : model.atoms) {
+    const std::optional<int> z = core_charge(atom);
+    if (!z) {
+      throw UsageRefusal(
+          "--omega needs the atoms' core charges, which a classic input file (a matrix without "
+          "atom types) does not give");
+    }
+    charges.push_back(*z);
+  }
+  const OmegaRun run = omega_technique(model.matrix, model.electrons, charges, w);
+  if (!run.converged) {
+    char change[32];
+    std::snprintf(change, sizeof change, "%.3g", run.last_change);
+    throw StructureError("the omega technique did not converge in " +
+                         std::to_string(run.iterations) + " steps (the last change of h was " +
+                         change + ")");
+  }
+  model.matrix = run.matrix;
+  forget_localized_energy(model, "the omega technique changed the Coulomb integrals");
+  OmegaResult result{w, run.iterations, {}};
+  for (int r = 1; r <= model.matrix.order; ++r)
+    result.h.push_back(model.matrix(r, r));
+  return result;
+}
+
+PiSystem pi_system_of(const HuckelModel& model, bool electrons_changed, bool twisted) {
+  PiSystem system;
+  system.matrix = model.matrix;
+  system.electrons = model.electrons;
+  system.structure = !model.params.empty();
+  system.twisted = twisted;
+  system.electrons_changed = electrons_changed;
+  for (const PiAtom& atom : model.atoms) {
+    system.atoms.push_back({atom.element == "C", atom.hydrogens, core_charge(atom), atom.electrons,
+                            atom.formal_charge});
+  }
+  for (const PiBond& bond : model.bonds)
+    system.bonds.push_back({bond.a, bond.b, bond.k, bond.kekule_double});
+  return system;
+}
+
+}  // namespace tavolen
