@@ -9,6 +9,7 @@
 #include <string>
 
 #include "service/process.h"
+#include "service/record_output.h"
 #include "service/resources.h"
 
 namespace tavolen {
@@ -21,6 +22,7 @@ const CalcSettings& settings() {
     bool usage = false;
     made.params = *load_parameter_set("streitwieser", error, usage);
     made.max_atoms = 200;  // a fuzzed SMILES may spell a huge molecule in a few bytes
+    made.records.push_back(record_format_for("--jsonl"));
     return made;
   }();
   return shared;
@@ -44,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   job.source = "fuzz";
   job.text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   job.name = job.text.substr(0, 20);
-  const MoleculeOutput output = process_job(job, settings(), OutputForm::kJsonLine);
-  check(!output.text.empty() && output.text.back() == '\n');
-  const nlohmann::json line = nlohmann::json::parse(output.text);
+  const MoleculeOutput output = process_job(job, settings());
+  check(output.records.size() == 1);
+  const std::string& text = output.records.front();
+  check(!text.empty() && text.back() == '\n');
+  const nlohmann::json line = nlohmann::json::parse(text);
   check(output.error.empty() == !line.contains("error"));
   if (output.error.empty()) {
     const std::size_t n = line["atoms"].size();

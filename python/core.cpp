@@ -24,6 +24,7 @@
 #include "service/resources.h"
 #include "service/settings.h"
 #include "service/thread_limit.h"
+#include "sparse.h"
 #include "structure/model.h"
 #include "textio/encoding.h"
 #include "textio/layout.h"
@@ -438,6 +439,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
              py::arg("max_atoms"), py::arg("changes"));
   module.def("max_threads", &max_thread_count);
+  module.def("sparse_calc", &sparse_calc, py::arg("matrix_market"), py::arg("electrons"),
+             py::arg("frontier"), py::arg("dos_moments"), py::arg("coefficients"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");

@@ -357,8 +357,79 @@ _PASSED_THROUGH = frozenset({
 })
 
 
+class SparseResult:
+    """The results of the sparse path: the levels of a window around the Fermi level of a large
+    pi system, numbered as in the whole spectrum, and with ``dos`` its density of states.
+
+    Attributes
+    ----------
+    x : numpy.ndarray
+        The window's orbital energies (coefficients of beta), descending.
+    orbitals : numpy.ndarray
+        Their orbital numbers, counted from the top of the whole spectrum.
+    occupations : numpy.ndarray
+        Their electrons, by the classic rule.
+    homo, lumo : tuple of (int, float)
+        The frontier orbitals' numbers and x.
+    homo_lumo_gap : float
+    above, below : int
+        How many orbitals lie above the window (all doubly occupied) and below it (all empty).
+    levels : list of dict
+        The window's levels: x, degeneracy, occupation (electrons), orbitals.
+    dos : dict or None
+        x, density (states per unit of x, integrating to the atom count) and count (states
+        below each x), from ``dos`` Chebyshev moments.
+    pi_energy_estimate : tuple of (float, float) or None
+        The total pi energy's coefficient of beta from the moments, and its error bound.
+    document : dict
+        The JSON document ``tavolen calc --json`` writes for the same matrix.
+    """
+
+    def __init__(self, document: dict) -> None:
+        import numpy as np
+        self.document = document
+        orbitals = document["orbitals"]
+        self.x = np.array([o["x"] for o in orbitals])
+        self.orbitals = np.array([o["orbital"] for o in orbitals])
+        self.occupations = np.array([o["occupation"] for o in orbitals])
+        self.homo = (document["homo"]["orbital"], document["homo"]["x"])
+        self.lumo = (document["lumo"]["orbital"], document["lumo"]["x"])
+        self.homo_lumo_gap = document["homo_lumo_gap"]
+        self.above = document["window"]["above"]
+        self.below = document["window"]["below"]
+        self.levels = document["levels"]
+        self.atom_count = document["atom_count"]
+        self.pi_electrons = document["pi_electrons"]
+        self.dos = document["dos"]
+        estimate = document["pi_energy_estimate"]
+        self.pi_energy_estimate = None if estimate is None else (estimate["value"],
+                                                                 estimate["error"])
+
+    def __repr__(self) -> str:
+        return (f"<tavolen.SparseResult {self.atom_count} pi atoms, orbitals "
+                f"{self.orbitals[0]}-{self.orbitals[-1]}, HOMO {self.homo[0]}>")
+
+
+def _is_sparse_matrix(source) -> bool:
+    return hasattr(source, "tocoo") and hasattr(source, "nnz")
+
+
+def _sparse_calc(matrix, electrons, frontier, dos, coefficients) -> SparseResult:
+    import io
+    import json
+    import scipy.io
+    text = io.BytesIO()
+    # mmwrite finds the symmetry itself: a matrix that is not symmetric is written as general
+    # and refused by the reader with the place of an unequal pair.
+    scipy.io.mmwrite(text, matrix.tocoo())
+    document = _core.sparse_calc(text.getvalue().decode("ascii"), _electrons(electrons),
+                                 10 if frontier is None else int(frontier),
+                                 None if dos is None else int(dos), bool(coefficients))
+    return SparseResult(json.loads(document))
+
+
 def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist=None,
-         omega=None) -> Result:
+         omega=None, frontier=None, dos=None, coefficients=False):
     """Calculates one molecule by the simple Hückel method.
 
     The calculation runs without the GIL, so that calls on several threads run side by side.
@@ -376,6 +447,9 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
         - an RDKit ``Mol``: the molecule as it is, taken without writing it out as text;
         - a square NumPy matrix (or nested lists): the Hückel matrix in units of beta about
           alpha, diagonal h_i, off-diagonal k_ij; ``electrons`` is then required.
+        - a SciPy sparse matrix: the Hückel matrix of a large pi system, calculated on the
+          sparse path (the frontier window, and with ``dos`` the density of states) into a
+          :class:`SparseResult`; ``electrons`` defaults to the number of rows.
     params : str or os.PathLike, optional
         The parameter set of the heteroatoms: "streitwieser" (the default), "van-catledge",
         or the name of a parameter file of one's own. Ignored for a classic input file or a
@@ -395,6 +469,12 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
         The omega technique of Wheland and Mann, h_r = h_r0 + w (Z_r - q_r) to
         self-consistency: True for w = 1.4, or w itself. A structure only: a matrix or a
         classic input file raises ValueError, as does a run that does not converge.
+    frontier : int, optional
+        For a sparse matrix: at least this many orbitals around the Fermi level (10).
+    dos : int, optional
+        For a sparse matrix: the density of states from this many Chebyshev moments.
+    coefficients : bool, optional
+        For a sparse matrix: the window's orbitals' coefficients in the document.
 
     Returns
     -------
@@ -418,6 +498,8 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
     >>> r.x
     array([ 1.61803399,  0.61803399, -0.61803399, -1.61803399])
     """
+    if _is_sparse_matrix(source):
+        return _sparse_calc(source, electrons, frontier, dos, coefficients)
     return Result(_core.calc(source, _parameters(params), _electrons(electrons),
                              _max_atoms(max_atoms), _changes(charge, twist, omega)))
 

@@ -108,10 +108,30 @@ class Result:
     def _repr_svg_(self) -> Optional[str]: ...
     def _repr_html_(self) -> Optional[str]: ...
 
+class SparseResult:
+    """The frontier window (and density of states) of a large pi system's sparse matrix."""
+    x: npt.NDArray[np.float64]
+    orbitals: npt.NDArray[np.int64]
+    occupations: npt.NDArray[np.float64]
+    homo: Tuple[int, float]
+    lumo: Tuple[int, float]
+    homo_lumo_gap: float
+    above: int
+    below: int
+    levels: List[dict]
+    atom_count: int
+    pi_electrons: int
+    dos: Optional[dict]
+    pi_energy_estimate: Optional[Tuple[float, float]]
+    document: dict
+
 def calc(source: Source, params: _Params = None, electrons: Optional[int] = None,
          max_atoms: Optional[int] = None, charge: Optional[int] = None,
-         twist: Optional[Sequence[Tuple[int, int]]] = None, omega: _Omega = None) -> Result:
-    """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons)."""
+         twist: Optional[Sequence[Tuple[int, int]]] = None, omega: _Omega = None,
+         frontier: Optional[int] = None, dos: Optional[int] = None,
+         coefficients: bool = False) -> Union[Result, SparseResult]:
+    """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons); a
+    SciPy sparse matrix on the sparse path, into a SparseResult."""
 
 def calc_many(sources: Iterable[Source], params: _Params = None,
               electrons: Optional[int] = None,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "pictures/dos_picture.h"
 #include "service/json_writer.h"
 #include "service/record_output.h"
 #include "service/sink.h"
@@ -162,6 +163,23 @@ std::string level_boxes(int degeneracy, int electrons) {
 }
 
 }  // namespace
+
+MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
+                                 const SparseCalculation& calculation) {
+  MoleculePictures pictures;
+  pictures.name = origin.name;
+  if (!calculation.dos) {
+    pictures.warning = "the sparse path draws only the density of states (--dos)";
+    return pictures;
+  }
+  pictures::DosCurve curve;
+  curve.x = calculation.dos->x;
+  curve.density = calculation.dos->density;
+  curve.fermi = calculation.window.fermi;
+  curve.title = calculation.input.title.empty() ? origin.name : calculation.input.title;
+  pictures.images.push_back({"dos.svg", pictures::dos_picture(curve)});
+  return pictures;
+}
 
 bool is_sparse_kind(InputKind kind) {
   return kind == InputKind::kMatrixMarket || kind == InputKind::kXyz;
@@ -340,6 +358,7 @@ MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& se
         calculate_sparse(sparse_input_of(job, settings), settings);
     for (const auto& format : settings.records)
       output.records.push_back(format->sparse(job, origin, calculation));
+    if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
     return output;
   } catch (const std::exception& error) {
     message = refusal_reason(error);

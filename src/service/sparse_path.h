@@ -57,6 +57,10 @@ void append_sparse_json(std::string& out, const MoleculeOrigin& origin,
 void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
                            const SparseCalculation& calculation);
 
+/// The pictures of a sparse calculation: the density of states (dos.svg) when it has one.
+MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
+                                 const SparseCalculation& calculation);
+
 /// process_job for the sparse path: never throws for bad input.
 MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings);
 

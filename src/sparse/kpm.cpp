@@ -22,83 +22,106 @@ struct Scaled {
   double half_width;
 };
 
-// Next = 2 H~ current - previous, in place of previous; returns <current, current> and
-// <next, current> added block by block.
-std::pair<double, double> chebyshev_step(const Scaled& h, const std::vector<double>& current,
-                                         std::vector<double>& previous) {
+// The random vectors side by side: one pass over the matrix serves all of them.
+struct Vectors {
+  std::size_t count = 0;
+  std::vector<std::vector<double>> current;
+  std::vector<std::vector<double>> previous;
+};
+
+// Next = 2 H~ current - previous, in place of previous, for every vector; returns each vector's
+// <current, current> and <next, current>, added block by block.
+std::vector<std::pair<double, double>> chebyshev_step(const Scaled& h, Vectors& v) {
   const std::int32_t rows = h.matrix.order();
   const std::int32_t blocks = (rows + kBlockRows - 1) / kBlockRows;
-  std::vector<double> squares(static_cast<std::size_t>(blocks));
-  std::vector<double> crosses(static_cast<std::size_t>(blocks));
+  const std::size_t r = v.count;
+  std::vector<double> squares(static_cast<std::size_t>(blocks) * r);
+  std::vector<double> crosses(static_cast<std::size_t>(blocks) * r);
   const auto& starts = h.matrix.row_starts();
   const auto& columns = h.matrix.columns();
   const auto& values = h.matrix.values();
   on_every_core(blocks, 2, [&](std::int32_t first, std::int32_t last) {
+    std::vector<double> sums(r);
     for (std::int32_t block = first; block < last; ++block) {
-      double square = 0.0;
-      double cross = 0.0;
+      double* square = squares.data() + static_cast<std::size_t>(block) * r;
+      double* cross = crosses.data() + static_cast<std::size_t>(block) * r;
       const std::int32_t end = std::min(rows, (block + 1) * kBlockRows);
       for (std::int32_t row = block * kBlockRows; row < end; ++row) {
-        const auto r = static_cast<std::size_t>(row);
-        double sum = 0.0;
-        for (auto at = static_cast<std::size_t>(starts[r]);
-             at < static_cast<std::size_t>(starts[r + 1]); ++at)
-          sum += values[at] * current[static_cast<std::size_t>(columns[at])];
-        const double next = 2.0 * (sum - h.centre * current[r]) / h.half_width - previous[r];
-        previous[r] = next;
-        square += current[r] * current[r];
-        cross += next * current[r];
+        const auto i = static_cast<std::size_t>(row);
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (auto at = static_cast<std::size_t>(starts[i]);
+             at < static_cast<std::size_t>(starts[i + 1]); ++at) {
+          const auto j = static_cast<std::size_t>(columns[at]);
+          for (std::size_t k = 0; k < r; ++k)
+            sums[k] += values[at] * v.current[k][j];
+        }
+        for (std::size_t k = 0; k < r; ++k) {
+          const double c = v.current[k][i];
+          const double next = 2.0 * (sums[k] - h.centre * c) / h.half_width - v.previous[k][i];
+          v.previous[k][i] = next;
+          square[k] += c * c;
+          cross[k] += next * c;
+        }
       }
-      squares[static_cast<std::size_t>(block)] = square;
-      crosses[static_cast<std::size_t>(block)] = cross;
     }
   });
-  double square = 0.0;
-  double cross = 0.0;
-  for (std::size_t block = 0; block < squares.size(); ++block) {
-    square += squares[block];
-    cross += crosses[block];
-  }
-  return {square, cross};
+  std::vector<std::pair<double, double>> dots(r, {0.0, 0.0});
+  for (std::size_t block = 0; block < static_cast<std::size_t>(blocks); ++block)
+    for (std::size_t k = 0; k < r; ++k) {
+      dots[k].first += squares[block * r + k];
+      dots[k].second += crosses[block * r + k];
+    }
+  return dots;
 }
 
-// The moments of one random vector, by the doubling relations mu_2n = 2 <v_n, v_n> - mu_0 and
-// mu_2n+1 = 2 <v_n+1, v_n> - mu_1, so that M moments take M / 2 products.
-std::vector<double> vector_moments(const Scaled& h, std::int32_t moments, std::uint64_t seed,
-                                   std::int32_t vector) {
+// The moments of the random vectors `first` .. `first + count - 1`, by the doubling relations
+// mu_2n = 2 <v_n, v_n> - mu_0 and mu_2n+1 = 2 <v_n+1, v_n> - mu_1, so that M moments take
+// M / 2 products; vector after vector in the result.
+std::vector<std::vector<double>> vector_moments(const Scaled& h, std::int32_t moments,
+                                                std::uint64_t seed, std::int32_t first,
+                                                std::int32_t count) {
   const std::int32_t rows = h.matrix.order();
   const auto n = static_cast<std::size_t>(rows);
-  std::vector<double> mu(static_cast<std::size_t>(moments), 0.0);
-  std::vector<double> current(n);
-  std::vector<double> previous(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t index = (static_cast<std::uint64_t>(vector) << 32) | i;
-    previous[i] = seeded_uniform(seed, index) < 0.5 ? -1.0 : 1.0;
-  }
-  // v_1 = H~ v_0: half of the step from v_-1 = -v_1... computed directly.
-  on_every_core(rows, kBlockRows, [&](std::int32_t first, std::int32_t last) {
-    h.matrix.multiply_rows(previous.data(), current.data(), first, last);
-    for (std::int32_t row = first; row < last; ++row) {
-      const auto r = static_cast<std::size_t>(row);
-      current[r] = (current[r] - h.centre * previous[r]) / h.half_width;
+  Vectors v;
+  v.count = static_cast<std::size_t>(count);
+  v.current.assign(v.count, std::vector<double>(n));
+  v.previous.assign(v.count, std::vector<double>(n));
+  std::vector<std::vector<double>> mu(v.count,
+                                      std::vector<double>(static_cast<std::size_t>(moments)));
+  std::vector<double> mu0(v.count, 0.0);
+  std::vector<double> mu1(v.count, 0.0);
+  for (std::size_t k = 0; k < v.count; ++k) {
+    const auto vector = static_cast<std::uint64_t>(first) + k;
+    std::vector<double>& v0 = v.previous[k];
+    std::vector<double>& v1 = v.current[k];
+    for (std::size_t i = 0; i < n; ++i)
+      v0[i] = seeded_uniform(seed, (vector << 32) | i) < 0.5 ? -1.0 : 1.0;
+    on_every_core(rows, kBlockRows, [&](std::int32_t begin, std::int32_t end) {
+      h.matrix.multiply_rows(v0.data(), v1.data(), begin, end);
+      for (std::int32_t row = begin; row < end; ++row) {
+        const auto i = static_cast<std::size_t>(row);
+        v1[i] = (v1[i] - h.centre * v0[i]) / h.half_width;
+      }
+    });
+    for (std::size_t i = 0; i < n; ++i) {
+      mu0[k] += v0[i] * v0[i];
+      mu1[k] += v0[i] * v1[i];
     }
-  });
-  double mu0 = 0.0;
-  double mu1 = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    mu0 += previous[i] * previous[i];
-    mu1 += previous[i] * current[i];
+    mu[k][0] = mu0[k];
+    if (moments > 1) mu[k][1] = mu1[k];
   }
-  mu[0] = mu0;
-  if (moments > 1) mu[1] = mu1;
   for (std::int32_t step = 1; 2 * step < moments; ++step) {
-    const auto [square, cross] = chebyshev_step(h, current, previous);
-    std::swap(current, previous);  // current is v_step+1 now, previous v_step
-    mu[static_cast<std::size_t>(2 * step)] = 2.0 * square - mu0;
-    if (2 * step + 1 < moments) mu[static_cast<std::size_t>(2 * step + 1)] = 2.0 * cross - mu1;
+    const std::vector<std::pair<double, double>> dots = chebyshev_step(h, v);
+    std::swap(v.current, v.previous);  // current holds v_step+1 now, previous v_step
+    for (std::size_t k = 0; k < v.count; ++k) {
+      mu[k][static_cast<std::size_t>(2 * step)] = 2.0 * dots[k].first - mu0[k];
+      if (2 * step + 1 < moments)
+        mu[k][static_cast<std::size_t>(2 * step + 1)] = 2.0 * dots[k].second - mu1[k];
+    }
   }
-  for (double& value : mu)
-    value /= static_cast<double>(rows);
+  for (std::vector<double>& values : mu)
+    for (double& value : values)
+      value /= static_cast<double>(rows);
   return mu;
 }
 
@@ -169,11 +192,17 @@ DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOption
   const Scaled h{matrix, dos.centre, dos.half_width};
   const auto moments = static_cast<std::size_t>(options.moments);
   dos.moments.assign(moments, 0.0);
-  for (std::int32_t vector = 0; vector < dos.vectors; ++vector) {
-    const std::vector<double> mu = vector_moments(h, options.moments, options.seed, vector);
-    dos.vector_moments.insert(dos.vector_moments.end(), mu.begin(), mu.end());
-    for (std::size_t n = 0; n < moments; ++n)
-      dos.moments[n] += mu[n] / dos.vectors;
+  // A few vectors at a time: each pass over the matrix serves them all, and their room stays
+  // within a few vectors of the matrix's order.
+  constexpr std::int32_t kVectorsAtOnce = 8;
+  for (std::int32_t first = 0; first < dos.vectors; first += kVectorsAtOnce) {
+    const std::int32_t count = std::min(kVectorsAtOnce, dos.vectors - first);
+    for (const std::vector<double>& mu :
+         vector_moments(h, options.moments, options.seed, first, count)) {
+      dos.vector_moments.insert(dos.vector_moments.end(), mu.begin(), mu.end());
+      for (std::size_t n = 0; n < moments; ++n)
+        dos.moments[n] += mu[n] / dos.vectors;
+    }
   }
   const std::vector<double> w = weights(dos.moments, moments);
   const std::int32_t points = options.points > 0 ? options.points : 2 * options.moments;

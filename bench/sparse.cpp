@@ -1,0 +1,119 @@
+// The sparse path's figures: the frontier window of a disordered graphene patch and its density
+// of states by the kernel polynomial method, each timed by phase, with the peak memory of the
+// process. Prints figures; never part of the tests.
+//
+//   tavolen_bench_sparse frontier ATOMS [K]     the window of K orbitals (default 10)
+//   tavolen_bench_sparse kpm ATOMS [MOMENTS]    the density of states (default 1024 moments)
+//   tavolen_bench_sparse write ATOMS FILE.mtx   the same patch as a Matrix Market file
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "sparse/frontier.h"
+#include "sparse/graphene.h"
+#include "sparse/kpm.h"
+#include "sparse/matrix_market.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The disorder of the benchmark patches, in beta, and their seed.
+constexpr double kDisorder = 0.5;
+constexpr std::uint64_t kSeed = 1;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double peak_megabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The square patch of about `atoms` atoms: W = H = sqrt(atoms / 2) two-atom cells.
+std::string patch_of(long atoms) {
+  const long side = std::lround(std::sqrt(static_cast<double>(atoms) / 2.0));
+  return "patch:" + std::to_string(side) + ":" + std::to_string(side);
+}
+
+tavolen::SparseSymmetricMatrix patch_matrix(long atoms, double& build_seconds) {
+  const Clock::time_point start = Clock::now();
+  const tavolen::SparseSymmetricMatrix matrix =
+      tavolen::flake_matrix(tavolen::build_graphene(patch_of(atoms)), kDisorder, kSeed);
+  build_seconds = seconds_since(start);
+  return matrix;
+}
+
+int frontier(long atoms, int orbitals) {
+  double build = 0.0;
+  const tavolen::SparseSymmetricMatrix matrix = patch_matrix(atoms, build);
+  tavolen::FrontierOptions options;
+  options.orbitals = orbitals;
+  const Clock::time_point start = Clock::now();
+  const tavolen::FrontierWindow window = tavolen::frontier_window(matrix, matrix.order(), options);
+  const double took = seconds_since(start);
+  std::printf(
+      "frontier  N=%d  K=%d  window=%zu (orbitals %lld-%lld)  HOMO x=%.6f  LUMO x=%.6f  "
+      "factorizations=%d  factor=%lld MB  build %.2f s  window %.2f s  peak %.0f MB\n",
+      matrix.order(), orbitals, window.x.size(), static_cast<long long>(window.first),
+      static_cast<long long>(window.first + static_cast<long long>(window.x.size()) - 1),
+      window.homo_x, window.lumo_x, window.factorizations,
+      static_cast<long long>(window.factor_megabytes), build, took, peak_megabytes());
+  return 0;
+}
+
+int kpm(long atoms, int moments) {
+  double build = 0.0;
+  const tavolen::SparseSymmetricMatrix matrix = patch_matrix(atoms, build);
+  tavolen::KpmOptions options;
+  options.moments = moments;
+  const Clock::time_point start = Clock::now();
+  const tavolen::DensityOfStates dos = tavolen::kpm_density(matrix, options);
+  const double took = seconds_since(start);
+  const tavolen::EnergyEstimate energy = tavolen::kpm_pi_energy(dos, 0.0, matrix.order());
+  std::printf(
+      "kpm  N=%d  M=%d  R=%d  E_pi=%.1f +- %.1f beta  build %.2f s  moments %.2f s  "
+      "(%.1f ns a row and product)  peak %.0f MB\n",
+      matrix.order(), moments, dos.vectors, energy.value, energy.error, build, took,
+      1e9 * took / (static_cast<double>(matrix.order()) * dos.vectors * moments / 2.0),
+      peak_megabytes());
+  return 0;
+}
+
+int write(long atoms, const char* path) {
+  double build = 0.0;
+  const tavolen::SparseSymmetricMatrix matrix = patch_matrix(atoms, build);
+  std::ofstream out(path);
+  tavolen::write_matrix_market(out, matrix, "benchmark " + patch_of(atoms));
+  return out ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: tavolen_bench_sparse frontier|kpm ATOMS [K|MOMENTS] | write ATOMS FILE\n",
+               stderr);
+    return 64;
+  }
+  const std::string mode = argv[1];
+  const long atoms = std::atol(argv[2]);
+  try {
+    if (mode == "frontier") return frontier(atoms, argc > 3 ? std::atoi(argv[3]) : 10);
+    if (mode == "kpm") return kpm(atoms, argc > 3 ? std::atoi(argv[3]) : 1024);
+    if (mode == "write" && argc > 3) return write(atoms, argv[3]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavolen_bench_sparse: %s\n", error.what());
+    return 2;
+  }
+  std::fprintf(stderr, "tavolen_bench_sparse: unknown mode '%s'\n", mode.c_str());
+  return 64;
+}

@@ -1,0 +1,43 @@
+#include "sparse.h"
+
+#include <pybind11/pybind11.h>
+
+#include "service/sparse_path.h"
+
+namespace py = pybind11;
+
+namespace tavolen::python {
+
+std::string sparse_calc(const std::string& matrix_market, std::optional<int> electrons,
+                        int frontier, std::optional<int> dos_moments, bool coefficients) {
+  if (frontier < 2)
+    throw py::value_error("bad value '" + std::to_string(frontier) + "' for frontier");
+  if (dos_moments && *dos_moments < 2)
+    throw py::value_error("bad value '" + std::to_string(*dos_moments) + "' for dos");
+  MoleculeJob job;
+  job.kind = InputKind::kMatrixMarket;
+  job.source = "matrix";
+  job.name = "matrix";
+  job.text = matrix_market;
+  CalcSettings settings;
+  settings.electrons = electrons;
+  settings.sparse.frontier = frontier;
+  settings.sparse.dos_moments = dos_moments;
+  settings.sparse.coefficients = coefficients;
+  std::string document;
+  std::string refusal;
+  {
+    py::gil_scoped_release unlocked;
+    try {
+      const SparseCalculation calculation =
+          calculate_sparse(sparse_input_of(job, settings), settings);
+      append_sparse_json(document, origin_of(job), calculation);
+    } catch (const std::exception& error) {
+      refusal = refusal_reason(error);
+    }
+  }
+  if (!refusal.empty()) throw py::value_error(refusal);
+  return document;
+}
+
+}  // namespace tavolen::python

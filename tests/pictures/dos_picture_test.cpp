@@ -1,0 +1,53 @@
+#include "pictures/dos_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "pictures/svg_reading.h"
+
+namespace tavolen::pictures {
+namespace {
+
+DosCurve semicircle(std::size_t points, double fermi) {
+  DosCurve curve;
+  curve.fermi = fermi;
+  curve.title = "semicircle";
+  for (std::size_t i = 0; i < points; ++i) {
+    const double x = -2.0 + 4.0 * (static_cast<double>(i) + 0.5) / static_cast<double>(points);
+    curve.x.push_back(x);
+    curve.density.push_back(std::sqrt(4.0 - x * x));
+  }
+  return curve;
+}
+
+// One path through every point, the highest point at the top of the frame, the Fermi level a
+// dashed line at its x, no texts over each other.
+TEST(DosPicture, DrawsTheCurveAsOnePathWithTheFermiLevel) {
+  const DosCurve curve = semicircle(500, 0.5);
+  const testing::SvgElement svg = testing::parse_svg(dos_picture(curve));
+  const auto paths = testing::find_all(svg, "path");
+  ASSERT_EQ(paths.size(), 1U);
+  const std::string& data = paths[0]->attributes.at("d");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(data.begin(), data.end(), 'L')),
+            curve.x.size() - 1);
+  const auto lines = testing::find_all(svg, "line");
+  const auto dashed = std::find_if(lines.begin(), lines.end(), [](const testing::SvgElement* e) {
+    return e->attributes.count("stroke-dasharray") > 0;
+  });
+  ASSERT_NE(dashed, lines.end());
+  // The frame spans x = -2..2 over 552 pixels from 64: x = 0.5 lies at 64 + 2.5 / 4 * 552.
+  EXPECT_NEAR((*dashed)->number("x1"), 64.0 + 2.5 / 4.0 * 552.0, 2.0);
+  EXPECT_TRUE(testing::overlapping_texts(svg).empty());
+}
+
+TEST(DosPicture, LeavesOutAFermiLevelOffTheCurve) {
+  const testing::SvgElement svg = testing::parse_svg(dos_picture(semicircle(50, 7.0)));
+  for (const testing::SvgElement* line : testing::find_all(svg, "line"))
+    EXPECT_EQ(line->attributes.count("stroke-dasharray"), 0U);
+}
+
+}  // namespace
+}  // namespace tavolen::pictures

@@ -1,0 +1,47 @@
+"""A SciPy sparse matrix goes on the sparse path: its window is the command line's for the same
+Matrix Market file, and the dense calculation's slice."""
+
+import json
+
+import numpy as np
+import pytest
+
+import tavolen
+
+scipy = pytest.importorskip("scipy")
+import scipy.io  # noqa: E402
+import scipy.sparse  # noqa: E402
+
+
+def flake(tavolen_program, tmp_path, shape, *options):
+    path = tmp_path / "flake.mtx"
+    tavolen_program("build", "--graphene", shape, *options, "-o", path)
+    return path, scipy.io.mmread(path).tocsr()
+
+
+def test_sparse_matrix_window_is_the_command_lines(tavolen_program, tmp_path):
+    path, matrix = flake(tavolen_program, tmp_path, "patch:14:14", "--disorder", "0.6")
+    result = tavolen.calc(matrix, frontier=8, dos=128)
+    line = tavolen_program("calc", "--frontier", "8", "--dos=128", "--json", "-", path)
+    document = json.loads(line.stdout)
+    assert [o["orbital"] for o in document["orbitals"]] == list(result.orbitals)
+    np.testing.assert_allclose(result.x, [o["x"] for o in document["orbitals"]], atol=1e-9)
+    assert result.homo[0] == document["homo"]["orbital"]
+    assert result.above + len(result.x) + result.below == matrix.shape[0]
+    assert len(result.dos["x"]) == 256 and result.pi_energy_estimate[1] > 0
+
+
+def test_sparse_window_is_a_slice_of_the_dense_spectrum(tavolen_program, tmp_path):
+    _, matrix = flake(tavolen_program, tmp_path, "triangle:7")
+    result = tavolen.calc(matrix, electrons=matrix.shape[0] + 1)
+    dense = tavolen.calc(matrix.toarray(), electrons=matrix.shape[0] + 1)
+    np.testing.assert_allclose(result.x, dense.x[result.orbitals - 1], atol=1e-9)
+    np.testing.assert_allclose(result.occupations, dense.occupations[result.orbitals - 1],
+                               atol=1e-6)
+    assert result.homo[0] == dense.homo.orbital
+
+
+def test_non_symmetric_sparse_matrix_is_refused_with_its_place():
+    matrix = scipy.sparse.coo_matrix(([1.0, 2.0], ([0, 1], [1, 0])), shape=(3, 3))
+    with pytest.raises(ValueError, match="not symmetric"):
+        tavolen.calc(matrix)
