@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "analysis/omega.h"
 #include "serve/calc_request.h"
 #include "service/calculation.h"
 #include "service/document.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kRefused = 422;
 
 // The settings of `tavolen calc` that the request asks for; throws RequestError (422) for a set
-// the lab does not offer or an option this build does not have.
+// the lab does not offer.
 CalcSettings settings_of(const CalcRequest& request, const LabSettings& lab) {
   const auto set = lab.sets.find(request.params);
   if (set == lab.sets.end()) {
@@ -29,16 +30,14 @@ CalcSettings settings_of(const CalcRequest& request, const LabSettings& lab) {
     throw RequestError{
         kRefused, "unknown parameter set '" + request.params.substr(0, 40) + "' (" + names + ")"};
   }
-  for (const auto& [asked, option] :
-       {std::pair{request.charge.has_value(), "charge"}, std::pair{request.omega.on, "omega"},
-        std::pair{!request.twist.empty(), "twist"}}) {
-    if (asked) throw RequestError{kRefused, std::string("\"") + option + "\" is not supported yet"};
-  }
   CalcSettings settings;
   settings.params = set->second;
   settings.electrons = request.electrons;
   settings.max_atoms = lab.max_atoms;
   settings.overrides = request.overrides;
+  settings.changes.charge = request.charge;
+  settings.changes.twists = request.twist;
+  if (request.omega.on) settings.changes.omega = request.omega.w.value_or(kDefaultOmega);
   return settings;
 }
 
