@@ -168,6 +168,7 @@ function drawLevels(doc) {
     const y = ys[index];
     const group = document.createElementNS(SVG_NS, "g");
     group.setAttribute("data-level", String(k));
+    group.setAttribute("id", `level-${k}`);
     group.setAttribute("data-x", String(level.x));
     group.setAttribute("data-y", y.toFixed(2));
     group.setAttribute("class", "level" + (k === state.level ? " selected" : ""));
@@ -257,6 +258,8 @@ function showOrbital() {
     }
     container.appendChild(picture);
   }
+  // Screen readers follow the selected level as the keys move it.
+  $("levels").setAttribute("aria-activedescendant", `level-${state.level}`);
   for (const group of $("levels").querySelectorAll("[data-level]")) {
     const selected = Number(group.dataset.level) === state.level;
     group.classList.toggle("selected", selected);

@@ -41,7 +41,7 @@ std::optional<TopologicalResonance> topological_resonance(const SquareMatrix& ma
   TopologicalResonance resonance;
   const double reference = aufbau_energy(polynomial->roots, electrons);
   resonance.tre = pi_energy - reference;
-  resonance.percent_tre = reference == 0.0 ? 0.0 : 100.0 * resonance.tre / reference;
+  if (reference != 0.0) resonance.percent_tre = 100.0 * resonance.tre / reference;
   resonance.matching_polynomial = std::move(polynomial->coefficients);
   return resonance;
 }

@@ -10,8 +10,8 @@ namespace tavolen {
 
 /// Aihara's topological resonance energy, in units of beta.
 struct TopologicalResonance {
-  double tre = 0.0;          ///< E_pi less the energy of the matching polynomial's roots
-  double percent_tre = 0.0;  ///< 100 TRE / that reference energy
+  double tre = 0.0;                   ///< E_pi less the energy of the matching polynomial's roots
+  std::optional<double> percent_tre;  ///< 100 TRE / that reference energy; none when it is 0
   std::vector<double> matching_polynomial;  ///< highest power first
 };
 

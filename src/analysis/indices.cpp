@@ -86,33 +86,95 @@ std::vector<double> free_valences(const SquareMatrix& matrix, const SquareMatrix
   return valences;
 }
 
-// Adds the pairs of the partly filled level [first, last] with every other orbital.
-void add_partial_pairs(const HuckelResults& results, const std::vector<double>& occupations,
-                       int first, int last, SquareMatrix& pi) {
+// The weight 2 (n_j - n_k) / (x_k - x_j) of the pair of orbitals p and k (j the lower of them).
+double pair_weight(const HuckelResults& results, const std::vector<double>& occupations, int p,
+                   int k) {
+  const int low = std::min(p, k);
+  const int high = std::max(p, k);
+  return 2.0 *
+         (occupations[static_cast<std::size_t>(low) - 1] -
+          occupations[static_cast<std::size_t>(high) - 1]) /
+         (results.Eigenvalues[static_cast<std::size_t>(high) - 1] -
+          results.Eigenvalues[static_cast<std::size_t>(low) - 1]);
+}
+
+// The columns sqrt|w_pk| (c_p . c_k) of the pairs of orbital p whose weight has the sign asked
+// for, into `scaled`; returns how many.
+int scaled_products(const HuckelResults& results, const std::vector<double>& occupations, int p,
+                    int first, int last, bool positive, MatrixValues& scaled) {
   const int n = results.Eigenvectors.order;
   const SquareMatrix& c = results.Eigenvectors;
-  std::vector<double> product(static_cast<std::size_t>(n));
+  int columns = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (k >= first && k <= last) continue;
+    const double weight = pair_weight(results, occupations, p, k);
+    if (weight == 0.0 || (weight > 0.0) != positive) continue;
+    const double root = std::sqrt(std::fabs(weight));
+    double* column =
+        scaled.data() + static_cast<std::size_t>(columns) * static_cast<std::size_t>(n);
+    for (int r = 1; r <= n; ++r)
+      column[r - 1] = root * c(r, p) * c(r, k);
+    ++columns;
+  }
+  return columns;
+}
+
+// Adds the pairs of the partly filled level [first, last] with every other orbital: for each
+// orbital p of the level, a rank update of the upper triangle by the products c_p . c_k, as
+// one DSYRK for each sign of the weights when `routines` are given.
+void add_partial_pairs(const HuckelResults& results, const std::vector<double>& occupations,
+                       int first, int last, const LinearAlgebra* routines, SquareMatrix& pi) {
+  const int n = results.Eigenvectors.order;
+  MatrixValues scaled(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
   for (int p = first; p <= last; ++p) {
-    for (int k = 1; k <= n; ++k) {
-      if (k >= first && k <= last) continue;
-      const double np = occupations[static_cast<std::size_t>(p) - 1];
-      const double nk = occupations[static_cast<std::size_t>(k) - 1];
-      const int low = std::min(p, k);
-      const int high = std::max(p, k);
-      const double n_low = low == p ? np : nk;
-      const double n_high = low == p ? nk : np;
-      const double weight = 2.0 * (n_low - n_high) /
-                            (results.Eigenvalues[static_cast<std::size_t>(high) - 1] -
-                             results.Eigenvalues[static_cast<std::size_t>(low) - 1]);
-      for (int r = 1; r <= n; ++r)
-        product[static_cast<std::size_t>(r) - 1] = c(r, p) * c(r, k);
-      for (int s = 1; s <= n; ++s) {
-        const double ws = weight * product[static_cast<std::size_t>(s) - 1];
-        for (int r = 1; r <= n; ++r)
-          pi(r, s) += ws * product[static_cast<std::size_t>(r) - 1];
+    for (const bool positive : {true, false}) {
+      const int columns = scaled_products(results, occupations, p, first, last, positive, scaled);
+      if (columns == 0) continue;
+      const double sign = positive ? 1.0 : -1.0;
+      if (routines != nullptr) {
+        const double one = 1.0;
+        routines->dsyrk("U", "N", &n, &columns, &sign, scaled.data(), &n, &one, pi.data(), &n, 1,
+                        1);
+        continue;
+      }
+      for (int l = 0; l < columns; ++l) {
+        const double* v = scaled.data() + static_cast<std::size_t>(l) * static_cast<std::size_t>(n);
+        for (int s = 1; s <= n; ++s)
+          for (int r = 1; r <= s; ++r)
+            pi(r, s) += sign * v[r - 1] * v[s - 1];
       }
     }
   }
+}
+
+// The pairs of the full orbitals before the partly filled level [first, last] with the empty
+// ones after it, as the huckel library sums them. Its products take the empty orbitals right
+// after the occupied ones: there the level's orbitals go last, their coefficients zero (they add
+// nothing) and their energies below every other (the kernel's points stay positive).
+SquareMatrix closed_shell_part(const HuckelResults& results, int first, int last,
+                               const LinearAlgebra* routines) {
+  HuckelResults closed = results;
+  closed.Homo = first - 1;
+  closed.Lumo = last + 1;
+  if (routines == nullptr) return atom_atom_polarizabilities(closed);
+  const int n = results.Eigenvectors.order;
+  const int partial = last - first + 1;
+  const double lowest = results.Eigenvalues.back() - 1.0;
+  for (int k = first; k <= n; ++k) {
+    const int from = k + partial;  // the orbital that moves into place k
+    auto& entry = closed.Levels.entries[static_cast<std::size_t>(k)];
+    if (from <= n) {
+      entry.Energy = results.Levels.entries[static_cast<std::size_t>(from)].Energy;
+      for (int r = 1; r <= n; ++r)
+        closed.Eigenvectors(r, k) = results.Eigenvectors(r, from);
+    } else {
+      entry.Energy = lowest;
+      for (int r = 1; r <= n; ++r)
+        closed.Eigenvectors(r, k) = 0.0;
+    }
+  }
+  closed.Lumo = first;
+  return atom_atom_polarizabilities(closed, *routines);
 }
 
 }  // namespace
@@ -140,15 +202,10 @@ SquareMatrix general_polarizabilities(const HuckelResults& results,
     return routines != nullptr ? atom_atom_polarizabilities(results, *routines)
                                : atom_atom_polarizabilities(results);
   }
-  // The full orbitals before the partly filled level and the empty ones after it.
-  HuckelResults closed = results;
-  closed.Homo = first - 1;
-  closed.Lumo = last + 1;
-  SquareMatrix pi = routines != nullptr ? atom_atom_polarizabilities(closed, *routines)
-                                        : atom_atom_polarizabilities(closed);
+  SquareMatrix pi = closed_shell_part(results, first, last, routines);
   if (pi.order != results.Eigenvectors.order) pi = SquareMatrix(results.Eigenvectors.order);
-  add_partial_pairs(results, occupations, first, last, pi);
-  // The sums leave the mirrored elements a rounding apart; the writers copy mirrors exactly.
+  add_partial_pairs(results, occupations, first, last, routines, pi);
+  // The partly filled level's pairs went into the upper triangle: the lower one mirrors it.
   for (int s = 1; s <= pi.order; ++s)
     for (int r = s + 1; r <= pi.order; ++r)
       pi(r, s) = pi(s, r);

@@ -26,7 +26,9 @@ struct SystemBond {
 
 /// The pi system of one molecule: the Hückel matrix with what its atoms and bonds are.
 struct PiSystem {
-  SquareMatrix matrix;  ///< h on the diagonal, k between bonded atoms
+  /// h on the diagonal, k between bonded atoms; of order 0 past the sizes of the analyses that
+  /// read it (kPolynomialAtoms), so that a large molecule's matrix is not held twice.
+  SquareMatrix matrix;
   int electrons = 0;
   std::vector<SystemAtom> atoms;  ///< in matrix order
   std::vector<SystemBond> bonds;

@@ -45,7 +45,7 @@ void append_spins(std::string& out, const Calculation& calculation) {
 }
 
 void append_aromaticity(std::string& out, const Analysis& analysis) {
-  if (analysis.tre) {
+  if (analysis.tre && analysis.percent_tre) {
     out += tr_format("  TRE: %s\xCE\xB2 (%.3f %%)\n", fixed(*analysis.tre).c_str(),
                      shown(*analysis.percent_tre));
   } else {

@@ -68,7 +68,7 @@ void append_analysis_rows(std::string& out, const Calculation& calculation) {
       append_row(out, label, attack_order_text(order_of_attack(*energies)));
   }
   if (analysis.somo != 0) append_row(out, tr("SOMO"), std::to_string(analysis.somo));
-  if (analysis.tre) {
+  if (analysis.tre && analysis.percent_tre) {
     append_row(out, tr("TRE (Aihara)"),
                fixed(*analysis.tre) + "\xCE\xB2 (" + fixed(*analysis.percent_tre) + " %)");
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "analysis/analysis.h"
 #include "analysis/omega.h"
 
 namespace tavolen {
@@ -75,7 +76,7 @@ OmegaResult apply_omega(HuckelModel& model, double w) {
 
 PiSystem pi_system_of(const HuckelModel& model, bool electrons_changed, bool twisted) {
   PiSystem system;
-  system.matrix = model.matrix;
+  if (model.matrix.order <= kPolynomialAtoms) system.matrix = model.matrix;
   system.electrons = model.electrons;
   system.structure = !model.params.empty();
   system.twisted = twisted;

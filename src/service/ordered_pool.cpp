@@ -15,7 +15,7 @@ namespace {
 // than in its computing, and every thread would wait on the others. A batch grows while its
 // molecules are quick and shrinks to one for slow ones, so that a few large molecules still go
 // to as many threads.
-constexpr std::size_t kLargestBatch = 32;
+constexpr std::size_t kLargestBatch = 16;
 constexpr auto kQuickBatch = std::chrono::microseconds(500);
 
 // The molecules in flight between the reader and the writer: each thread takes the next
@@ -64,7 +64,6 @@ class Pipeline {
   void work() {
     std::size_t batch = 1;
     std::vector<MoleculeJob> jobs;
-    std::vector<MoleculeOutput> outputs;
     for (;;) {
       std::unique_lock lock(mutex_);
       // A slot is free once the writer has taken the molecule before it there, not merely
@@ -85,23 +84,25 @@ class Pipeline {
       const bool last = input_done_;
       lock.unlock();
       if (last) free_.notify_all();  // the others stop waiting for input
+      // Each output goes to its slot as soon as it is computed: the writer, which may be waiting
+      // for the first of them, never waits for the rest of the batch.
       const auto start = std::chrono::steady_clock::now();
-      outputs.clear();
-      for (const MoleculeJob& job : jobs)
-        outputs.push_back(compute_(job));
+      for (std::size_t i = 0; i < jobs.size(); ++i) {
+        MoleculeOutput output = compute_(jobs[i]);
+        lock.lock();
+        Slot& slot = slots_[(first + i) % slots_.size()];
+        slot.output = std::move(output);
+        slot.ready = true;
+        const bool awaited = first + i == written_;  // the writer waits for no other
+        lock.unlock();
+        if (awaited) ready_.notify_one();
+      }
       const bool quick = std::chrono::steady_clock::now() - start < kQuickBatch;
       batch = quick ? std::min(batch * 2, kLargestBatch) : std::max<std::size_t>(batch / 2, 1);
-      lock.lock();
-      for (std::size_t i = 0; i < outputs.size(); ++i) {
-        Slot& slot = slots_[(first + i) % slots_.size()];
-        slot.output = std::move(outputs[i]);
-        slot.ready = true;
+      if (last) {
+        ready_.notify_one();  // the writer may be waiting for the end of the input
+        return;
       }
-      // The writer waits for no other molecule than the first one it has not written.
-      const bool awaited = first <= written_ && written_ < first + outputs.size();
-      lock.unlock();
-      if (awaited || last) ready_.notify_one();
-      if (last) return;
     }
   }
 

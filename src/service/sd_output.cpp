@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "service/json_writer.h"
 #include "service/record_output.h"
@@ -73,6 +74,12 @@ Items result_items(const Calculation& calculation) {
   if (calculation.delocalization_energy) {
     items.emplace_back("TAVOLEN_DELOCALIZATION_ENERGY",
                        number_text(*calculation.delocalization_energy));
+  }
+  const Analysis& analysis = calculation.analysis;
+  for (const auto& [name, value] : {std::pair("TAVOLEN_TRE", analysis.tre),
+                                    {"TAVOLEN_PERCENT_TRE", analysis.percent_tre},
+                                    {"TAVOLEN_REPE", analysis.repe}}) {
+    if (value) items.emplace_back(name, number_text(*value));
   }
   std::string atoms;
   for (const PiAtom& atom : model.atoms)

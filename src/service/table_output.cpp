@@ -20,6 +20,9 @@ constexpr std::array kColumns = {"name",
                                  "pi_energy_alpha",
                                  "pi_energy_beta",
                                  "delocalization_energy",
+                                 "tre",
+                                 "percent_tre",
+                                 "repe",
                                  "status",
                                  "message"};
 
@@ -94,6 +97,10 @@ class TableFormat final : public RecordFormat {
     row.add(std::to_string(calculation.model.electrons));
     row.add(number_text(results.PiEnergyBeta));
     row.add(number_text(calculation.delocalization_energy));
+    // The aromaticity indices where the analysis computed them (none past its size limits).
+    row.add(number_text(calculation.analysis.tre));
+    row.add(number_text(calculation.analysis.percent_tre));
+    row.add(number_text(calculation.analysis.repe));
     row.add("computed");
     std::string warnings;
     for (const std::string& warning : calculation.model.warnings)

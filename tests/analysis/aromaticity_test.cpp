@@ -62,7 +62,12 @@ TEST(TopologicalResonance, BenzenePercent) {
   const SquareMatrix m = graph_matrix(6, ring_bonds(6));
   const auto resonance = topological_resonance(m, 6, pi_energy(m, 6));
   ASSERT_TRUE(resonance);
-  EXPECT_NEAR(resonance->percent_tre, 3.528, 6e-4);
+  ASSERT_TRUE(resonance->percent_tre);
+  EXPECT_NEAR(*resonance->percent_tre, 3.528, 6e-4);
+  // No electrons, no reference energy to take a percentage of.
+  const auto empty = topological_resonance(m, 0, 0.0);
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->percent_tre);
 }
 
 TEST(TopologicalResonance, OfAnAcyclicSystemIsZero) {

@@ -99,6 +99,19 @@ TEST(Polarizability, OpenShellsAgreeWithFiniteDifferences) {
   }
 }
 
+TEST(Polarizability, ProductsMatchTheSumsForAnOpenShell) {
+  // A flake of 15 atoms with as many electrons: a partly filled level between the others.
+  const SquareMatrix m = testing::graphene_flake(2);
+  const HuckelResults results = calculate(m, m.order);
+  const std::vector<double> occupations = exact_occupations(results.Levels, m.order);
+  ASSERT_TRUE(partly_occupied(occupations));
+  const SquareMatrix sums = general_polarizabilities(results, occupations, nullptr);
+  const SquareMatrix products =
+      general_polarizabilities(results, occupations, &reference_linear_algebra());
+  for (std::size_t i = 0; i < sums.values.size(); ++i)
+    EXPECT_NEAR(sums.values[i], products.values[i], 1e-11);
+}
+
 TEST(Polarizability, FulveneWithSevenElectrons) {
   SquareMatrix pi;
   const HuckelResults results = refined(graph_matrix(6, testing::fulvene_bonds()), 7, pi);

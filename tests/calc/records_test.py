@@ -40,7 +40,9 @@ RECORD = ("ethylene\n  test\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
           "> <NSC>\n4711\n\n> <NOTE>\ntwo\nlines\n\n$$$$\n")
 NUMBER_COLUMNS = {"homo_x": ("homo", "x"), "lumo_x": ("lumo", "x"),
                   "homo_lumo_gap": ("homo_lumo_gap",), "pi_energy_beta": ("pi_energy", "beta"),
-                  "delocalization_energy": ("delocalization_energy",)}
+                  "delocalization_energy": ("delocalization_energy",),
+                  "tre": ("aromaticity", "tre"), "percent_tre": ("aromaticity", "percent_tre"),
+                  "repe": ("aromaticity", "repe")}
 
 
 def json_value(line, path):

@@ -29,6 +29,13 @@ def eigenvalues(document):
      {"smiles": "c1ccncc1", "params": "van-catledge"}),
     (["--smiles", "C=CC=C", "--electrons", "2"], {"smiles": "C=CC=C", "electrons": 2}),
     (["--smiles", "O=C1C=CC(=O)C=C1"], {"smiles": "O=C1C=CC(=O)C=C1"}),
+    (["--smiles", "C=C[CH2]", "--charge", "1"], {"smiles": "C=C[CH2]", "charge": 1}),
+    (["--smiles", "c1ccncc1", "--omega"], {"smiles": "c1ccncc1", "omega": True}),
+    (["--smiles", "c1ccncc1", "--omega", "1"], {"smiles": "c1ccncc1", "omega": 1.0}),
+    (["--smiles", "c1ccncc1", "--omega", "0"], {"smiles": "c1ccncc1", "omega": 0}),
+    (["--smiles", "c1ccccc1", "--twist", "1-6"], {"smiles": "c1ccccc1", "twist": ["1-6"]}),
+    (["--smiles", "C1=CC=CC=CC=C1", "--twist", "1-2", "--twist", "5-6"],
+     {"smiles": "C1=CC=CC=CC=C1", "twist": [[2, 1], "5-6"]}),
 ])
 def test_answers_the_document_of_calc_json(lab, calc_json, args, payload):
     status, document = lab.calc(payload)
@@ -174,12 +181,16 @@ def test_refused_options_get_422(lab, payload, place):
     assert place in answer["error"]
 
 
-def test_options_not_in_this_build_are_refused_by_name(lab):
-    for key, value in (("charge", 1), ("omega", True), ("twist", ["1-2"])):
-        status, answer = lab.calc({"smiles": "C=CC=C", key: value})
-        assert status in (200, 422)
-        if status == 422:
-            assert f'"{key}" is not supported yet' == answer["error"]
+@pytest.mark.parametrize("args,payload", [
+    (["--twist", "1-3"], {"twist": ["1-3"]}),
+    (["--charge", "7"], {"charge": 7}),
+])
+def test_changes_a_molecule_cannot_take_get_422_with_the_command_line_message(lab, calc_json,
+                                                                              args, payload):
+    status, answer = lab.calc({"smiles": "c1ccccc1", **payload})
+    code, _, err = calc_json("--smiles", "c1ccccc1", *args)
+    assert status == 422 and code != 0
+    assert answer["error"] in err
 
 
 def test_a_body_over_one_mebibyte_gets_413(lab):

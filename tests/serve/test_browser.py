@@ -122,6 +122,29 @@ def test_the_lab_page(lab, browser):
     assert "cannot read SMILES 'c1ccccc1x'" in error.text
 
 
+def test_the_omega_technique_and_the_orders_of_attack(lab, browser):
+    browser.get("about:blank")
+    browser.get(lab.url + "/#smiles=c1ccc2ccccc2c1")
+    wait(browser, lambda d: len(levels(d)) == 10)
+    # Naphthalene is attacked at its alpha positions (pi atoms 3, 5, 8 and 10 here) by all three.
+    marked = wait(browser, lambda d: d.execute_script(
+        "return [...document.querySelectorAll('#diagram rect.attack')]"
+        ".map(e => Number(e.getAttribute('data-atom'))).sort((a, b) => a - b)"))
+    _, document = lab.calc({"smiles": "c1ccc2ccccc2c1"})
+    electrophilic = document["localization_energies"]["electrophilic"]
+    lowest = min(electrophilic)
+    assert marked == [i + 1 for i, value in enumerate(electrophilic) if value - lowest < 1e-9]
+    assert len(marked) == 4
+    assert "TRE" in browser.find_element(By.ID, "summary").text
+
+    browser.get(lab.url + "/#smiles=c1ccncc1")
+    wait(browser, lambda d: len(levels(d)) == 6)
+    before = level_xs(browser)
+    browser.find_element(By.ID, "omega").click()
+    wait(browser, lambda d: level_xs(d) != before)
+    assert "omega=1" in browser.current_url
+
+
 def test_the_editor_and_the_field_keep_in_step(lab, browser):
     _, _, body = lab.request("GET", "/api/health")
     if not json.loads(body)["editor"]:
