@@ -13,14 +13,15 @@
 #include "service/picture_output.h"
 #include "service/process.h"
 #include "service/record_output.h"
+#include "service/settings.h"
 
 namespace tavolen {
 namespace {
 
 constexpr int kRefused = 422;
 
-// The settings of `tavolen calc` that the request asks for; throws RequestError (422) for a set
-// the lab does not offer.
+// The settings of `tavolen calc` that the request asks for, made as the command line makes them;
+// throws RequestError (422) for a set the lab does not offer or settings that cannot be made.
 CalcSettings settings_of(const CalcRequest& request, const LabSettings& lab) {
   const auto set = lab.sets.find(request.params);
   if (set == lab.sets.end()) {
@@ -30,15 +31,17 @@ CalcSettings settings_of(const CalcRequest& request, const LabSettings& lab) {
     throw RequestError{
         kRefused, "unknown parameter set '" + request.params.substr(0, 40) + "' (" + names + ")"};
   }
-  CalcSettings settings;
-  settings.params = set->second;
-  settings.electrons = request.electrons;
-  settings.max_atoms = lab.max_atoms;
-  settings.overrides = request.overrides;
-  settings.changes.charge = request.charge;
-  settings.changes.twists = request.twist;
-  if (request.omega.on) settings.changes.omega = request.omega.w.value_or(kDefaultOmega);
-  return settings;
+  SettingsRequest asked;
+  asked.electrons = request.electrons;
+  asked.max_atoms = lab.max_atoms;
+  asked.changes.charge = request.charge;
+  asked.changes.twists = request.twist;
+  if (request.omega.on) asked.changes.omega = request.omega.w.value_or(kDefaultOmega);
+  SettingsError error;
+  std::optional<CalcSettings> settings = make_settings(set->second, asked, error);
+  if (!settings) throw RequestError{kRefused, error.message};
+  settings->overrides = request.overrides;
+  return std::move(*settings);
 }
 
 // The number N of "orbital-N.svg"; 0 for any other picture.

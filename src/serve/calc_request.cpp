@@ -134,11 +134,11 @@ void read_twist(const Json& value, CalcRequest& request) {
 void read_omega(const Json& value, OmegaRequest& omega) {
   if (value.is_boolean()) {
     omega.on = value.get<bool>();
-  } else if (value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() > 0) {
+  } else if (value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() >= 0) {
     omega.on = true;
     omega.w = value.get<double>();
   } else {
-    bad("\"omega\" must be true, false or a positive number, not " + shown(value));
+    bad("\"omega\" must be true, false or a number not below 0, not " + shown(value));
   }
 }
 

@@ -269,10 +269,13 @@ char* write_number(double number, char* out) {
   }
   // Whole numbers (the zeros and ones of a Hückel matrix) skip the shortest-digits search; the
   // text is the same either way.
-  const auto whole = static_cast<long long>(number);
-  if (static_cast<double>(whole) == number && std::fabs(number) < 1e15 &&
-      !(number == 0.0 && std::signbit(number)))
-    return std::to_chars(out, out + kShortestRoom, whole).ptr;
+  // Only numbers within a long long's range may be converted to one (past it the conversion is
+  // undefined: the coefficients of a long chain's polynomials reach 1e19).
+  if (std::fabs(number) < 1e15 && !(number == 0.0 && std::signbit(number))) {
+    const auto whole = static_cast<long long>(number);
+    if (static_cast<double>(whole) == number)
+      return std::to_chars(out, out + kShortestRoom, whole).ptr;
+  }
   return write_shortest(number, out);
 }
 

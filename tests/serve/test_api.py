@@ -32,6 +32,7 @@ def eigenvalues(document):
     (["--smiles", "C=C[CH2]", "--charge", "1"], {"smiles": "C=C[CH2]", "charge": 1}),
     (["--smiles", "c1ccncc1", "--omega"], {"smiles": "c1ccncc1", "omega": True}),
     (["--smiles", "c1ccncc1", "--omega", "1"], {"smiles": "c1ccncc1", "omega": 1.0}),
+    (["--smiles", "c1ccncc1", "--omega", "0"], {"smiles": "c1ccncc1", "omega": 0}),
     (["--smiles", "c1ccccc1", "--twist", "1-6"], {"smiles": "c1ccccc1", "twist": ["1-6"]}),
     (["--smiles", "C1=CC=CC=CC=C1", "--twist", "1-2", "--twist", "5-6"],
      {"smiles": "C1=CC=CC=CC=C1", "twist": [[2, 1], "5-6"]}),

@@ -151,6 +151,16 @@ TEST(JsonWriter, AnyBytesGiveValidJsonText) {
   EXPECT_TRUE(parsed["none"].is_null());
 }
 
+// Whole numbers past a long long's range take the shortest-digits path, as every other number.
+TEST(JsonWriter, WholeNumbersPastALongLongReadBack) {
+  for (const double number : {-3.41737e19, 3.41737e19, 9.3e18, -9.3e18, 1e300, -1e300, 1e15}) {
+    std::string text;
+    JsonWriter json(text);
+    json.value(number);
+    EXPECT_EQ(nlohmann::json::parse(text).get<double>(), number) << text;
+  }
+}
+
 // Every C0 control character, U+001F the last of them, is escaped: raw, it is not JSON.
 TEST(JsonWriter, EveryControlCharacterIsEscaped) {
   for (int code = 0; code < 0x20; ++code) {
