@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -171,6 +172,15 @@ bool wants_json(const httplib::Request& request) {
   return type.starts_with("application/json");
 }
 
+// cpp-httplib listens with a backlog of 5 connections: a class of students opening the page at
+// once, or a burst of clients, would have their connections dropped and retried a second later.
+class LabHttpServer : public httplib::Server {
+ public:
+  /// Lets `connections` wait to be accepted on the bound socket.
+  void widen_backlog(int connections) { ::listen(svr_sock_, connections); }
+};
+constexpr int kBacklog = 256;
+
 // The host a Host header names, without its port ("[::1]:8321" gives "::1").
 std::string host_of(const std::string& header) {
   if (header.starts_with('[')) return header.substr(1, header.find(']') - 1);
@@ -284,7 +294,7 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGCHLD, SIG_IGN);  // the browser --open starts is not waited for
 
-  httplib::Server server;
+  LabHttpServer server;
   const unsigned capacity = options.threads + *options.queue;
   ComputeGate gate(options.threads, *options.queue);
   // Each connection holds a thread while it is open: enough of them that a full line of
@@ -313,6 +323,7 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
                  options.port, std::strerror(errno));
     return kFailure;
   }
+  server.widen_backlog(kBacklog);
   const std::string url = url_of(options.host, port);
   std::printf(tr("tavolen: the Hueckel lab is at %s (Ctrl+C stops it)\n"), url.c_str());
   if (!is_loopback(options.host)) {
