@@ -95,6 +95,12 @@ TEST(ChangeOptions, WrittenResults) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("  TRE: 0.389\xCE\xB2 (2.924 %)"), std::string::npos) << run.out;
+  // The page's table carries the same orders of attack.
+  run = calc_in(dir, "--smiles c1ccc2ccccc2c1 --html page.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = read_bytes(dir.file("page.html"));
+  EXPECT_NE(page.find("electrophilic attack</th><td>3 = 5 = 8 = 10 &gt; 1 = 2 = 6 = 7 &gt; 4 = 9"),
+            std::string::npos);
 }
 
 }  // namespace
