@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/batch/batch_frontend.h"
+#include "app/classic_run.h"
 #include "app/run_driver.h"
 #include "huckel/calculate.h"
 #include "huckel/eigen.h"
@@ -162,7 +163,7 @@ void BM_RunProgramOnFiles(benchmark::State& state, Molecule molecule) {
   std::ostringstream err;
   for (auto _ : state) {
     out.str({});
-    HuckelRun run;
+    ClassicRun run;
     run.InputFileName = make_fixed_text(in_name);
     run.OutputFileName = make_fixed_text(out_name);
     BatchPlatform platform(out, err);
