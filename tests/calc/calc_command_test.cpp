@@ -18,26 +18,10 @@
 namespace tavolen {
 namespace {
 
+using testing::ProgramRun;
 using testing::read_bytes;
+using testing::run_in;
 using testing::TempDir;
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `program arguments` in `dir` (a shell command line), with standard input empty.
-ProgramRun run_in(const TempDir& dir, const std::string& program, const std::string& arguments) {
-  const std::string command = "cd '" + dir.path().string() + "' && '" + program + "' " + arguments +
-                              " </dev/null >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = read_bytes(dir.file("out.txt"));
-  run.err = read_bytes(dir.file("err.txt"));
-  return run;
-}
 
 std::vector<nlohmann::json> json_lines(const std::string& text) {
   std::vector<nlohmann::json> lines;

@@ -2,8 +2,6 @@
 // calc` takes them as .mtx and .xyz files, its window agrees with the dense calculation of the
 // same file, and bad files and options are refused with the place and the reason.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,24 +14,13 @@
 namespace tavolen {
 namespace {
 
+using testing::ProgramRun;
 using testing::read_bytes;
+using testing::run_in;
 using testing::TempDir;
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 ProgramRun calc_in(const TempDir& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.path().string() + "' && '" TAVOLEN_CALC_BINARY "' " +
-                              arguments + " </dev/null >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = read_bytes(dir.file("out.txt"));
-  run.err = read_bytes(dir.file("err.txt"));
-  return run;
+  return run_in(dir, TAVOLEN_CALC_BINARY, arguments);
 }
 
 // The dense result's orbitals, found by number, against the sparse window.

@@ -1,5 +1,9 @@
 #include "support/files.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -50,6 +54,17 @@ std::string first_difference(const std::string& actual, const std::string& expec
       return "line " + std::to_string(i + 1) + ": '" + left + "' != '" + right + "'";
   }
   return actual == expected ? "identical" : "line ends differ";
+}
+
+ProgramRun run_in(const TempDir& dir, const std::string& program, const std::string& arguments) {
+  const std::string command = "cd '" + dir.path().string() + "' && '" + program + "' " + arguments +
+                              " </dev/null >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = read_bytes(dir.file("out.txt"));
+  run.err = read_bytes(dir.file("err.txt"));
+  return run;
 }
 
 }  // namespace tavolen::testing

@@ -24,6 +24,17 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+/// What a program run from a shell gave: its exit status and what it wrote.
+struct ProgramRun {
+  int status = -1;  ///< -1 when it did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+/// Runs `program arguments` (a shell command line) in `dir` with standard input empty, its
+/// standard output and error caught in the files out.txt and err.txt there.
+ProgramRun run_in(const TempDir& dir, const std::string& program, const std::string& arguments);
+
 /// The whole file as bytes; empty when it cannot be read.
 std::string read_bytes(const std::string& path);
 /// The file's lines, split at CR LF.
