@@ -149,14 +149,29 @@ Quad quad_sqrt(Quad value) {
   return root;
 }
 
+Quad real_abs(Quad value) {
+  return quad_abs(value);
+}
+long double real_abs(long double value) {
+  return std::fabs(value);
+}
+Quad real_sqrt(Quad value) {
+  return quad_sqrt(value);
+}
+long double real_sqrt(long double value) {
+  return value <= 0 ? 0.0L : std::sqrt(value);
+}
+
+template <typename Real>
 struct Evaluation {
-  Quad p = 0;
-  Quad first = 0;
-  Quad second = 0;
+  Real p = 0;
+  Real first = 0;
+  Real second = 0;
 };
 
-Evaluation evaluate(const QuadPolynomial& poly, Quad x) {
-  Evaluation e;
+template <typename Real>
+Evaluation<Real> evaluate(const std::vector<Real>& poly, Real x) {
+  Evaluation<Real> e;
   for (std::size_t i = poly.size(); i-- > 0;) {
     e.second = e.second * x + e.first;
     e.first = e.first * x + e.p;
@@ -167,27 +182,30 @@ Evaluation evaluate(const QuadPolynomial& poly, Quad x) {
 }
 
 // Laguerre's iteration, which converges from any start to a root of a polynomial whose roots are
-// all real, as those of a matching polynomial are.
-Quad laguerre_root(const QuadPolynomial& poly, Quad x) {
-  const auto degree = static_cast<Quad>(poly.size() - 1);
-  for (int step = 0; step < 200; ++step) {
-    const Evaluation e = evaluate(poly, x);
+// all real, as those of a matching polynomial are; it stops once a step is below `tolerance`
+// relative to the root.
+template <typename Real>
+Real laguerre_root(const std::vector<Real>& poly, Real x, Real tolerance, int steps) {
+  const auto degree = static_cast<Real>(poly.size() - 1);
+  for (int step = 0; step < steps; ++step) {
+    const Evaluation<Real> e = evaluate(poly, x);
     if (e.p == 0) return x;
-    const Quad g = e.first / e.p;
-    const Quad hh = g * g - e.second / e.p;
-    const Quad root = quad_sqrt((degree - 1) * (degree * hh - g * g));
-    const Quad denominator = quad_abs(g + root) > quad_abs(g - root) ? g + root : g - root;
-    const Quad change = denominator == 0 ? Quad(1e-3) : degree / denominator;
+    const Real g = e.first / e.p;
+    const Real hh = g * g - e.second / e.p;
+    const Real root = real_sqrt((degree - 1) * (degree * hh - g * g));
+    const Real denominator = real_abs(g + root) > real_abs(g - root) ? g + root : g - root;
+    const Real change = denominator == 0 ? Real(1e-3) : degree / denominator;
     x -= change;
-    if (quad_abs(change) <= quad_abs(x) * Quad(1e-30) + Quad(1e-32)) return x;
+    if (real_abs(change) <= real_abs(x) * tolerance + tolerance * Real(1e-2)) return x;
   }
   return x;
 }
 
 // Divides (x - root) out of the polynomial (ascending powers), the remainder dropped.
-QuadPolynomial deflate(const QuadPolynomial& poly, Quad root) {
-  QuadPolynomial quotient(poly.size() - 1);
-  Quad carry = poly.back();
+template <typename Real>
+std::vector<Real> deflate(const std::vector<Real>& poly, Real root) {
+  std::vector<Real> quotient(poly.size() - 1);
+  Real carry = poly.back();
   for (std::size_t i = poly.size() - 1; i-- > 0;) {
     quotient[i] = carry;
     carry = poly[i] + carry * root;
@@ -195,6 +213,9 @@ QuadPolynomial deflate(const QuadPolynomial& poly, Quad root) {
   return quotient;
 }
 
+// Each root is found in extended precision, which the hardware computes, on the deflated
+// polynomial, then polished in quadruple precision (emulated, some fifty times slower) on the
+// whole one: a few quadruple steps a root instead of every step of the search.
 std::vector<double> real_roots(QuadPolynomial poly) {
   std::vector<double> roots;
   while (poly.size() > 1 && poly.front() == 0) {
@@ -202,13 +223,15 @@ std::vector<double> real_roots(QuadPolynomial poly) {
     poly.erase(poly.begin());
   }
   const QuadPolynomial whole = poly;
-  while (poly.size() > 1) {
-    Quad root = laguerre_root(poly, Quad(0));
+  std::vector<long double> deflated(poly.begin(), poly.end());
+  while (deflated.size() > 1) {
+    const long double found = laguerre_root(deflated, 0.0L, 1e-17L, 200);
+    Quad root = static_cast<Quad>(found);
     // Polished on the undeflated polynomial, unless that would move it to a neighbouring root.
-    const Quad polished = laguerre_root(whole, root);
+    const Quad polished = laguerre_root(whole, root, Quad(1e-30), 8);
     if (quad_abs(polished - root) < Quad(1e-9)) root = polished;
     roots.push_back(static_cast<double>(root));
-    poly = deflate(poly, root);
+    deflated = deflate(deflated, static_cast<long double>(root));
   }
   std::sort(roots.begin(), roots.end(), std::greater<>());
   return roots;
