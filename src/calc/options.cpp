@@ -57,7 +57,7 @@ std::int32_t dos_moments(const std::string& value) {
 
 // The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
 // manual page's check and the completion's follow from it.
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"--smiles", translatable("SMILES"),
      translatable("a molecule given on the command line (may be repeated)"), true, true, true,
      [](CalcOptions& o, const std::string& v) {
@@ -173,8 +173,8 @@ const OptionSpec kOptions[] = {
     {"-h, --help", nullptr, translatable("show this help and exit"), true, true},
 };
 
-bool takes(const OptionSpec& spec, Subcommand subcommand) {
-  return subcommand == Subcommand::kCalc ? spec.calc : spec.build;
+bool takes(const OptionRow& row, Subcommand subcommand) {
+  return subcommand == Subcommand::kCalc ? row.calc : row.build;
 }
 
 const char* subcommand_name(Subcommand subcommand) {
@@ -266,7 +266,7 @@ void check_combinations(const CalcOptions& options) {
 // Every option and file in the order given: --smiles and files make the inputs in that order,
 // and of an option given twice the last one counts.
 CalcOptions apply_in_order(const CLI::App& app, const CLI::Option* files,
-                           const std::map<const CLI::Option*, const OptionSpec*>& specs) {
+                           const std::map<const CLI::Option*, const OptionRow*>& rows_of) {
   CalcOptions options;
   std::map<const CLI::Option*, std::size_t> used;
   for (const CLI::Option* option : app.parse_order()) {
@@ -276,9 +276,9 @@ CalcOptions apply_in_order(const CLI::App& app, const CLI::Option* files,
       options.inputs.push_back({values.at(at), std::nullopt});
       continue;
     }
-    const OptionSpec& spec = *specs.at(option);
+    const OptionRow& row = *rows_of.at(option);
     // A flag's value is CLI11's "true", or what follows its '=' (--dos=512).
-    spec.apply(options, at < values.size() ? values.at(at) : std::string());
+    row.apply(options, at < values.size() ? values.at(at) : std::string());
   }
   return options;
 }
@@ -287,11 +287,11 @@ std::string synopsis() {
   std::string first = std::string(tr("Usage:")) + " tavolen calc ";
   const std::size_t indent = first.size();
   std::vector<std::string> words{"[" + std::string(tr("FILE...")) + "]"};
-  for (const OptionSpec& spec : kOptions) {
-    if (!spec.calc || spec.apply == nullptr) continue;
-    std::string word = "[" + std::string(spec.name);
-    if (spec.value != nullptr) word += " " + std::string(tr(spec.value));
-    words.push_back(word + "]" + (spec.repeated ? "..." : ""));
+  for (const OptionRow& row : kOptions) {
+    if (!row.calc || row.apply == nullptr) continue;
+    std::string word = "[" + std::string(row.name);
+    if (row.value != nullptr) word += " " + std::string(tr(row.value));
+    words.push_back(word + "]" + (row.repeated ? "..." : ""));
   }
   std::string text = first;
   std::size_t column = indent;
@@ -318,13 +318,13 @@ std::string synopsis() {
 std::string option_lines() {
   constexpr std::size_t kColumn = 19;
   std::string text;
-  for (const OptionSpec& spec : kOptions) {
-    std::string left = "  " + std::string(spec.name);
-    if (spec.value != nullptr) left += " " + std::string(tr(spec.value));
+  for (const OptionRow& row : kOptions) {
+    std::string left = "  " + std::string(row.name);
+    if (row.value != nullptr) left += " " + std::string(tr(row.value));
     left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ')
                                   : "\n" + std::string(kColumn, ' ');
     std::string help;
-    for (const char c : std::string_view(tr(spec.help))) {
+    for (const char c : std::string_view(tr(row.help))) {
       help += c;
       if (c == '\n') help += std::string(kColumn, ' ');
     }
@@ -335,7 +335,7 @@ std::string option_lines() {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() {
+std::span<const OptionRow> option_table() {
   return kOptions;
 }
 
@@ -346,14 +346,14 @@ CalcOptions parse_options(std::span<const std::string> args, Subcommand subcomma
   app.positionals_at_end(false);
   std::vector<std::string> file_names;  // read back in order from the parse, with the options
   CLI::Option* files = app.add_option("files", file_names);
-  std::map<const CLI::Option*, const OptionSpec*> specs;
-  for (const OptionSpec& spec : kOptions) {
-    if (!takes(spec, subcommand) || spec.apply == nullptr) continue;
-    const std::string names = cli_names(spec.name);
+  std::map<const CLI::Option*, const OptionRow*> rows_of;
+  for (const OptionRow& row : kOptions) {
+    if (!takes(row, subcommand) || row.apply == nullptr) continue;
+    const std::string names = cli_names(row.name);
     CLI::Option* option =
-        spec.value != nullptr ? app.add_option(names)->expected(1) : app.add_flag(names);
+        row.value != nullptr ? app.add_option(names)->expected(1) : app.add_flag(names);
     option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    specs.emplace(option, &spec);
+    rows_of.emplace(option, &row);
   }
   const std::vector<std::string> given = with_omega_values(args);
   std::vector<std::string> reversed(given.rbegin(), given.rend());  // CLI11 takes them backwards
@@ -370,7 +370,7 @@ CalcOptions parse_options(std::span<const std::string> args, Subcommand subcomma
           tr_format("unknown option '%s' for %s", extra.c_str(), subcommand_name(subcommand))};
     }
   }
-  CalcOptions options = apply_in_order(app, files, specs);
+  CalcOptions options = apply_in_order(app, files, rows_of);
   check_combinations(options);
   options.request.pictures.several = several_molecules(options);
   if (options.threads == 0) options.threads = std::max(1u, std::thread::hardware_concurrency());

@@ -34,7 +34,7 @@ struct UsageError {
 
 /// One option of the table every part of the command line is made from: the parsing, the
 /// --help text (and through it the manual page's and the completion's checks).
-struct OptionSpec {
+struct OptionRow {
   const char* name;       ///< "--smiles", "-j", or a short and a long name: "-q, --quiet"
   const char* value;      ///< the value's name in the help ("FILE|-"), null for a flag
   const char* help;       ///< the help text, lines after the first starting with '\n'
@@ -45,7 +45,7 @@ struct OptionSpec {
 };
 
 /// The options of tavolen calc and tavolen build, in the order --help lists them.
-std::span<const OptionSpec> option_table();
+std::span<const OptionRow> option_table();
 
 /// Parses the arguments (without the subcommand) of `subcommand`; throws UsageError.
 CalcOptions parse_options(std::span<const std::string> args, Subcommand subcommand);

@@ -73,14 +73,14 @@ TEST(Options, WrongCommandLinesAreNamed) {
 // the completion's checks read.
 TEST(Options, HelpListsEveryOptionOfTheTable) {
   const std::string help = usage_text();
-  for (const OptionSpec& spec : option_table()) {
+  for (const OptionRow& row : option_table()) {
     std::string line("\n  ");
-    line += spec.name;
-    if (spec.value != nullptr) {
+    line += row.name;
+    if (row.value != nullptr) {
       line += ' ';
-      line += spec.value;
+      line += row.value;
     }
-    EXPECT_NE(help.find(line), std::string::npos) << spec.name;
+    EXPECT_NE(help.find(line), std::string::npos) << row.name;
   }
   EXPECT_EQ(help.find("\n\n\n"), std::string::npos);
 }
