@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "pictures/dos_picture.h"
+#include "service/append_format.h"
 #include "service/json_writer.h"
 #include "service/record_output.h"
 #include "service/sink.h"
@@ -59,18 +60,6 @@ SparseSymmetricMatrix sparse_of(const SquareMatrix& matrix) {
     for (int i = j; i <= matrix.order; ++i)
       if (matrix(i, j) != 0.0) entries.push_back({i - 1, j - 1, matrix(i, j)});
   return SparseSymmetricMatrix::from_entries(matrix.order, entries);
-}
-
-void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void append_format(std::string& out, const char* format, ...) {
-  char line[512];
-  va_list arguments;
-  va_start(arguments, format);
-  const int length = std::vsnprintf(line, sizeof line, format, arguments);
-  va_end(arguments);
-  if (length > 0)
-    out.append(line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
 void write_frontier(JsonWriter& json, std::int64_t orbital, double x) {

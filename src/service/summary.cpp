@@ -5,22 +5,11 @@
 #include <cstdio>
 
 #include "service/analysis_summary.h"
+#include "service/append_format.h"
 #include "textio/translation.h"
 
 namespace tavolen {
 namespace {
-
-void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void append_format(std::string& out, const char* format, ...) {
-  char line[512];
-  va_list arguments;
-  va_start(arguments, format);
-  const int length = std::vsnprintf(line, sizeof line, format, arguments);
-  va_end(arguments);
-  if (length > 0)
-    out.append(line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1));
-}
 
 // A fixed three-decimal value without a negative zero.
 double shown(double value) {
