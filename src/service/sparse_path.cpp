@@ -158,7 +158,7 @@ MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
   MoleculePictures pictures;
   pictures.name = origin.name;
   if (!calculation.dos) {
-    pictures.warning = "the sparse path draws only the density of states (--dos)";
+    pictures.warning = tr("the sparse path draws only the density of states (--dos)");
     return pictures;
   }
   pictures::DosCurve curve;
@@ -358,6 +358,7 @@ MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& se
   const std::string reason = message.english();
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, reason));
+  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
   return output;
 }
 
