@@ -60,8 +60,7 @@ std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings
   const int charge = settings.changes.charge.value_or(0);
   const std::int64_t electrons = input.electrons - charge;
   if (electrons < 0) {
-    throw StructureError("--charge " + std::to_string(charge) + " leaves " +
-                         std::to_string(electrons) + " pi electrons");
+    throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
   }
   return electrons;
 }
@@ -232,7 +231,8 @@ HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings)
       model.bonds.push_back({entry.column + 1, entry.row + 1, entry.value});
   std::sort(model.bonds.begin(), model.bonds.end(),
             [](const PiBond& x, const PiBond& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-  model.localized_reason = "delocalization energy not defined for a matrix without a structure";
+  model.localized_reason =
+      tr_message("delocalization energy not defined for a matrix without a structure");
   return model;
 }
 
@@ -315,8 +315,8 @@ void append_sparse_json(std::string& out, const MoleculeOrigin& origin,
   }
   json.key("warnings");
   json.begin_array();
-  for (const std::string& warning : calculation.input.warnings)
-    json.value(warning);
+  for (const Message& warning : calculation.input.warnings)
+    json.value(warning.english());
   json.end_array();
   json.end_object();
 }
@@ -358,14 +358,14 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
         static_cast<long long>(window.electrons), calculation.energy->value < 0 ? '-' : '+',
         std::fabs(calculation.energy->value), calculation.energy->error);
   }
-  for (const std::string& warning : calculation.input.warnings)
-    out += tr("  warning: ") + warning + "\n";
+  for (const Message& warning : calculation.input.warnings)
+    out += tr("  warning: ") + warning.translated() + "\n";
 }
 
 MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings) {
   MoleculeOutput output;
   const MoleculeOrigin origin = origin_of(job);
-  std::string message;
+  Message message;
   try {
     const SparseCalculation calculation =
         calculate_sparse(sparse_input_of(job, settings), settings);
@@ -374,12 +374,13 @@ MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& se
     if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
     return output;
   } catch (const std::exception& error) {
-    message = refusal_reason(error);
+    message = refusal_message(error);
   }
   output.records.clear();
-  output.error = refusal_line(origin, message);
+  output.error = refusal_line(origin, message.translated());
+  const std::string reason = message.english();
   for (const auto& format : settings.records)
-    output.records.push_back(format->refused(job, origin, message));
+    output.records.push_back(format->refused(job, origin, reason));
   return output;
 }
 
@@ -399,7 +400,8 @@ int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
     append_sparse_json(text, origin, calculation);
     text.push_back('\n');
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    std::fprintf(stderr, "tavolen: %s\n",
+                 refusal_line(origin, refusal_message(error).translated()).c_str());
     return kRefused;
   }
   if (!json) return kSuccess;

@@ -18,8 +18,8 @@ struct SparseInput {
   std::string title;
   std::string params;  ///< the parameter set's name; empty for a matrix given as such
   SparseSymmetricMatrix matrix;
-  std::int64_t electrons = 0;         ///< the molecule's own count
-  std::vector<std::string> warnings;  ///< every assumption its model made
+  std::int64_t electrons = 0;     ///< the molecule's own count
+  std::vector<Message> warnings;  ///< every assumption its model made
 };
 
 /// The sparse path's results of one molecule.
