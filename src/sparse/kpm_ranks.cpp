@@ -14,7 +14,7 @@ enum class Order : std::int32_t { kStop = 0, kMoments = 1 };
 
 // What rank 0 sends before each share of work; the same program on the same machine type
 // reads it back as it was written.
-struct Message {
+struct Instruction {
   Order order = Order::kStop;
   std::int32_t status = 0;
   std::int32_t rows = 0;
@@ -70,17 +70,18 @@ std::vector<double> exchange_table(const KpmProblem& problem) {
   return sums;
 }
 
-void help_with_moments(const Message& message) {
+void help_with_moments(const Instruction& instruction) {
   std::vector<std::int64_t> starts;
   std::vector<std::int32_t> columns;
   std::vector<double> values;
-  broadcast_vector(starts, static_cast<std::size_t>(message.rows) + 1);
-  broadcast_vector(columns, static_cast<std::size_t>(message.stored));
-  broadcast_vector(values, static_cast<std::size_t>(message.stored));
+  broadcast_vector(starts, static_cast<std::size_t>(instruction.rows) + 1);
+  broadcast_vector(columns, static_cast<std::size_t>(instruction.stored));
+  broadcast_vector(values, static_cast<std::size_t>(instruction.stored));
   const SparseSymmetricMatrix matrix = SparseSymmetricMatrix::from_rows(
-      message.rows, std::move(starts), std::move(columns), std::move(values));
-  const KpmProblem problem{matrix,          message.centre, message.half_width,
-                           message.moments, message.seed,   message.vectors};
+      instruction.rows, std::move(starts), std::move(columns), std::move(values));
+  const KpmProblem problem{
+      matrix,           instruction.centre, instruction.half_width, instruction.moments,
+      instruction.seed, instruction.vectors};
   try {
     exchange_table(problem);
   } catch (const SparseError&) {
@@ -102,13 +103,13 @@ RankRole join_ranks() {
 
 int help_rank0() {
   for (;;) {
-    Message message;
-    broadcast_bytes_idly(&message, sizeof message);
-    if (message.order == Order::kStop) {
+    Instruction instruction;
+    broadcast_bytes_idly(&instruction, sizeof instruction);
+    if (instruction.order == Order::kStop) {
       stop_mpi();
-      return message.status;
+      return instruction.status;
     }
-    help_with_moments(message);
+    help_with_moments(instruction);
   }
 }
 
@@ -116,10 +117,10 @@ int leave_ranks(int status) {
   if (!joined) return status;
   if (place.size > 1) {
     std::lock_guard lock(turn());
-    Message message;
-    message.order = Order::kStop;
-    message.status = status;
-    broadcast_bytes_idly(&message, sizeof message);
+    Instruction instruction;
+    instruction.order = Order::kStop;
+    instruction.status = status;
+    broadcast_bytes_idly(&instruction, sizeof instruction);
   }
   stop_mpi();
   joined = false;
@@ -132,17 +133,17 @@ bool ranks_share_work() {
 
 std::vector<double> shared_kpm_table(const KpmProblem& problem) {
   std::lock_guard lock(turn());
-  Message message;
-  message.order = Order::kMoments;
-  message.rows = problem.matrix.order();
-  message.moments = problem.moments;
-  message.vectors = problem.vectors;
-  message.seed = problem.seed;
-  message.stored = problem.matrix.stored();
-  message.centre = problem.centre;
-  message.half_width = problem.half_width;
+  Instruction instruction;
+  instruction.order = Order::kMoments;
+  instruction.rows = problem.matrix.order();
+  instruction.moments = problem.moments;
+  instruction.vectors = problem.vectors;
+  instruction.seed = problem.seed;
+  instruction.stored = problem.matrix.stored();
+  instruction.centre = problem.centre;
+  instruction.half_width = problem.half_width;
   // Sent the way the helpers wait for it: a non-blocking broadcast matches only its own kind.
-  broadcast_bytes_idly(&message, sizeof message);
+  broadcast_bytes_idly(&instruction, sizeof instruction);
   const SparseSymmetricMatrix& matrix = problem.matrix;
   send_to_ranks(matrix.row_starts().data(), matrix.row_starts().size() * sizeof(std::int64_t));
   send_to_ranks(matrix.columns().data(), matrix.columns().size() * sizeof(std::int32_t));
