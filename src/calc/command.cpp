@@ -182,6 +182,9 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     release_openblas_threads();
   } catch (const UsageRefusal& error) {
     return usage_error(error.message().translated());
+  } catch (const PastDenseLimit&) {
+    // A structure's pi system is counted once it is read: past the limit it goes on sparse.
+    return write_sparse_single(*job, settings, options.json, options.report.has_value());
   } catch (const std::exception& error) {
     const Message message = refusal_message(error);
     tell(refusal_line(origin, message.translated()));
