@@ -85,7 +85,7 @@ double root_between(const std::vector<double>& descending, const std::vector<dou
   const double lower_pole = shifted[upper_end + 1];
   const double upper_pole = shifted[upper_end];
   double t = near_top ? -half : half;
-  Sides s = near_top ? sides_at(shifted, weights, upper_end, t) : at_middle;
+  Sides s = at_middle;  // the same point, whichever end it is taken from
   for (int step = 0; step < kMostSteps; ++step) {
     double next = model_root(s, t, lower_pole, upper_pole);
     if (!(low < next && next < high)) next = 0.5 * (low + high);
