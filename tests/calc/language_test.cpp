@@ -114,5 +114,18 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
   }
 }
 
+TEST(CalcLanguage, PictureWarningIsInTheUserLanguage) {
+  TempDir dir;
+  std::string polyene;  // 202 pi atoms: past the size that draws every picture
+  for (int bond = 0; bond < 101; ++bond)
+    polyene += "C=C";
+  const std::string arguments = "calc --smiles " + polyene + " --svg pics";
+  EXPECT_NE(output_in(dir, "LANGUAGE=es", arguments)
+                .find(": 202 \xC3\xA1tomos pi, m\xC3\xA1s de 200: solo se dibujan"),
+            std::string::npos);
+  EXPECT_NE(output_in(dir, "", arguments).find(": 202 pi atoms, more than 200: only the level"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavolen
