@@ -45,6 +45,8 @@ TEST(CalcLanguage, LocaleChoosesTheTexts) {
       {"LANGUAGE=es", "build --help", "  -h, --help       muestra esta ayuda y termina\n"},
       {"LANGUAGE=es", "calc", "no se ha dado ninguna molécula"},
       {"LANGUAGE=es", "calc -j x --smiles C", "tavolen: valor 'x' no válido para -j\n"},
+      {"LANGUAGE=es", "build --graphene hexagon:x -o g.xyz",
+       "tavolen: tama\xC3\xB1o 'x' no v\xC3\xA1lido en 'hexagon:x'"},
       {"LANG=de_DE.UTF-8", "calc --smiles C=C", "  HOMO-LUMO gap: 2.000\xCE\xB2\n"},
       {"LANGUAGE=es", "calc --smiles C=C --html page.html && cat page.html",
        "<h2>Diagrama molecular</h2>"},
