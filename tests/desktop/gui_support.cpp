@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QtGlobal>
 
@@ -34,6 +35,9 @@ ModalScript::ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
 void ModalScript::poll() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !modal->isVisible() || modal->property(kSeenProperty).toBool()) return;
+  // A progress dialog comes up only when the work outlasts its delay, as on a loaded machine; it
+  // is left to the work (closing it would cancel that), and is no step.
+  if (qobject_cast<QProgressDialog*>(modal) != nullptr) return;
   modal->setProperty(kSeenProperty, true);
   titles_.append(modal->windowTitle());
   if (next_ < steps_.size()) {

@@ -15,7 +15,8 @@ namespace tavolen::testing {
 
 /// Acts on the modal windows of a run as they open, one step per window in order. Windows that
 /// open after the last step are closed as Escape would close them, so that a run that shows more
-/// than expected still ends; every window's title is kept for the test to compare.
+/// than expected still ends; every window's title is kept for the test to compare. A progress
+/// dialog is left to the work it shows, and takes no step.
 class ModalScript : public QObject {
  public:
   /// One step: the modal window that opened.
