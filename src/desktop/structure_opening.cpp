@@ -55,7 +55,10 @@ ResultsContent structure_results(const MoleculeJob& job, const Calculation& calc
   content.title = from_utf8(calculation.model.title);
   std::string summary;
   append_summary(summary, origin_of(job), calculation);
-  content.report = from_utf8(summary);
+  // The service's report says which option changed the count; here it was the Charge box.
+  content.report =
+      from_utf8(summary).replace(QStringLiteral("the electron count was set by --charge"),
+                                 FrameWindow::tr("the electron count was set in the Charge box"));
   content.results = calculation.results;
   content.diagram_notes = attack_notes(calculation);
   content.choices = choices;
@@ -269,7 +272,10 @@ QStringList parameter_set_names() {
 }
 
 StructureOutcome calculate_smiles(const std::string& smiles, const CalculationChoices& choices) {
-  return calculate_jobs({smiles_job(smiles)}, choices);
+  MoleculeJob job = smiles_job(smiles);
+  // Named by how it came, as a file's molecule is by its file, not by calc's option.
+  job.source = FrameWindow::tr("typed in").toStdString();
+  return calculate_jobs({job}, choices);
 }
 
 StructureOutcome calculate_jobs(const std::vector<MoleculeJob>& jobs,

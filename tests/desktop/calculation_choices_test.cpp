@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -210,6 +211,9 @@ void CalculationChoicesTest::window_recalculates_with_another_charge() {
   };
   QVERIFY(QTest::qWaitFor([&] { return shows("6 pi atoms, 5 pi electrons"); }, kWaitMs));
   QCOMPARE(window.content().choices->charge, 1);
+  // The report says what was set in the window, not calc's options.
+  QVERIFY2(!window.report().toPlainText().contains(QRegularExpression(QStringLiteral("--[a-z]"))),
+           qPrintable(window.report().toPlainText()));
   QCOMPARE(window.orbital_list().count(), 1 + 6);
 
   window.choices()->charge().setValue(7);
