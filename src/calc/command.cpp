@@ -181,10 +181,11 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const UsageRefusal& error) {
-    return usage_error(error.what());
+    return usage_error(error.message().translated());
   } catch (const std::exception& error) {
-    const std::string reason = refusal_reason(error);
-    tell(refusal_line(origin, reason));
+    const Message message = refusal_message(error);
+    tell(refusal_line(origin, message.translated()));
+    const std::string reason = message.english();
     for (std::size_t r = 0; r < records.size(); ++r)
       records[r]->add(settings.records[r]->refused(*job, origin, reason));
     return kRefused;

@@ -211,7 +211,8 @@ HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings)
       model.bonds.push_back({entry.column + 1, entry.row + 1, entry.value});
   std::sort(model.bonds.begin(), model.bonds.end(),
             [](const PiBond& x, const PiBond& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-  model.localized_reason = "delocalization energy not defined for a matrix without a structure";
+  model.localized_reason =
+      tr_message("delocalization energy not defined for a matrix without a structure");
   return model;
 }
 
@@ -341,7 +342,7 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
 MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings) {
   MoleculeOutput output;
   const MoleculeOrigin origin = origin_of(job);
-  std::string message;
+  Message message;
   try {
     const SparseCalculation calculation =
         calculate_sparse(sparse_input_of(job, settings), settings);
@@ -350,12 +351,13 @@ MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& se
     if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
     return output;
   } catch (const std::exception& error) {
-    message = refusal_reason(error);
+    message = refusal_message(error);
   }
   output.records.clear();
-  output.error = refusal_line(origin, message);
+  output.error = refusal_line(origin, message.translated());
+  const std::string reason = message.english();
   for (const auto& format : settings.records)
-    output.records.push_back(format->refused(job, origin, message));
+    output.records.push_back(format->refused(job, origin, reason));
   return output;
 }
 
@@ -375,7 +377,8 @@ int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
     append_sparse_json(text, origin, calculation);
     text.push_back('\n');
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    std::fprintf(stderr, "tavolen: %s\n",
+                 refusal_line(origin, refusal_message(error).translated()).c_str());
     return kRefused;
   }
   if (!json) return kSuccess;

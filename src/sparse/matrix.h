@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "textio/message.h"
+
 namespace tavolen {
 
 /// Why a sparse input or calculation was refused, with the place when there is one.
-class SparseError : public std::runtime_error {
+class SparseError : public MessageError {
  public:
-  using std::runtime_error::runtime_error;
+  using MessageError::MessageError;
 };
 
 /// One entry of a symmetric matrix, indexed from 0; an entry off the diagonal stands for its

@@ -65,5 +65,51 @@ TEST(CalcLanguage, JsonIsTheSameInEveryLocale) {
             english);
 }
 
+// A refusal or warning as the terminal shows it in Spanish, and as a file keeps it in English.
+struct MessageCase {
+  const char* terminal;  // calc's arguments for the terminal's lines
+  const char* spanish;   // a part of what the terminal shows
+  const char* file;      // calc's arguments writing out.file
+  const char* english;   // a part of out.file, in every locale
+};
+
+TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) {
+  const MessageCase cases[] = {
+      {"calc molecules.smi", "tavolen: molecules.smi:2 (iron): el \xC3\xA1tomo 1 (Fe) es un metal",
+       "calc molecules.smi --jsonl out.file", "\"error\":\"atom 1 (Fe) is a metal: metal"},
+      {"calc molecules.smi", "(wrong): no se puede leer el SMILES 'C1CC': ",
+       "calc molecules.smi --csv out.file", ",cannot read SMILES 'C1CC': "},
+      {"calc molecules.smi", "(iron): el \xC3\xA1tomo 1 (Fe) es un metal",
+       "calc molecules.smi --sdf out.file", "atom 1 (Fe) is a metal: metal complexes"},
+      {"calc skew.dat", "skew.dat: la matriz no es sim\xC3\xA9trica en (1, 2)",
+       "calc skew.dat --jsonl out.file", "the matrix is not symmetric at (1, 2)"},
+      {"calc --smiles C=CC=C --twist 1-3", "(C=CC=C): --twist 1-3: los \xC3\xA1tomos pi 1 y 3 no",
+       "calc --smiles C=CC=C --twist 1-3 --jsonl out.file", "pi atoms 1 and 3 are not bonded"},
+      {"calc --smiles C=CC=C[O-]",
+       "  aviso: el \xC3\xA1tomo 5 (O-) se toma como \xC3\xA1tomo de par",
+       "calc --smiles C=CC=C[O-] --jsonl out.file", "\"atom 5 (O-) is taken as a lone-pair atom"},
+      {"calc --smiles C=CC=C[O-]",
+       "  aviso: energ\xC3\xAD"
+       "a de deslocalizaci\xC3\xB3n no definida para un ion",
+       "calc --smiles C=CC=C[O-] --csv out.file", "delocalization energy not defined for an ion"},
+      {"calc --smiles C#Cc1ccccc1", "aviso: enlace triple entre los \xC3\xA1tomos 1 y 2",
+       "calc --smiles C#Cc1ccccc1 --sdf out.file", "triple bond between atoms 1 and 2: only one"},
+  };
+  TempDir dir;
+  dir.write("molecules.smi", "c1ccccc1 benzene\n[Fe] iron\nC1CC wrong\n");
+  dir.write("skew.dat", "'skew'\n2\n2\n 0 1\n 2 0\n0\n");
+  const std::string spanish = "LANGUAGE=es LANG=es_ES.UTF-8";
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    const std::string shown = output_in(dir, spanish, c.terminal);
+    EXPECT_NE(shown.find(c.spanish), std::string::npos) << shown;
+    output_in(dir, spanish, c.file);
+    const std::string written = read_bytes(dir.file("out.file"));
+    EXPECT_NE(written.find(c.english), std::string::npos) << written;
+    output_in(dir, "", c.file);
+    EXPECT_EQ(read_bytes(dir.file("out.file")), written) << "the file changes with the locale";
+  }
+}
+
 }  // namespace
 }  // namespace tavolen

@@ -202,7 +202,7 @@ TEST(StructureModel, AromaticAtomsPastTheLimitAreCountedFromTheText) {
 TEST(StructureModel, TripleBondIsComputedWithItsAssumptionStated) {
   const Calculation calculation = calculated("C#Cc1ccccc1");
   ASSERT_EQ(calculation.model.warnings.size(), 1u);
-  EXPECT_NE(calculation.model.warnings[0].find("triple bond between atoms 1 and 2"),
+  EXPECT_NE(calculation.model.warnings[0].english().find("triple bond between atoms 1 and 2"),
             std::string::npos);
   EXPECT_EQ(calculation.model.electrons, 8);
 }
@@ -225,9 +225,11 @@ TEST(StructureModel, ZwitterionsAreNoIons) {
     SCOPED_TRACE(row.name);
     const Calculation calculation = calculated(row.smiles);
     bool warned = false;
-    for (const std::string& warning : calculation.model.warnings)
+    for (const Message& message : calculation.model.warnings) {
+      const std::string warning = message.english();
       warned = warned || warning.find("for an ion") != std::string::npos ||
                warning.find("lone-pair atom") != std::string::npos;
+    }
     EXPECT_EQ(warned, row.ion);
     EXPECT_EQ(calculation.delocalization_energy.has_value(), !row.ion);
   }
