@@ -42,7 +42,7 @@ QString file_name_text(const std::string& name) {
 
 // A refusal as the user reads it: a SMILES typed in needs no name, a file's molecule is named by
 // its place and its name.
-QString problem_line(const MoleculeJob& job, const std::string& message) {
+QString problem_line(const MoleculeJob& job, const Message& message) {
   if (job.origin == JobOrigin::kGiven) return in_window_terms(message);
   std::string place = job.source;
   if (!job.name.empty() && job.name != job.source) place += " (" + job.name + ")";
@@ -55,9 +55,10 @@ ResultsContent structure_results(const MoleculeJob& job, const Calculation& calc
   content.title = from_utf8(calculation.model.title);
   std::string summary;
   append_summary(summary, origin_of(job), calculation);
-  // The service's report says which option changed the count; here it was the Charge box.
+  // The service's report says which option changed the count (in the user's language); here it
+  // was the Charge box.
   content.report =
-      from_utf8(summary).replace(QStringLiteral("the electron count was set by --charge"),
+      from_utf8(summary).replace(FrameWindow::tr("the electron count was set by --charge"),
                                  FrameWindow::tr("the electron count was set in the Charge box"));
   content.results = calculation.results;
   content.diagram_notes = attack_notes(calculation);
@@ -77,10 +78,8 @@ void add_job(StructureOutcome& outcome, const MoleculeJob& job, const CalcSettin
     outcome.results.push_back(structure_results(job, calculate_job(job, settings), choices));
     outcome.jobs.push_back(job);
     return;
-  } catch (const std::bad_alloc&) {
-    outcome.problems.append(problem_line(job, "insufficient memory"));
   } catch (const std::exception& error) {
-    outcome.problems.append(problem_line(job, error.what()));
+    outcome.problems.append(problem_line(job, refusal_message(error)));
   }
   outcome.refused.push_back(job);
 }
@@ -326,12 +325,15 @@ StructureOutcome calculate_file(const std::string& name, const std::atomic<bool>
   return outcome;
 }
 
-QString in_window_terms(const std::string& refusal) {
-  const QString text = from_utf8(refusal);
+QString in_window_terms(const Message& refusal) {
+  // The English text tells which refusal it is; the user reads it in their language.
+  const QString text = from_utf8(refusal.english());
+  const QString shown = from_utf8(refusal.translated());
   if (const QRegularExpressionMatch hint = set_hint().match(text); hint.hasMatch()) {
-    const QString reason = text.left(hint.capturedStart());
+    // The hint is the last clause in every language.
+    const QString reason = shown.left(shown.lastIndexOf(QStringLiteral("; ")));
     const QString advice =
-        reason.contains(QStringLiteral(" has no k in set "))
+        text.contains(QStringLiteral(" has no k in set "))
             ? FrameWindow::tr(
                   "choose a parameter set with this bond in the Parameters list, "
                   "such as %1")
@@ -353,14 +355,15 @@ QString in_window_terms(const std::string& refusal) {
         "technique box");
   }
   if (text.startsWith(QStringLiteral("the omega technique did not converge"))) {
-    return text + QStringLiteral("; ") +
+    return shown + QStringLiteral("; ") +
            FrameWindow::tr("choose another w for the ω technique, or clear its box");
   }
   if (text.startsWith(QStringLiteral("with ")) &&
       text.contains(QStringLiteral(" pi electrons no orbital is "))) {
-    return text + QStringLiteral("; ") + FrameWindow::tr("choose another charge in the Charge box");
+    return shown + QStringLiteral("; ") +
+           FrameWindow::tr("choose another charge in the Charge box");
   }
-  return text;
+  return shown;
 }
 
 void add_structure_menu(FrameWindow& frame) {

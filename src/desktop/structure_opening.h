@@ -8,6 +8,7 @@
 #include "desktop/calculation_choices.h"
 #include "desktop/results_window.h"
 #include "service/sources.h"
+#include "textio/message.h"
 
 namespace tavolen {
 
@@ -45,7 +46,7 @@ StructureOutcome calculate_jobs(const std::vector<MoleculeJob>& jobs,
 
 /// A refusal as the desktop's user reads it: where the message names a command-line option, the
 /// control of the calculation choices to set instead.
-QString in_window_terms(const std::string& refusal);
+QString in_window_terms(const Message& refusal);
 
 /// Adds the File menu's entries that open a structure (a SMILES typed in, or a file chosen) to
 /// the frame; the calculation choices are asked for before, each molecule's results open in a

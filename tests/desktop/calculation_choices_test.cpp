@@ -1,17 +1,21 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/calculation_choices.h"
 #include "desktop/frame_window.h"
+#include "desktop/gettext_translator.h"
 #include "desktop/results_window.h"
 #include "gui_support.h"
+#include "textio/translation.h"
 
 #ifdef TAVOLEN_STRUCTURES
 #include "desktop/structure_opening.h"
@@ -39,6 +43,7 @@ class CalculationChoicesTest : public QObject {
   void refusal_names_the_control_to_set();
   void refused_heterocycle_is_calculated_after_choosing_a_set();
   void window_recalculates_with_another_charge();
+  void refusal_is_read_in_the_users_language();
 #endif
 };
 
@@ -222,6 +227,24 @@ void CalculationChoicesTest::window_recalculates_with_another_charge() {
   QVERIFY2(said.contains(QStringLiteral("choose a smaller one in the Charge box")),
            qPrintable(said));
   QVERIFY(shows("6 pi atoms, 5 pi electrons"));
+}
+
+// In Spanish the refusal is the service's Spanish text and the advice the desktop's; the English
+// text still tells which refusal it is.
+void CalculationChoicesTest::refusal_is_read_in_the_users_language() {
+  ::setenv("LANGUAGE", "es", 1);
+  use_user_language();
+  GettextTranslator translator;
+  QCoreApplication::installTranslator(&translator);
+  const StructureOutcome outcome = calculate_smiles("c1ccnnc1", choices_of("streitwieser"));
+  QCoreApplication::removeTranslator(&translator);
+  ::setenv("LANGUAGE", "en", 1);
+  use_user_language();
+  QCOMPARE(outcome.problems.size(), 1);
+  QCOMPARE(outcome.problems.front(),
+           QString::fromUtf8("el enlace entre los átomos 4 (N·) y 5 (N·) no tiene k en el juego "
+                             "streitwieser; elija en la lista Parámetros un juego de parámetros "
+                             "con este enlace, como van-catledge"));
 }
 
 #endif
