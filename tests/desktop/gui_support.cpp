@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTest>
@@ -45,6 +48,30 @@ void ModalScript::poll() {
   } else {
     dismiss(modal);
   }
+}
+
+ModalScript::Step pick_file(const QString& path) {
+  return [path](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    if (chooser == nullptr) {
+      modal->close();
+      return;
+    }
+    const auto pick = [chooser, path] {
+      if (!chooser->isVisible()) return;
+      chooser->setDirectory(QFileInfo(path).absolutePath());
+      chooser->selectFile(path);
+      // selectFile leaves the name field alone while it has the focus, which it takes when the
+      // chooser is shown: the name is typed there as well.
+      if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+      QMetaObject::invokeMethod(chooser, "accept");
+    };
+    auto* retry = new QTimer(chooser);
+    QObject::connect(retry, &QTimer::timeout, chooser, pick);
+    retry->start(100);
+    pick();
+  };
 }
 
 JobGuard::~JobGuard() {

@@ -37,6 +37,10 @@ class ModalScript : public QObject {
   QTimer timer_;
 };
 
+/// The step that picks the file `path` in a file chooser and accepts it, again until the chooser
+/// closes: it fills its folder view in the background and can drop an accept that comes before.
+ModalScript::Step pick_file(const QString& path);
+
 /// Ends the job before the front end goes away, whatever a failed check left open: a job
 /// waiting for a window would otherwise never end, and neither would the test.
 class JobGuard {

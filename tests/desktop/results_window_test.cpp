@@ -401,13 +401,7 @@ void ResultsWindowTest::structure_file_from_the_menu_is_calculated_off_the_windo
   FrameWindow frame;
   frame.show();
   QString said;
-  ModalScript script({[&](QWidget* modal) {
-                        if (auto* chooser = as<QFileDialog>(modal)) {
-                          chooser->selectFile(
-                              QDir::current().filePath(QStringLiteral("three.smi")));
-                          static_cast<QDialog*>(chooser)->accept();  // as OK would
-                        }
-                      },
+  ModalScript script({pick_file(QDir::current().absoluteFilePath(QStringLiteral("three.smi"))),
                       [](QWidget* modal) {
                         if (auto* choices = as<ChoicesDialog>(modal)) choices->accept();
                       },
