@@ -1,5 +1,6 @@
 #include "service/process.h"
 
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -63,16 +64,23 @@ std::string title_of(const MoleculeJob& job) {
   return std::string(utf8_prefix(job.name.empty() ? job.text : job.name, kNameLength));
 }
 
-HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings,
-                            std::shared_ptr<const RDKit::ROMol>* structure) {
-  ParsedStructure parsed = job.kind == InputKind::kSmiles
-                               ? parse_smiles(job.text, settings.max_atoms)
-                               : parse_molblock(job.text, settings.max_atoms);
-  HuckelModel model =
-      build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
+ParsedStructure parse_structure(const MoleculeJob& job, long long max_atoms) {
+  return job.kind == InputKind::kSmiles ? parse_smiles(job.text, max_atoms)
+                                        : parse_molblock(job.text, max_atoms);
+}
+
+void take_reading(ParsedStructure& parsed, const MoleculeJob& job, HuckelModel& model) {
   model.title = title_of(job);
   for (std::string& warning : parsed.warnings)
     model.warnings.push_back(Message::verbatim("RDKit: " + warning));
+}
+
+HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings,
+                            std::shared_ptr<const RDKit::ROMol>* structure) {
+  ParsedStructure parsed = parse_structure(job, settings.max_atoms);
+  HuckelModel model =
+      build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
+  take_reading(parsed, job, model);
   if (structure != nullptr) *structure = std::move(parsed.molecule);
   return model;
 }
@@ -102,6 +110,14 @@ HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
   if (is_sparse_kind(job.kind)) return dense_model_of(job, settings);
   return job.kind == InputKind::kClassic ? classic_model(job.text, settings)
                                          : structure_model(job, settings, structure);
+}
+
+HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings) {
+  if (!job.error.empty()) throw StructureError(job.error);
+  ParsedStructure parsed = parse_structure(job, std::numeric_limits<long long>::max());
+  HuckelModel model = build_pi_system(*parsed.molecule, settings.params, settings.overrides);
+  take_reading(parsed, job, model);
+  return model;
 }
 
 HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
@@ -157,6 +173,8 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings)
     if (settings.pictures.any())
       output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
     return output;
+  } catch (const PastDenseLimit&) {
+    return process_sparse_job(job, settings);
   } catch (const std::exception& error) {
     message = refusal_message(error);
     output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
@@ -166,6 +184,7 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings)
   const std::string reason = message.english();
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, reason));
+  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
   return output;
 }
 

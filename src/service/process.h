@@ -47,6 +47,9 @@ HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
 /// left empty then, its room free for the calculation.
 HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
                                      std::shared_ptr<const RDKit::ROMol>* structure = nullptr);
+/// The pi system of a SMILES or molfile job, of any size: its atoms and bonds with their h and k
+/// and no dense matrix, for the sparse path; throws StructureError when it is refused.
+HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings);
 
 /// Reads, models and calculates one molecule; throws StructureError when it is refused.
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);

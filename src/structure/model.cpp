@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 #include "structure/reading.h"
@@ -307,8 +308,6 @@ void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
                          : bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
     const auto order = bond->getBondType();
     model.bonds.push_back({a, b, k, order == RDKit::Bond::DOUBLE || order == RDKit::Bond::TRIPLE});
-    model.matrix(a, b) = k;
-    model.matrix(b, a) = k;
     if (bond->getBondType() == RDKit::Bond::TRIPLE) {
       model.warnings.push_back(
           tr_message("triple bond between atoms %s and %s: only one of its two pi bonds is in "
@@ -319,6 +318,15 @@ void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
   std::sort(model.bonds.begin(), model.bonds.end(), [](const PiBond& x, const PiBond& y) {
     return std::pair(x.a, x.b) < std::pair(y.a, y.b);
   });
+}
+
+// k of the model's bond between pi atoms a and b, its bonds sorted by their atoms.
+double bond_k_of(const HuckelModel& model, int a, int b) {
+  if (a > b) std::swap(a, b);
+  const auto bond = std::lower_bound(
+      model.bonds.begin(), model.bonds.end(), std::pair(a, b),
+      [](const PiBond& x, const std::pair<int, int>& y) { return std::pair(x.a, x.b) < y; });
+  return bond != model.bonds.end() && bond->a == a && bond->b == b ? bond->k : 0.0;
 }
 
 double bonding_x(double h_a, double h_b, double k) {
@@ -352,7 +360,7 @@ void add_localized_energy(const RDKit::ROMol& molecule, const Perception& percep
     const int b = perception.pi_index[bond->getEndAtomIdx()];
     if (a == 0 || b == 0) continue;
     paired[a] = paired[b] = true;
-    energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, model.matrix(a, b));
+    energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, bond_k_of(model, a, b));
   }
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const PiAtom& atom = model.atoms[i];
@@ -374,26 +382,38 @@ bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
   return false;
 }
 
-// The model of a molecule in one Kekulé structure.
+// The model of a molecule in one Kekulé structure: its atoms and bonds with their h and k, and
+// the dense matrix from them when `dense`.
 HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params,
-                            long long max_atoms, const ParameterOverrides& overrides) {
+                            long long max_atoms, const ParameterOverrides& overrides, bool dense) {
   refuse_unmodelled(molecule);
   const Perception perception = perceive(molecule);
   if (perception.atoms.empty())
     throw StructureError(tr_message("no pi system: no conjugated atoms"));
   const auto atoms = static_cast<long long>(perception.atoms.size());
-  if (atoms > max_atoms) throw StructureError(too_many_atoms_message(atoms, max_atoms));
+  if (atoms > max_atoms) throw PastDenseLimit(too_many_atoms_message(atoms, max_atoms));
   HuckelModel model;
   model.params = params.name;
-  model.matrix = SquareMatrix(static_cast<int>(perception.atoms.size()));
   add_atoms(perception, params, model, is_neutral(molecule));
   override_atoms(overrides, model);
-  for (std::size_t i = 0; i < model.atoms.size(); ++i)
-    model.matrix(static_cast<int>(i) + 1, static_cast<int>(i) + 1) = model.atoms[i].h;
   add_bonds(molecule, perception, params, overrides, model);
   check_bond_overrides(overrides, model);
   add_localized_energy(molecule, perception, model);
+  if (dense) fill_dense_matrix(model);
   return model;
+}
+
+HuckelModel build_any(const RDKit::ROMol& molecule, const ParameterSet& params, long long max_atoms,
+                      const ParameterOverrides& overrides, bool dense) {
+  if (!has_aromatic_bonds(molecule))
+    return build_kekulized(molecule, params, max_atoms, overrides, dense);
+  RDKit::RWMol kekule(molecule);
+  try {
+    RDKit::MolOps::Kekulize(kekule, true);
+  } catch (const std::exception& error) {
+    throw StructureError(tr_message("no Kekul\xC3\xA9 structure: %s", error.what()));
+  }
+  return build_kekulized(kekule, params, max_atoms, overrides, dense);
 }
 
 }  // namespace
@@ -405,14 +425,22 @@ std::optional<int> core_charge(const PiAtom& atom) {
 
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
                         long long max_atoms, const ParameterOverrides& overrides) {
-  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params, max_atoms, overrides);
-  RDKit::RWMol kekule(molecule);
-  try {
-    RDKit::MolOps::Kekulize(kekule, true);
-  } catch (const std::exception& error) {
-    throw StructureError(tr_message("no Kekul\xC3\xA9 structure: %s", error.what()));
+  return build_any(molecule, params, max_atoms, overrides, true);
+}
+
+HuckelModel build_pi_system(const RDKit::ROMol& molecule, const ParameterSet& params,
+                            const ParameterOverrides& overrides) {
+  return build_any(molecule, params, std::numeric_limits<long long>::max(), overrides, false);
+}
+
+void fill_dense_matrix(HuckelModel& model) {
+  model.matrix = SquareMatrix(static_cast<int>(model.atoms.size()));
+  for (std::size_t i = 0; i < model.atoms.size(); ++i)
+    model.matrix(static_cast<int>(i) + 1, static_cast<int>(i) + 1) = model.atoms[i].h;
+  for (const PiBond& bond : model.bonds) {
+    model.matrix(bond.a, bond.b) = bond.k;
+    model.matrix(bond.b, bond.a) = bond.k;
   }
-  return build_kekulized(kekule, params, max_atoms, overrides);
 }
 
 Message too_many_atoms_message(long long atoms, long long max_atoms) {

@@ -73,6 +73,14 @@ HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params
                         long long max_atoms = kDefaultMaxAtoms,
                         const ParameterOverrides& overrides = {});
 
+/// The model's atoms and bonds with the parameter set's h and k (and `overrides`), for a pi system
+/// of any size, without the dense matrix (of order 0): what the sparse path builds its matrix from.
+HuckelModel build_pi_system(const RDKit::ROMol& molecule, const ParameterSet& params,
+                            const ParameterOverrides& overrides = {});
+
+/// Fills the model's dense matrix from its atoms' h and its bonds' k.
+void fill_dense_matrix(HuckelModel& model);
+
 /// The refusal of a molecule of `atoms` pi atoms, more than `max_atoms`, with the memory its
 /// calculation would take.
 Message too_many_atoms_message(long long atoms, long long max_atoms);

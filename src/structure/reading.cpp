@@ -91,7 +91,7 @@ void refuse_large_aromatic_text(const std::string& smiles, long long max_atoms) 
       ++aromatic;
     }
   }
-  if (aromatic > max_atoms) throw StructureError(too_many_atoms_message(aromatic, max_atoms));
+  if (aromatic > max_atoms) throw PastDenseLimit(too_many_atoms_message(aromatic, max_atoms));
 }
 
 // A NUL ends the text for RDKit's parser, which would read only what comes before it.
@@ -231,7 +231,7 @@ void refuse_large_pi_system(const RDKit::ROMol& molecule, long long max_atoms) {
     }
     if (in_core) ++core;
   }
-  if (core > max_atoms) throw StructureError(too_many_atoms_message(core, max_atoms));
+  if (core > max_atoms) throw PastDenseLimit(too_many_atoms_message(core, max_atoms));
 }
 
 std::string structure_name(const RDKit::ROMol& molecule) {

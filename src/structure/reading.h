@@ -20,6 +20,12 @@ class StructureError : public MessageError {
   using MessageError::MessageError;
 };
 
+/// A structure whose pi system passes the dense calculation's limit: the sparse path takes it.
+class PastDenseLimit : public StructureError {
+ public:
+  using StructureError::StructureError;
+};
+
 /// A structure read by RDKit, with what RDKit warned about while reading it.
 struct ParsedStructure {
   std::shared_ptr<const RDKit::ROMol> molecule;
