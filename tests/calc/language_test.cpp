@@ -45,10 +45,14 @@ TEST(CalcLanguage, LocaleChoosesTheTexts) {
       {"LANGUAGE=es", "build --help", "  -h, --help       muestra esta ayuda y termina\n"},
       {"LANGUAGE=es", "calc", "no se ha dado ninguna molécula"},
       {"LANGUAGE=es", "calc -j x --smiles C", "tavolen: valor 'x' no válido para -j\n"},
+      {"LANGUAGE=es", "build --graphene hexagon:x -o g.xyz",
+       "tavolen: tama\xC3\xB1o 'x' no v\xC3\xA1lido en 'hexagon:x'"},
       {"LANG=de_DE.UTF-8", "calc --smiles C=C", "  HOMO-LUMO gap: 2.000\xCE\xB2\n"},
       {"LANGUAGE=es", "calc --smiles C=C --html page.html && cat page.html",
        "<h2>Diagrama molecular</h2>"},
       {"", "calc --smiles C=C --html page.html && cat page.html", "<html lang=\"en\">"},
+      {"LANGUAGE=es", "calc --smiles C=C --smiles '[Fe]' --html pages; cat pages/index.html",
+       "<td>rechazada</td><td>el \xC3\xA1tomo 1 (Fe) es un metal"},
   };
   TempDir dir;
   for (const LanguageCase& c : cases) {
@@ -112,6 +116,19 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
     output_in(dir, "", c.file);
     EXPECT_EQ(read_bytes(dir.file("out.file")), written) << "the file changes with the locale";
   }
+}
+
+TEST(CalcLanguage, PictureWarningIsInTheUserLanguage) {
+  TempDir dir;
+  std::string polyene;  // 202 pi atoms: past the size that draws every picture
+  for (int bond = 0; bond < 101; ++bond)
+    polyene += "C=C";
+  const std::string arguments = "calc --smiles " + polyene + " --svg pics";
+  EXPECT_NE(output_in(dir, "LANGUAGE=es", arguments)
+                .find(": 202 \xC3\xA1tomos pi, m\xC3\xA1s de 200: solo se dibujan"),
+            std::string::npos);
+  EXPECT_NE(output_in(dir, "", arguments).find(": 202 pi atoms, more than 200: only the level"),
+            std::string::npos);
 }
 
 }  // namespace
