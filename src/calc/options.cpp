@@ -65,7 +65,10 @@ const OptionRow kOptions[] = {
      }},
     {"--params", translatable("SET"),
      translatable("streitwieser (default), van-catledge or a parameter file"), true, true, false,
-     [](CalcOptions& o, const std::string& v) { o.request.params = v; }},
+     [](CalcOptions& o, const std::string& v) {
+       o.request.params = v;
+       o.request.params_named = true;
+     }},
     {"--electrons", "N", translatable("the pi-electron count instead of the molecule's own"), true,
      false, false,
      [](CalcOptions& o, const std::string& v) {

@@ -18,6 +18,7 @@ namespace tavolen {
 /// What every molecule of a run is calculated with.
 struct CalcSettings {
   ParameterSet params;
+  bool params_named = false;     ///< the set was named: an .xyz file's heteroatoms take it
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted

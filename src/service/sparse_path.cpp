@@ -10,6 +10,7 @@
 #include "service/json_writer.h"
 #include "service/record_output.h"
 #include "service/sink.h"
+#include "service/xyz_model.h"
 #include "sparse/matrix_market.h"
 #include "sparse/text_numbers.h"
 #include "sparse/xyz.h"
@@ -37,34 +38,6 @@ std::int64_t declared_order(const MoleculeJob& job) {
   return 0;
 }
 
-SparseInput read_sparse_file(const MoleculeJob& job) {
-  if (!job.error.empty()) throw StructureError(job.error);
-  std::istringstream in(job.text);
-  SparseInput input;
-  if (job.kind == InputKind::kMatrixMarket) {
-    input.matrix = read_matrix_market(in);
-    input.title = job.name;
-  } else {
-    const XyzMolecule molecule = read_xyz(in);
-    input.matrix = huckel_matrix(molecule);
-    input.title = molecule.title.empty() ? job.name : molecule.title;
-    input.params = "carbon";
-  }
-  input.electrons = input.matrix.order();
-  return input;
-}
-
-// --electrons, or the molecule's own count less --charge.
-std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings) {
-  if (settings.electrons) return *settings.electrons;
-  const int charge = settings.changes.charge.value_or(0);
-  const std::int64_t electrons = input.electrons - charge;
-  if (electrons < 0) {
-    throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
-  }
-  return electrons;
-}
-
 // The model's matrix from its atoms' h and its bonds' k, the values its dense matrix holds.
 SparseSymmetricMatrix sparse_of(const HuckelModel& model) {
   std::vector<SparseEntry> entries;
@@ -77,6 +50,51 @@ SparseSymmetricMatrix sparse_of(const HuckelModel& model) {
     if (bond.k != 0.0) entries.push_back({bond.b - 1, bond.a - 1, bond.k});
   return SparseSymmetricMatrix::from_entries(static_cast<std::int32_t>(model.atoms.size()),
                                              entries);
+}
+
+// Reads a .mtx or .xyz file; the model of an .xyz file with heteroatoms, typed and with the set's
+// h and k, goes into `typed` too when it is not null.
+SparseInput read_sparse_file(const MoleculeJob& job, const CalcSettings& settings,
+                             HuckelModel* typed = nullptr) {
+  if (!job.error.empty()) throw StructureError(job.error);
+  std::istringstream in(job.text);
+  SparseInput input;
+  input.title = job.name;
+  if (job.kind == InputKind::kMatrixMarket) {
+    input.matrix = read_matrix_market(in);
+    input.electrons = input.matrix.order();
+    return input;
+  }
+  XyzOptions options;
+  options.heteroatoms = settings.params_named;
+  const XyzMolecule molecule = read_xyz(in, options);
+  if (!molecule.title.empty()) input.title = molecule.title;
+  if (molecule.elements.empty()) {
+    input.matrix = huckel_matrix(molecule);
+    input.params = "carbon";
+    input.electrons = input.matrix.order();
+    return input;
+  }
+  HuckelModel model = xyz_model(molecule, settings.params);
+  input.matrix = sparse_of(model);
+  input.params = model.params;
+  input.electrons = model.electrons;
+  if (typed != nullptr) {
+    model.title = input.title;
+    *typed = std::move(model);
+  }
+  return input;
+}
+
+// --electrons, or the molecule's own count less --charge.
+std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings) {
+  if (settings.electrons) return *settings.electrons;
+  const int charge = settings.changes.charge.value_or(0);
+  const std::int64_t electrons = input.electrons - charge;
+  if (electrons < 0) {
+    throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
+  }
+  return electrons;
 }
 
 void write_frontier(JsonWriter& json, std::int64_t orbital, double x) {
@@ -197,7 +215,7 @@ bool takes_sparse_path(const MoleculeJob& job, const CalcSettings& settings) {
 }
 
 SparseInput sparse_input_of(const MoleculeJob& job, const CalcSettings& settings) {
-  if (is_sparse_kind(job.kind)) return read_sparse_file(job);
+  if (is_sparse_kind(job.kind)) return read_sparse_file(job, settings);
   const HuckelModel model = job.kind == InputKind::kClassic || !job.error.empty()
                                 ? model_of_job(job, settings)
                                 : structure_pi_system(job, settings);
@@ -211,9 +229,14 @@ SparseInput sparse_input_of(const MoleculeJob& job, const CalcSettings& settings
 }
 
 HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings) {
-  const SparseInput input = read_sparse_file(job);
+  HuckelModel typed;
+  const SparseInput input = read_sparse_file(job, settings, &typed);
   const std::int32_t n = input.matrix.order();
   if (n > settings.max_atoms) throw StructureError(too_many_atoms_message(n, settings.max_atoms));
+  if (!typed.atoms.empty()) {
+    fill_dense_matrix(typed);
+    return typed;
+  }
   HuckelModel model;
   model.title = input.title;
   model.params = input.params;
