@@ -386,7 +386,7 @@ std::string usage_text() {
             "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
             "V3000), .sdf/.sd (SD file), anything else a classic input file.\n") +
          tr(".mtx: a Matrix Market file of the Hueckel matrix in units of beta; .xyz: a\n"
-            "carbon pi system, C-C bonds from 1.2 to 1.7 A.\n") +
+            "carbon pi system, C-C bonds from 1.2 to 1.7 A (heteroatoms with --params).\n") +
          "\n" + option_lines() + "\n" +
          tr("Without --json, --jsonl or --report a readable summary goes to standard output.\n"
             "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule "

@@ -69,6 +69,7 @@ SparseInput read_sparse_file(const MoleculeJob& job, const CalcSettings& setting
   options.heteroatoms = settings.params_named;
   const XyzMolecule molecule = read_xyz(in, options);
   if (!molecule.title.empty()) input.title = molecule.title;
+  input.plane = pictures::plane_of(molecule.carbons);
   if (molecule.elements.empty()) {
     input.matrix = huckel_matrix(molecule);
     input.params = "carbon";
@@ -188,14 +189,51 @@ std::string level_boxes(int degeneracy, int electrons) {
 
 }  // namespace
 
+namespace {
+
+// The raster of window orbital `orbital` (an absolute number) as a PNG file; empty with `error`
+// set when it cannot be drawn.
+std::string orbital_png(const SparseCalculation& calculation, std::int64_t orbital,
+                        const pictures::RasterFrame& frame, std::string& error) {
+  const FrontierWindow& window = calculation.window;
+  const auto n = static_cast<std::size_t>(window.order);
+  const auto k = static_cast<std::size_t>(orbital - window.first);
+  if (orbital < window.first || k >= window.x.size() || window.vectors.size() < (k + 1) * n) {
+    error = "orbital " + std::to_string(orbital) + " has no coefficients";
+    return {};
+  }
+  return png_of_raster(
+      pictures::orbital_raster(calculation.input.plane, window.vectors.data() + k * n, frame),
+      error);
+}
+
+void add_orbital_pictures(const SparseCalculation& calculation, MoleculePictures& pictures) {
+  if (calculation.input.plane.empty()) {
+    pictures.warning = "orbital pictures need the atoms' places (an .xyz file): not drawn";
+    return;
+  }
+  const pictures::RasterFrame frame = pictures::raster_frame(calculation.input.plane);
+  const std::pair<const char*, std::int64_t> frontier[] = {{"homo.png", calculation.window.homo},
+                                                           {"lumo.png", calculation.window.lumo}};
+  for (const auto& [name, orbital] : frontier) {
+    std::string error;
+    std::string png = orbital_png(calculation, orbital, frame, error);
+    if (!error.empty()) {
+      pictures.warning = std::string(name) + " not drawn: " + error;
+      continue;
+    }
+    pictures.png_files.emplace_back(name, std::move(png));
+  }
+}
+
+}  // namespace
+
 MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
                                  const SparseCalculation& calculation) {
   MoleculePictures pictures;
   pictures.name = origin.name;
-  if (!calculation.dos) {
-    pictures.warning = "the sparse path draws only the density of states (--dos)";
-    return pictures;
-  }
+  add_orbital_pictures(calculation, pictures);
+  if (!calculation.dos) return pictures;
   pictures::DosCurve curve;
   curve.x = calculation.dos->x;
   curve.density = calculation.dos->density;
@@ -270,7 +308,9 @@ SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settin
   const std::int64_t electrons = electrons_of(calculation.input, settings);
   FrontierOptions options;
   options.orbitals = settings.sparse.frontier.value_or(kDefaultFrontierOrbitals);
-  options.vectors = settings.sparse.coefficients;
+  // The orbital pictures need the HOMO's and the LUMO's coefficients.
+  options.vectors =
+      settings.sparse.coefficients || (settings.pictures.any() && !calculation.input.plane.empty());
   calculation.coefficients = settings.sparse.coefficients;
   calculation.window = frontier_window(matrix, electrons, options);
   if (settings.sparse.dos_moments) {
