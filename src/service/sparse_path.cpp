@@ -1,5 +1,7 @@
 #include "service/sparse_path.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -209,7 +211,9 @@ std::string orbital_png(const SparseCalculation& calculation, std::int64_t orbit
 
 void add_orbital_pictures(const SparseCalculation& calculation, MoleculePictures& pictures) {
   if (calculation.input.plane.empty()) {
-    pictures.warning = "orbital pictures need the atoms' places (an .xyz file): not drawn";
+    pictures.warning =
+        "orbital pictures need the atoms' places (an .xyz file or a molfile with coordinates): not "
+        "drawn";
     return;
   }
   const pictures::RasterFrame frame = pictures::raster_frame(calculation.input.plane);
@@ -254,15 +258,19 @@ bool takes_sparse_path(const MoleculeJob& job, const CalcSettings& settings) {
 
 SparseInput sparse_input_of(const MoleculeJob& job, const CalcSettings& settings) {
   if (is_sparse_kind(job.kind)) return read_sparse_file(job, settings);
+  std::vector<std::array<double, 3>> places;
   const HuckelModel model = job.kind == InputKind::kClassic || !job.error.empty()
                                 ? model_of_job(job, settings)
-                                : structure_pi_system(job, settings);
+                                : structure_pi_system(job, settings, &places);
   SparseInput input;
   input.title = model.title;
   input.params = model.params;
   input.matrix = sparse_of(model);
   input.electrons = model.electrons;
   input.warnings = model.warnings;
+  // A molfile without coordinates puts every atom at the origin: no places to draw.
+  if (std::any_of(places.begin(), places.end(), [&](const auto& p) { return p != places[0]; }))
+    input.plane = pictures::plane_of(places);
   return input;
 }
 

@@ -150,5 +150,18 @@ TEST(SparseStructurePath, RefusalsOfTheModelStayRefusals) {
   EXPECT_NE(run.err.find("a cumulene"), std::string::npos) << run.err;
 }
 
+// A molfile's coordinates place its atoms in the orbital pictures; a SMILES has none.
+TEST(SparseStructurePath, AMolfilesCoordinatesPlaceItsOrbitalPictures) {
+  TempDir dir;
+  dir.write("pyridine.mol", kPyridineMolfile);
+  const ProgramRun run = calc_in(dir, "calc --max-atoms 3 --png pics pyridine.mol");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing::read_bytes(dir.file("pics/homo.png")).substr(0, 4), "\x89PNG");
+  EXPECT_EQ(testing::read_bytes(dir.file("pics/lumo.png")).substr(0, 4), "\x89PNG");
+  const ProgramRun smiles = calc_in(dir, "calc --max-atoms 3 --png smiles --smiles c1ccncc1");
+  ASSERT_EQ(smiles.status, 0) << smiles.err;
+  EXPECT_NE(smiles.err.find("orbital pictures need the atoms' places"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavolen
