@@ -197,6 +197,7 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings)
   const std::string reason = message.english();
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, reason));
+  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
   return output;
 }
 

@@ -211,9 +211,9 @@ std::string orbital_png(const SparseCalculation& calculation, std::int64_t orbit
 
 void add_orbital_pictures(const SparseCalculation& calculation, MoleculePictures& pictures) {
   if (calculation.input.plane.empty()) {
-    pictures.warning =
-        "orbital pictures need the atoms' places (an .xyz file or a molfile with coordinates): not "
-        "drawn";
+    pictures.warning = tr_message(
+        "orbital pictures need the atoms' places (an .xyz file or a molfile with coordinates): "
+        "not drawn");
     return;
   }
   const pictures::RasterFrame frame = pictures::raster_frame(calculation.input.plane);
@@ -223,7 +223,7 @@ void add_orbital_pictures(const SparseCalculation& calculation, MoleculePictures
     std::string error;
     std::string png = orbital_png(calculation, orbital, frame, error);
     if (!error.empty()) {
-      pictures.warning = std::string(name) + " not drawn: " + error;
+      pictures.warning = tr_message("%s not drawn: %s", name, Message::verbatim(error));
       continue;
     }
     pictures.png_files.emplace_back(name, std::move(png));
@@ -452,6 +452,7 @@ MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& se
   const std::string reason = message.english();
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, reason));
+  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
   return output;
 }
 

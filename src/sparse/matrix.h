@@ -34,6 +34,12 @@ class SparseSymmetricMatrix {
   static SparseSymmetricMatrix from_entries(std::int32_t order,
                                             const std::vector<SparseEntry>& entries);
 
+  /// The matrix stored by rows as row_starts(), columns() and values() of another give it (both
+  /// triangles, each row sorted by column).
+  static SparseSymmetricMatrix from_rows(std::int32_t order, std::vector<std::int64_t> row_starts,
+                                         std::vector<std::int32_t> columns,
+                                         std::vector<double> values);
+
   /// The number of rows (pi atoms).
   std::int32_t order() const { return order_; }
   /// Stored entries, both triangles.
