@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -45,9 +46,16 @@ class CalcOverMpi : public ::testing::TestWithParam<RankRun> {
     return run_in(dir_, TAVOLEN_CALC_BINARY, arguments);
   }
   ProgramRun calc_over(int ranks, const std::string& arguments) {
-    return run_in(
-        dir_, TAVOLEN_MPIRUN,
-        kMpirunOptions + std::to_string(ranks) + " " + TAVOLEN_CALC_BINARY + " " + arguments);
+    return run_in(dir_, "env",
+                  no_leak_checks() + " " + TAVOLEN_MPIRUN + " " + kMpirunOptions +
+                      std::to_string(ranks) + " " + TAVOLEN_CALC_BINARY + " " + arguments);
+  }
+  // Open MPI keeps allocations past MPI_Finalize in the components it then unloads, where the
+  // sanitized build's leak check can name no library to excuse: the ranks run without it (the
+  // same calculations are leak-checked in one process elsewhere). Other builds ignore it.
+  static std::string no_leak_checks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS='" + std::string(options != nullptr ? options : "") + ":detect_leaks=0'";
   }
   TempDir dir_;
 };
