@@ -57,7 +57,7 @@ int usage_error(const std::string& message) {
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
                     bool quiet = false) {
   if (!pictures.warning.empty() && !quiet)
-    tell(quoted_name(pictures.name) + ": " + pictures.warning);
+    tell(quoted_name(pictures.name) + ": " + pictures.warning.translated());
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
   if (!quiet || pictures.error.empty()) tell(quoted_name(pictures.name) + ": " + error);

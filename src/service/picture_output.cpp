@@ -96,15 +96,15 @@ MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& ori
   pictures.record = origin.record;
   if (forms.html && forms.several) pictures.index_cells = index_cells(origin, calculation);
   if (calculation.model.matrix.order > kMaxPictureAtoms) {
-    pictures.error = tr_format("pictures not drawn: %d pi atoms, more than %d",
-                               calculation.model.matrix.order, kMaxPictureAtoms);
+    pictures.error = tr_message("pictures not drawn: %s pi atoms, more than %s",
+                                calculation.model.matrix.order, kMaxPictureAtoms);
     return pictures;
   }
   try {
     pictures.images = pictures_for_size(picture_molecule(job, calculation), calculation.results,
                                         forms.all, pictures.warning);
   } catch (const StructureError& error) {
-    pictures.error = tr_format("pictures not drawn: %s", error.message().translated().c_str());
+    pictures.error = tr_message("pictures not drawn: %s", error.message());
     return pictures;
   }
   if (forms.html) {
@@ -308,8 +308,9 @@ std::string PictureWriter::write(const MoleculePictures& pictures) {
   }
   if (!pictures.error.empty()) {
     if (forms_.html && forms_.several)
-      index_.push_back({{}, pictures.name, pictures.index_cells, false, pictures.error});
-    return pictures.error;
+      index_.push_back(
+          {{}, pictures.name, pictures.index_cells, false, pictures.error.translated()});
+    return pictures.error.translated();
   }
   const std::string folder = forms_.several ? unique_name(pictures.name) : std::string();
   const auto place = [&](const std::string& root) {

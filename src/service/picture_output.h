@@ -30,8 +30,8 @@ struct MoleculePictures {
   std::string name;                            ///< what its folder or page is named after
   std::vector<pictures::NamedPicture> images;  ///< empty when it could not be drawn
   std::string html;                            ///< the page, when one is wanted
-  std::string error;                           ///< why it could not be drawn
-  std::string warning;                         ///< which pictures its size left out
+  Message error;                               ///< why it could not be drawn
+  Message warning;                             ///< which pictures its size left out
   std::size_t record = 0;   ///< its number in a file of several, which its page is named with
   std::string index_cells;  ///< its line of the index of pages, when pages of several are wanted
   std::string refusal;      ///< why the molecule was refused: it has only its line of the index

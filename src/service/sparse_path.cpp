@@ -176,7 +176,7 @@ MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
   MoleculePictures pictures;
   pictures.name = origin.name;
   if (!calculation.dos) {
-    pictures.warning = tr("the sparse path draws only the density of states (--dos)");
+    pictures.warning = tr_message("the sparse path draws only the density of states (--dos)");
     return pictures;
   }
   pictures::DosCurve curve;

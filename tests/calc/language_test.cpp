@@ -45,6 +45,8 @@ TEST(CalcLanguage, LocaleChoosesTheTexts) {
       {"LANGUAGE=es", "build --help", "  -h, --help       muestra esta ayuda y termina\n"},
       {"LANGUAGE=es", "calc", "no se ha dado ninguna molécula"},
       {"LANGUAGE=es", "calc -j x --smiles C", "tavolen: valor 'x' no válido para -j\n"},
+      {"LANGUAGE=es", "build --graphene hexagon:x -o g.xyz",
+       "tavolen: tama\xC3\xB1o 'x' no v\xC3\xA1lido en 'hexagon:x'"},
       {"LANG=de_DE.UTF-8", "calc --smiles C=C", "  HOMO-LUMO gap: 2.000\xCE\xB2\n"},
       {"LANGUAGE=es", "calc --smiles C=C --html page.html && cat page.html",
        "<h2>Diagrama molecular</h2>"},
@@ -81,6 +83,8 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
        "calc molecules.smi --csv out.file", ",cannot read SMILES 'C1CC': "},
       {"calc molecules.smi", "(iron): el \xC3\xA1tomo 1 (Fe) es un metal",
        "calc molecules.smi --sdf out.file", "atom 1 (Fe) is a metal: metal complexes"},
+      {"calc wide.mtx", "wide.mtx: l\xC3\xADnea 3: \xC3\xADndice (3, 1) fuera del intervalo 1..2",
+       "calc wide.mtx --jsonl out.file", "\"line 3: index (3, 1) out of range 1..2\""},
       {"calc skew.dat", "skew.dat: la matriz no es sim\xC3\xA9trica en (1, 2)",
        "calc skew.dat --jsonl out.file", "the matrix is not symmetric at (1, 2)"},
       {"calc --smiles C=CC=C --twist 1-3", "(C=CC=C): --twist 1-3: los \xC3\xA1tomos pi 1 y 3 no",
@@ -97,6 +101,7 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
   };
   TempDir dir;
   dir.write("molecules.smi", "c1ccccc1 benzene\n[Fe] iron\nC1CC wrong\n");
+  dir.write("wide.mtx", "%%MatrixMarket matrix coordinate real symmetric\n2 2 1\n3 1 1\n");
   dir.write("skew.dat", "'skew'\n2\n2\n 0 1\n 2 0\n0\n");
   const std::string spanish = "LANGUAGE=es LANG=es_ES.UTF-8";
   for (const MessageCase& c : cases) {
@@ -109,6 +114,19 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
     output_in(dir, "", c.file);
     EXPECT_EQ(read_bytes(dir.file("out.file")), written) << "the file changes with the locale";
   }
+}
+
+TEST(CalcLanguage, PictureWarningIsInTheUserLanguage) {
+  TempDir dir;
+  std::string polyene;  // 202 pi atoms: past the size that draws every picture
+  for (int bond = 0; bond < 101; ++bond)
+    polyene += "C=C";
+  const std::string arguments = "calc --smiles " + polyene + " --svg pics";
+  EXPECT_NE(output_in(dir, "LANGUAGE=es", arguments)
+                .find(": 202 \xC3\xA1tomos pi, m\xC3\xA1s de 200: solo se dibujan"),
+            std::string::npos);
+  EXPECT_NE(output_in(dir, "", arguments).find(": 202 pi atoms, more than 200: only the level"),
+            std::string::npos);
 }
 
 }  // namespace
