@@ -28,7 +28,7 @@ ChoicesPanel::ChoicesPanel(const QStringList& parameter_sets, const CalculationC
     : QWidget(parent),
       parameters_(new QComboBox),
       charge_(new QSpinBox),
-      omega_(new QCheckBox(tr("&ω technique, w ="))),
+      omega_(new QCheckBox(tr("ω &technique, w ="))),
       omega_value_(new QDoubleSpinBox) {
   parameters_->setObjectName(QStringLiteral("parameters"));
   parameters_->addItems(parameter_sets);
@@ -52,7 +52,6 @@ ChoicesPanel::ChoicesPanel(const QStringList& parameter_sets, const CalculationC
   row->addSpacing(12);
   row->addWidget(omega_);
   row->addWidget(omega_value_);
-  row->addStretch(1);
   set_choices(choices);
 }
 

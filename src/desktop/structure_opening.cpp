@@ -109,14 +109,14 @@ bool ask_for_choices(QWidget& parent, const QString& what, CalculationChoices& c
 // Reads and calculates on a thread of its own, so that the window stays drawn meanwhile; a
 // progress dialog offers to cancel (a file stops between molecules), and `done` is given the
 // outcome once the thread is done, unless it was cancelled or `parent` closed meanwhile.
-void calculate_in_background(QWidget& parent,
+void calculate_in_background(QWidget& parent, const QString& title,
                              std::function<StructureOutcome(const std::atomic<bool>&)> work,
                              std::function<void(StructureOutcome)> done) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   auto outcome = std::make_shared<StructureOutcome>();
   auto* progress = new QProgressDialog(FrameWindow::tr("Reading and calculating the molecules..."),
                                        FrameWindow::tr("Cancel"), 0, 0, &parent);
-  progress->setWindowTitle(FrameWindow::tr("Open Structure"));
+  progress->setWindowTitle(title);
   progress->setWindowModality(Qt::WindowModal);
   progress->setMinimumDuration(400);
   QThread* thread = QThread::create(
@@ -135,30 +135,31 @@ void calculate_in_background(QWidget& parent,
   thread->start();
 }
 
-// The window calculates its molecule again with the choices the user set in it; a refusal
-// leaves the results it shows.
+// A recalculation's outcome: the window shows the new results, or keeps the old ones under the
+// box of the refusal.
+void show_recalculation(ResultsWindow& window, StructureOutcome outcome) {
+  if (!outcome.results.empty()) {
+    window.set_content(std::move(outcome.results.front()));
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, ResultsWindow::tr("Recalculate"),
+                  ResultsWindow::tr("The molecule could not be calculated with these choices."),
+                  QMessageBox::Ok, &window);
+  box.setInformativeText(outcome.problems.join(QLatin1Char('\n')));
+  box.exec();
+}
+
+// The window calculates its molecule again with the choices the user set in it.
 void recalculate_on_request(ResultsWindow& window, MoleculeJob job) {
-  QObject::connect(&window, &ResultsWindow::recalculation_asked, &window,
-                   [&window, job = std::move(job)](const CalculationChoices& choices) {
-                     calculate_in_background(
-                         window,
-                         [job, choices](const std::atomic<bool>& cancelled) {
-                           return calculate_jobs({job}, choices, &cancelled);
-                         },
-                         [&window](StructureOutcome outcome) {
-                           if (!outcome.results.empty()) {
-                             window.set_content(std::move(outcome.results.front()));
-                             return;
-                           }
-                           QMessageBox box(
-                               QMessageBox::Warning, ResultsWindow::tr("Recalculate"),
-                               ResultsWindow::tr("The molecule could not be calculated with "
-                                                 "these choices."),
-                               QMessageBox::Ok, &window);
-                           box.setInformativeText(outcome.problems.join(QLatin1Char('\n')));
-                           box.exec();
-                         });
-                   });
+  const auto recalculate = [&window, job = std::move(job)](const CalculationChoices& choices) {
+    calculate_in_background(
+        window, ResultsWindow::tr("Recalculate"),
+        [job, choices](const std::atomic<bool>& cancelled) {
+          return calculate_jobs({job}, choices, &cancelled);
+        },
+        [&window](StructureOutcome outcome) { show_recalculation(window, std::move(outcome)); });
+  };
+  QObject::connect(&window, &ResultsWindow::recalculation_asked, &window, recalculate);
 }
 
 // What the choices dialog names when the refused molecules are tried again.
@@ -166,7 +167,7 @@ QString refused_text(const std::vector<MoleculeJob>& refused) {
   if (refused.size() > 1)
     return FrameWindow::tr("the %1 molecules left out").arg(static_cast<int>(refused.size()));
   const MoleculeJob& job = refused.front();
-  return from_utf8(job.name.empty() ? job.text : job.name);
+  return from_utf8(quoted_name(job.name.empty() ? job.text : job.name));
 }
 
 void show_outcome(FrameWindow& frame, const std::shared_ptr<CalculationChoices>& last,
@@ -177,7 +178,7 @@ void try_other_choices(FrameWindow& frame, const std::shared_ptr<CalculationChoi
                        std::vector<MoleculeJob> refused) {
   if (!ask_for_choices(frame, refused_text(refused), *last)) return;
   calculate_in_background(
-      frame,
+      frame, FrameWindow::tr("Open Structure"),
       [refused = std::move(refused), choices = *last](const std::atomic<bool>& cancelled) {
         return calculate_jobs(refused, choices, &cancelled);
       },
@@ -216,9 +217,9 @@ void ask_for_smiles(FrameWindow& frame, const std::shared_ptr<CalculationChoices
   dialog.resize(420, dialog.sizeHint().height());
   if (dialog.exec() != QDialog::Accepted) return;
   const QString smiles = dialog.textValue();
-  if (!ask_for_choices(frame, smiles, *last)) return;
+  if (!ask_for_choices(frame, from_utf8(quoted_name(smiles.toStdString())), *last)) return;
   calculate_in_background(
-      frame,
+      frame, FrameWindow::tr("Open SMILES"),
       [smiles = smiles.toStdString(), choices = *last](const std::atomic<bool>&) {
         return calculate_smiles(smiles, choices);
       },
@@ -236,7 +237,7 @@ void ask_for_file(FrameWindow& frame, const std::shared_ptr<CalculationChoices>&
   const QString chosen = chooser.selectedFiles().constFirst();
   if (!ask_for_choices(frame, QFileInfo(chosen).fileName(), *last)) return;
   calculate_in_background(
-      frame,
+      frame, FrameWindow::tr("Open Structure File"),
       [name = QFile::encodeName(chosen).toStdString(), choices = *last](
           const std::atomic<bool>& cancelled) { return calculate_file(name, &cancelled, choices); },
       [&frame, last](StructureOutcome outcome) { show_outcome(frame, last, std::move(outcome)); });
