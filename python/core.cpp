@@ -91,7 +91,8 @@ py::ssize_t rows_of(py::handle object) {
 
 Source matrix_source(py::handle object, long long max_atoms) {
   if (const py::ssize_t rows = rows_of(object); rows > max_atoms) {
-    return refused(python_message(too_many_atoms_message(rows, max_atoms)), ErrorKind::kValue);
+    return refused(python_message(too_many_atoms_message(rows, max_atoms).english()),
+                   ErrorKind::kValue);
   }
   py::array_t<double, py::array::f_style | py::array::forcecast> array;
   try {
@@ -586,8 +587,11 @@ PYBIND11_MODULE(_core, module) {
                              [](const Outcome& o) { return omega_of(calculation_of(o).omega); })
       .def_property_readonly("warnings",
                              [](const Outcome& o) {
-                               return o.calculation ? o.calculation->model.warnings
-                                                    : std::vector<std::string>();
+                               std::vector<std::string> warnings;
+                               if (o.calculation)
+                                 for (const Message& warning : o.calculation->model.warnings)
+                                   warnings.push_back(warning.english());
+                               return warnings;
                              })
       .def("report", &report_of)
       .def("to_json", &json_of)

@@ -75,7 +75,7 @@ Calculation from_matrix(const Source& source, const CalcSettings& settings, Outc
   const SquareMatrix& matrix = source.matrix;
   if (matrix.order < 1) throw Refusal{"the matrix has no rows"};
   if (matrix.order > settings.max_atoms) {
-    throw Refusal{too_many_atoms_message(matrix.order, settings.max_atoms)};
+    throw Refusal{too_many_atoms_message(matrix.order, settings.max_atoms).english()};
   }
   if (!settings.electrons) throw Refusal{"a matrix needs electrons=N, its pi-electron count"};
   for (int i = 1; i <= matrix.order; ++i) {

@@ -13,15 +13,15 @@ void add_reactivity(const PiSystem& system, const HuckelResults& results, Analys
     analysis.localization =
         localization_energies(system.matrix, system.electrons, results.PiEnergyBeta);
   } else {
-    analysis.warnings.push_back("localization energies not computed past " +
-                                std::to_string(kLocalizationAtoms) + " pi atoms");
+    analysis.warnings.push_back(
+        tr_message("localization energies not computed past %s pi atoms", kLocalizationAtoms));
   }
   analysis.superdelocalizabilities =
       superdelocalizabilities(results, exact_occupations(results.Levels, n));
   if (!analysis.superdelocalizabilities) {
     analysis.warnings.push_back(
-        "superdelocalizabilities not defined: a nonbonding orbital (x = 0) would make them "
-        "infinite");
+        tr_message("superdelocalizabilities not defined: a nonbonding orbital (x = 0) would make "
+                   "them infinite"));
   }
 }
 
@@ -30,8 +30,8 @@ void add_spins(const HuckelResults& results, Analysis& analysis) {
   analysis.somo = singly_occupied_orbital(results);
   if (open_shell(results)) {
     analysis.warnings.push_back(
-        "open shell: a degenerate level is partly filled, its electrons are spread evenly over "
-        "its orbitals");
+        tr_message("open shell: a degenerate level is partly filled, its electrons are spread "
+                   "evenly over its orbitals"));
   }
   analysis.homo_density = frontier_density(results, results.Homo);
   analysis.lumo_density = frontier_density(results, results.Lumo);
@@ -50,8 +50,8 @@ void add_aromaticity(const PiSystem& system, const HuckelResults& results, Analy
         characteristic_polynomial(system.matrix, results.Eigenvalues);
   } else {
     analysis.warnings.push_back(
-        "matching and characteristic polynomials and TRE not computed: the molecule is too "
-        "large for the matching polynomial's time budget");
+        tr_message("matching and characteristic polynomials and TRE not computed: the molecule "
+                   "is too large for the matching polynomial's time budget"));
   }
   std::string reason;
   analysis.repe = hess_schaad_repe(system, results.PiEnergyBeta, reason);

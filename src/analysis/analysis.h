@@ -8,6 +8,7 @@
 #include "analysis/pi_system.h"
 #include "analysis/reactivity.h"
 #include "huckel/run_data.h"
+#include "textio/message.h"
 
 namespace tavolen {
 
@@ -29,7 +30,7 @@ struct Analysis {
   std::optional<double> percent_tre;
   std::optional<double> repe;
   std::vector<std::optional<double>> bond_lengths;  ///< for each bond of the system, in Å
-  std::vector<std::string> warnings;
+  std::vector<Message> warnings;
 };
 
 /// Every analysis of a calculated pi system (`results` the refined ones of refine_results).

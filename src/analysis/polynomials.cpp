@@ -89,7 +89,53 @@ struct Layer {
   }
 };
 
-std::optional<QuadPolynomial> matching_sum(const Graph& graph) {
+// The atoms of each connected part of the graph, ascending.
+std::vector<std::vector<int>> connected_parts(const Graph& graph) {
+  std::vector<std::vector<int>> parts;
+  std::vector<bool> seen(static_cast<std::size_t>(graph.n), false);
+  for (int start = 0; start < graph.n; ++start) {
+    if (seen[static_cast<std::size_t>(start)]) continue;
+    std::vector<int> part{start};
+    seen[static_cast<std::size_t>(start)] = true;
+    for (std::size_t next = 0; next < part.size(); ++next)
+      for (const auto& [u, weight] : graph.neighbours[static_cast<std::size_t>(part[next])])
+        if (!seen[static_cast<std::size_t>(u)]) {
+          seen[static_cast<std::size_t>(u)] = true;
+          part.push_back(u);
+        }
+    std::sort(part.begin(), part.end());
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+// The graph of the atoms `atoms` alone, numbered from 0 in their order.
+Graph part_of(const Graph& graph, const std::vector<int>& atoms) {
+  std::vector<int> number(static_cast<std::size_t>(graph.n), -1);
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    number[static_cast<std::size_t>(atoms[i])] = static_cast<int>(i);
+  Graph part;
+  part.n = static_cast<int>(atoms.size());
+  for (int atom : atoms) {
+    part.h.push_back(graph.h[static_cast<std::size_t>(atom)]);
+    auto& neighbours = part.neighbours.emplace_back();
+    for (const auto& [u, weight] : graph.neighbours[static_cast<std::size_t>(atom)])
+      neighbours.emplace_back(number[static_cast<std::size_t>(u)], weight);
+  }
+  return part;
+}
+
+QuadPolynomial product(const QuadPolynomial& a, const QuadPolynomial& b) {
+  QuadPolynomial result(a.size() + b.size() - 1, Quad(0));
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < b.size(); ++j)
+      result[i + j] += a[i] * b[j];
+  return result;
+}
+
+// The sum over the matchings of one connected graph; `work` counts the operations of every
+// part against the budget.
+std::optional<QuadPolynomial> matching_sum(const Graph& graph, double& work) {
   const std::vector<int> order = narrow_order(graph);
   const auto n = static_cast<std::size_t>(graph.n);
   std::vector<std::size_t> position(n);
@@ -99,7 +145,6 @@ std::optional<QuadPolynomial> matching_sum(const Graph& graph) {
     for (const auto& [u, weight] : graph.neighbours[v])
       if (position[static_cast<std::size_t>(u)] > position[v] + 63) return std::nullopt;
   const std::size_t stride = n + 1;
-  double work = 0.0;
   Layer current;
   current.state(0, stride)[0] = Quad(1);
   for (std::size_t i = 0; i < n; ++i) {
@@ -137,26 +182,8 @@ std::optional<QuadPolynomial> matching_sum(const Graph& graph) {
                         current.coefficients.begin() + static_cast<std::ptrdiff_t>(stride));
 }
 
-Quad quad_abs(Quad value) {
-  return value < 0 ? -value : value;
-}
-
-Quad quad_sqrt(Quad value) {
-  if (value <= 0) return Quad(0);
-  Quad root = static_cast<Quad>(std::sqrt(static_cast<double>(value)));
-  for (int step = 0; step < 3; ++step)
-    root = (root + value / root) / 2;
-  return root;
-}
-
-Quad real_abs(Quad value) {
-  return quad_abs(value);
-}
 long double real_abs(long double value) {
   return std::fabs(value);
-}
-Quad real_sqrt(Quad value) {
-  return quad_sqrt(value);
 }
 long double real_sqrt(long double value) {
   return value <= 0 ? 0.0L : std::sqrt(value);
@@ -213,25 +240,100 @@ std::vector<Real> deflate(const std::vector<Real>& poly, Real root) {
   return quotient;
 }
 
+// Double-double numbers (an unevaluated sum hi + lo, some 32 digits) on the hardware's own
+// arithmetic: the whole polynomial evaluated near a root keeps the digits its cancellations
+// take, at a fraction of the cost of the emulated quadruple precision.
+struct DoubleDouble {
+  double hi = 0;
+  double lo = 0;
+};
+
+DoubleDouble quick_two_sum(double a, double b) {
+  const double sum = a + b;
+  return {sum, b - (sum - a)};
+}
+
+DoubleDouble two_sum(double a, double b) {
+  const double sum = a + b;
+  const double b_part = sum - a;
+  return {sum, (a - (sum - b_part)) + (b - b_part)};
+}
+
+DoubleDouble operator+(DoubleDouble x, DoubleDouble y) {
+  const DoubleDouble high = two_sum(x.hi, y.hi);
+  const DoubleDouble low = two_sum(x.lo, y.lo);
+  const DoubleDouble first = quick_two_sum(high.hi, high.lo + low.hi);
+  return quick_two_sum(first.hi, first.lo + low.lo);
+}
+
+DoubleDouble operator*(DoubleDouble x, DoubleDouble y) {
+  const double product = x.hi * y.hi;
+  const double error = std::fma(x.hi, y.hi, -product) + (x.hi * y.lo + x.lo * y.hi);
+  return quick_two_sum(product, error);
+}
+
+DoubleDouble double_double(long double value) {
+  const auto hi = static_cast<double>(value);
+  return {hi, static_cast<double>(value - static_cast<long double>(hi))};
+}
+
+DoubleDouble double_double(Quad value) {
+  const auto hi = static_cast<double>(value);
+  return {hi, static_cast<double>(value - static_cast<Quad>(hi))};
+}
+
+long double extended(DoubleDouble value) {
+  return static_cast<long double>(value.hi) + static_cast<long double>(value.lo);
+}
+
+// Laguerre's steps on the whole polynomial from a root found on a deflated one: the polynomial
+// and its derivatives in double-double, the step from them in extended precision, until it no
+// longer moves the root at extended precision.
+long double polished_root(const std::vector<DoubleDouble>& whole, long double x, int steps) {
+  const auto degree = static_cast<long double>(whole.size() - 1);
+  const long double tolerance = 4 * std::numeric_limits<long double>::epsilon();
+  for (int step = 0; step < steps; ++step) {
+    const DoubleDouble at = double_double(x);
+    DoubleDouble p, first, second;
+    for (std::size_t i = whole.size(); i-- > 0;) {
+      second = second * at + first;
+      first = first * at + p;
+      p = p * at + whole[i];
+    }
+    const long double value = extended(p);
+    if (value == 0) return x;
+    const long double g = extended(first) / value;
+    const long double hh = g * g - 2 * extended(second) / value;
+    const long double root = real_sqrt((degree - 1) * (degree * hh - g * g));
+    const long double denominator = std::fabs(g + root) > std::fabs(g - root) ? g + root : g - root;
+    if (denominator == 0) return x;
+    const long double change = degree / denominator;
+    x -= change;
+    if (std::fabs(change) <= std::fabs(x) * tolerance + tolerance * 1e-2L) return x;
+  }
+  return x;
+}
+
 // Each root is found in extended precision, which the hardware computes, on the deflated
-// polynomial, then polished in quadruple precision (emulated, some fifty times slower) on the
-// whole one: a few quadruple steps a root instead of every step of the search.
+// polynomial, then polished in double-double on the whole one, whose coefficients were summed
+// in quadruple precision.
 std::vector<double> real_roots(QuadPolynomial poly) {
   std::vector<double> roots;
   while (poly.size() > 1 && poly.front() == 0) {
     roots.push_back(0.0);
     poly.erase(poly.begin());
   }
-  const QuadPolynomial whole = poly;
+  std::vector<DoubleDouble> whole;
+  for (Quad c : poly)
+    whole.push_back(double_double(c));
   std::vector<long double> deflated(poly.begin(), poly.end());
   while (deflated.size() > 1) {
-    const long double found = laguerre_root(deflated, 0.0L, 1e-17L, 200);
-    Quad root = static_cast<Quad>(found);
+    long double root = laguerre_root(deflated, 0.0L, 1e-17L, 200);
     // Polished on the undeflated polynomial, unless that would move it to a neighbouring root.
-    const Quad polished = laguerre_root(whole, root, Quad(1e-30), 8);
-    if (quad_abs(polished - root) < Quad(1e-9)) root = polished;
+    const long double polished = polished_root(whole, root, 8);
+    if (std::fabs(polished - root) < 1e-9L) root = polished;
     roots.push_back(static_cast<double>(root));
-    deflated = deflate(deflated, static_cast<long double>(root));
+    deflated = deflate(deflated, root);
   }
   std::sort(roots.begin(), roots.end(), std::greater<>());
   return roots;
@@ -251,12 +353,24 @@ std::vector<double> highest_first(const QuadPolynomial& poly) {
 
 }  // namespace
 
+// The matching polynomial of a graph of several parts is the product of theirs. Each part's
+// roots are found on its own polynomial: a molecule of like parts (a salt of two benzoates)
+// would otherwise give a polynomial of multiple roots, which no root finder gets to more
+// than half the digits.
 std::optional<MatchingPolynomial> matching_polynomial(const SquareMatrix& matrix) {
-  std::optional<QuadPolynomial> poly = matching_sum(graph_of(matrix));
-  if (!poly) return std::nullopt;
+  const Graph graph = graph_of(matrix);
+  QuadPolynomial whole{Quad(1)};
   MatchingPolynomial matching;
-  matching.coefficients = highest_first(*poly);
-  matching.roots = real_roots(std::move(*poly));
+  double work = 0.0;
+  for (const std::vector<int>& atoms : connected_parts(graph)) {
+    std::optional<QuadPolynomial> poly = matching_sum(part_of(graph, atoms), work);
+    if (!poly) return std::nullopt;
+    whole = product(whole, *poly);
+    const std::vector<double> roots = real_roots(std::move(*poly));
+    matching.roots.insert(matching.roots.end(), roots.begin(), roots.end());
+  }
+  std::sort(matching.roots.begin(), matching.roots.end(), std::greater<>());
+  matching.coefficients = highest_first(whole);
   return matching;
 }
 

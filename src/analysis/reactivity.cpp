@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "analysis/filling.h"
+#include "analysis/secular.h"
 
 namespace tavolen {
 namespace {
@@ -14,22 +15,10 @@ constexpr double kNonbonding = 1e-8;
 // Localization energies closer than this are taken as one position's.
 constexpr double kSameReactivity = 1e-6;
 
-SquareMatrix without_atom(const SquareMatrix& matrix, int removed) {
-  SquareMatrix residue(matrix.order - 1);
-  for (int j = 1, jr = 1; j <= matrix.order; ++j) {
-    if (j == removed) continue;
-    for (int i = 1, ir = 1; i <= matrix.order; ++i) {
-      if (i == removed) continue;
-      residue(ir++, jr) = matrix(i, j);
-    }
-    ++jr;
-  }
-  return residue;
-}
-
+// The residue's highest levels are enough for its energy: `electrons` fill at most half of them.
 std::optional<double> localization(double pi_energy, const std::vector<double>& residue,
-                                   int electrons) {
-  if (!electrons_fit(electrons, static_cast<int>(residue.size()))) return std::nullopt;
+                                   int orbitals, int electrons) {
+  if (!electrons_fit(electrons, orbitals)) return std::nullopt;
   return pi_energy - aufbau_energy(residue, electrons);
 }
 
@@ -39,14 +28,26 @@ double squared(double value) {
 
 }  // namespace
 
+// The residue's levels come from the molecule's own orbitals through the secular equation: one
+// decomposition for the whole molecule instead of one for each atom, N^3 instead of N^4.
 LocalizationEnergies localization_energies(const SquareMatrix& matrix, int electrons,
                                            double pi_energy) {
   LocalizationEnergies energies;
-  for (int r = 1; r <= matrix.order; ++r) {
-    const std::vector<double> residue = descending_eigenvalues(without_atom(matrix, r));
-    energies.electrophilic.push_back(localization(pi_energy, residue, electrons - 2));
-    energies.radical.push_back(localization(pi_energy, residue, electrons - 1));
-    energies.nucleophilic.push_back(localization(pi_energy, residue, electrons));
+  const int n = matrix.order;
+  if (n == 0) return energies;
+  std::vector<double> eigenvalues;
+  SquareMatrix eigenvectors;
+  decompose_symmetric(matrix, eigenvalues, eigenvectors);
+  // The residue of N - 1 orbitals holds the most electrons, N, in its highest (N + 1) / 2.
+  const int wanted = std::min(n - 1, (std::max(electrons, 0) + 1) / 2);
+  std::vector<double> weights(static_cast<std::size_t>(n));
+  for (int r = 1; r <= n; ++r) {
+    for (int j = 1; j <= n; ++j)
+      weights[static_cast<std::size_t>(j) - 1] = squared(eigenvectors(r, j));
+    const std::vector<double> residue = struck_out_levels(eigenvalues, weights, wanted);
+    energies.electrophilic.push_back(localization(pi_energy, residue, n - 1, electrons - 2));
+    energies.radical.push_back(localization(pi_energy, residue, n - 1, electrons - 1));
+    energies.nucleophilic.push_back(localization(pi_energy, residue, n - 1, electrons));
   }
   return energies;
 }

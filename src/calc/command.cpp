@@ -57,7 +57,7 @@ int usage_error(const std::string& message) {
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
                     bool quiet = false) {
   if (!pictures.warning.empty() && !quiet)
-    tell(quoted_name(pictures.name) + ": " + pictures.warning);
+    tell(quoted_name(pictures.name) + ": " + pictures.warning.translated());
   const std::string error = writer.write(pictures);
   if (error.empty()) return true;
   if (!quiet || pictures.error.empty()) tell(quoted_name(pictures.name) + ": " + error);
@@ -181,10 +181,14 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     // The one calculation is done: the cores go to writing its results.
     release_openblas_threads();
   } catch (const UsageRefusal& error) {
-    return usage_error(error.what());
+    return usage_error(error.message().translated());
+  } catch (const PastDenseLimit&) {
+    // A structure's pi system is counted once it is read: past the limit it goes on sparse.
+    return write_sparse_single(*job, settings, options.json, options.report.has_value());
   } catch (const std::exception& error) {
-    const std::string reason = refusal_reason(error);
-    tell(refusal_line(origin, reason));
+    const Message message = refusal_message(error);
+    tell(refusal_line(origin, message.translated()));
+    const std::string reason = message.english();
     for (std::size_t r = 0; r < records.size(); ++r)
       records[r]->add(settings.records[r]->refused(*job, origin, reason));
     return kRefused;

@@ -107,6 +107,9 @@ int run_graphene_build(std::span<const std::string> args) {
       }
       write_matrix_market(text, flake_matrix(flake, options.disorder, options.seed), title);
     }
+  } catch (const MessageError& error) {
+    std::fprintf(stderr, "tavolen: %s\n", error.message().translated().c_str());
+    return kRefused;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tavolen: %s\n", error.what());
     return kRefused;

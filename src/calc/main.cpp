@@ -9,6 +9,8 @@
 
 #include "calc/command.h"
 #include "report/output_file.h"
+#include "sparse/kpm_ranks.h"
+#include "sparse/mpi_library.h"
 #include "textio/translation.h"
 
 namespace {
@@ -30,6 +32,22 @@ int print_version() {
   return 0;
 }
 
+// Under mpirun every rank starts here: rank 0 runs the command and hands shares of its work to
+// the others, which read and write nothing and end with rank 0's exit status.
+int run_calc_over_ranks(std::span<const std::string> args) {
+  tavolen::RankRole role = tavolen::RankRole::kAlone;
+  try {
+    role = tavolen::join_ranks();
+  } catch (const std::exception& error) {
+    if (tavolen::launcher_rank() == 0)
+      std::fprintf(stderr, tavolen::tr("tavolen: cannot share the work among MPI ranks: %s\n"),
+                   error.what());
+    return 1;
+  }
+  if (role == tavolen::RankRole::kHelper) return tavolen::help_rank0();
+  return tavolen::leave_ranks(tavolen::run_calc_command(args));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +58,7 @@ int main(int argc, char** argv) {
   tavolen::use_user_language();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "calc") {
-    return tavolen::run_calc_command(std::span(args).subspan(1));
+    return run_calc_over_ranks(std::span(args).subspan(1));
   }
   if (!args.empty() && (args[0] == "--version" || args[0] == "-V")) return print_version();
   if (!args.empty() && args[0] == "build") {

@@ -91,9 +91,11 @@ const OptionRow kOptions[] = {
      true, false, false, [](CalcOptions& o, const std::string& v) { o.request.pictures.svg = v; }},
     {"--png", translatable("DIR"), translatable("the same pictures as PNG"), true, false, false,
      [](CalcOptions& o, const std::string& v) { o.request.pictures.png = v; }},
-    {"--html", translatable("FILE"),
-     translatable("a page of the results and pictures (several: FILE/NAME.html)"), true, false,
-     false, [](CalcOptions& o, const std::string& v) { o.request.pictures.html = v; }},
+    {"--html", translatable("FILE|DIR"),
+     translatable("a page of the results and pictures; several molecules: a folder\n"
+                  "DIR of pages NAME.html (a file's: 37-NAME.html, its record's\n"
+                  "number first) and DIR/index.html, a table of all of them"),
+     true, false, false, [](CalcOptions& o, const std::string& v) { o.request.pictures.html = v; }},
     {"--polarizabilities", nullptr,
      translatable("past 300 pi atoms, the atom-atom polarizabilities (N x N);\n"
                   "without it they are null"),

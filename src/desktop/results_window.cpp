@@ -51,13 +51,34 @@ ResultsWindow::ResultsWindow(ResultsContent content, QWidget* parent)
       orbitals_(new PictureView),
       diagram_(new PictureView) {
   setWindowFlag(Qt::Window);
-  setWindowTitle(tr("Results: %1").arg(content_.title));
   setCentralWidget(tabs_);
   add_report_tab();
-  levels_->set_svg(pictures::level_diagram_svg(content_.results, title_of(content_)),
-                   QStringLiteral("levels.svg"));
   tabs_->addTab(levels_, tr("&Levels"));
   add_orbitals_tab();
+  tabs_->addTab(diagram_, tr("Molecular &diagram"));
+  add_tool_bar();
+  if (content_.choices) add_choices_bar();
+  show_content();
+  connect(tabs_, &QTabWidget::currentChanged, this, &ResultsWindow::update_actions);
+  update_actions();
+  resize(900, 680);
+}
+
+void ResultsWindow::set_content(ResultsContent content) {
+  content_ = std::move(content);
+  if (choices_ != nullptr && content_.choices) choices_->set_choices(*content_.choices);
+  show_content();
+}
+
+void ResultsWindow::recalculate() {
+  if (choices_ != nullptr) emit recalculation_asked(choices_->choices());
+}
+
+void ResultsWindow::show_content() {
+  setWindowTitle(tr("Results: %1").arg(content_.title));
+  report_->setPlainText(content_.report);
+  levels_->set_svg(pictures::level_diagram_svg(content_.results, title_of(content_)),
+                   QStringLiteral("levels.svg"));
   if (content_.molecule) {
     diagram_->set_svg(
         pictures::molecular_diagram_svg(*content_.molecule, content_.results,
@@ -66,11 +87,7 @@ ResultsWindow::ResultsWindow(ResultsContent content, QWidget* parent)
   } else {
     diagram_->set_message(content_.layout_problem);
   }
-  tabs_->addTab(diagram_, tr("Molecular &diagram"));
-  add_tool_bar();
-  connect(tabs_, &QTabWidget::currentChanged, this, &ResultsWindow::update_actions);
-  update_actions();
-  resize(900, 680);
+  fill_orbital_list();
 }
 
 void ResultsWindow::add_report_tab() {
@@ -81,16 +98,12 @@ void ResultsWindow::add_report_tab() {
   report_->setReadOnly(true);
   // The report is laid out in fixed columns, as the file holds it.
   report_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  report_->setPlainText(content_.report);
   tabs_->addTab(report_, tr("&Report"));
 }
 
 void ResultsWindow::add_orbitals_tab() {
   orbital_list_ = new QListWidget;
   orbital_list_->setSpacing(3);
-  orbital_list_->addItem(tr("All orbitals\nHOMO and LUMO first"));
-  for (int k = 1; k <= orbital_count(content_.results); ++k)
-    orbital_list_->addItem(orbital_label(content_.results, k));
   auto* splitter = new QSplitter;
   splitter->addWidget(orbital_list_);
   splitter->addWidget(orbitals_);
@@ -98,6 +111,13 @@ void ResultsWindow::add_orbitals_tab() {
   splitter->setSizes({kListWidth, 900 - kListWidth});
   tabs_->addTab(splitter, tr("&Orbitals"));
   connect(orbital_list_, &QListWidget::currentRowChanged, this, &ResultsWindow::show_orbital);
+}
+
+void ResultsWindow::fill_orbital_list() {
+  orbital_list_->clear();
+  orbital_list_->addItem(tr("All orbitals\nHOMO and LUMO first"));
+  for (int k = 1; k <= orbital_count(content_.results); ++k)
+    orbital_list_->addItem(orbital_label(content_.results, k));
   // The HOMO first: the sheet of a large molecule takes a while to draw.
   const int homo = content_.results.Homo;
   orbital_list_->setCurrentRow(homo >= 1 && homo <= orbital_count(content_.results) ? homo : 0);
@@ -138,6 +158,20 @@ void ResultsWindow::add_tool_bar() {
   });
   bar->addSeparator();
   add(tr("Export Picture..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { export_current(); });
+}
+
+// The choices on a bar of their own under the picture's, with the action that calculates the
+// molecule again with them.
+void ResultsWindow::add_choices_bar() {
+  addToolBarBreak();
+  QToolBar* bar = addToolBar(tr("Calculation Choices"));
+  bar->setMovable(false);
+  choices_ = new ChoicesPanel(content_.parameter_sets, *content_.choices);
+  bar->addWidget(choices_);
+  QAction* action = bar->addAction(tr("&Recalculate"));
+  action->setObjectName(QStringLiteral("recalculate"));
+  action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(action, &QAction::triggered, this, &ResultsWindow::recalculate);
 }
 
 PictureView* ResultsWindow::current_picture() {

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <optional>
 
+#include "desktop/calculation_choices.h"
 #include "desktop/picture_view.h"
 #include "huckel/run_data.h"
 #include "pictures/molecule.h"
@@ -22,11 +23,15 @@ struct ResultsContent {
   QString layout_problem;                             ///< why there is no molecule
   HuckelResults results;
   std::vector<std::string> diagram_notes;  ///< lines under the molecular diagram (attack orders)
+  /// What a structure was calculated with; none for a classic run, which has nothing to choose.
+  std::optional<CalculationChoices> choices;
+  QStringList parameter_sets;  ///< the sets the choices offer
 };
 
 /// The results of one calculation as pictures: tabs for the report, the level diagram, the
 /// orbitals with a list to pick one, and the molecular diagram; each picture can be zoomed and
-/// exported as SVG or PNG.
+/// exported as SVG or PNG. A structure's window also carries its calculation choices, to be
+/// calculated again with others.
 class ResultsWindow : public QMainWindow {
   Q_OBJECT
 
@@ -53,14 +58,28 @@ class ResultsWindow : public QMainWindow {
   PictureView* current_picture();
   /// What the window shows.
   const ResultsContent& content() const { return content_; }
+  /// Shows `content` in place of what the window showed, the same tab kept.
+  void set_content(ResultsContent content);
+  /// The calculation choices; null for a classic run's window.
+  ChoicesPanel* choices() { return choices_; }
+  /// Asks for the molecule to be calculated again with the choices of the panel.
+  void recalculate();
 
   /// Asks for a file name and exports the current picture there.
   void export_current();
+
+ signals:
+  /// The user asked for the molecule with `choices`; the window is told the outcome with
+  /// set_content, or keeps what it shows.
+  void recalculation_asked(const tavolen::CalculationChoices& choices);
 
  private:
   void add_report_tab();
   void add_orbitals_tab();
   void add_tool_bar();
+  void add_choices_bar();
+  void show_content();
+  void fill_orbital_list();
   void show_orbital(int row);
   void update_actions();
 
@@ -72,6 +91,7 @@ class ResultsWindow : public QMainWindow {
   PictureView* orbitals_;
   PictureView* diagram_;
   QList<QAction*> picture_actions_;
+  ChoicesPanel* choices_ = nullptr;
 };
 
 }  // namespace tavolen

@@ -61,7 +61,7 @@ void write_pictures(JsonWriter& json, const MoleculePictures& pictures, std::siz
   json.begin_object();
   if (!pictures.error.empty()) {
     json.key("error");
-    json.value(pictures.error);
+    json.value(pictures.error.english());
     json.end_object();
     return;
   }
@@ -82,7 +82,7 @@ void write_pictures(JsonWriter& json, const MoleculePictures& pictures, std::siz
   json.end_array();
   if (!pictures.warning.empty()) {
     json.key("warning");
-    json.value(pictures.warning);
+    json.value(pictures.warning.english());
   }
   json.end_object();
 }

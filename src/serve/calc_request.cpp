@@ -91,7 +91,8 @@ MoleculeJob molfile_job(const std::string& block) {
   while (!first.empty() && (first.back() == ' ' || first.back() == '\t'))
     first.pop_back();
   job.name = first.empty() ? "molfile" : first;
-  if (block.find_first_not_of(" \t\r\n") == std::string::npos) job.error = "empty molfile";
+  if (block.find_first_not_of(" \t\r\n") == std::string::npos)
+    job.error = tr_message("empty molfile");
   return job;
 }
 

@@ -13,21 +13,19 @@ namespace {
 [[noreturn]] void refuse_stop(const HuckelResults& results, int electrons) {
   switch (results.Stop) {
     case CalculationStop::kOverflowingRow:
-      throw StructureError("row " + std::to_string(results.OverflowingRow) +
-                           " of the matrix is too large to calculate");
+      throw StructureError(
+          tr_message("row %s of the matrix is too large to calculate", results.OverflowingRow));
     case CalculationStop::kDecompositionFailed:
-      throw StructureError("the eigenvalue decomposition failed");
+      throw StructureError(tr_message("the eigenvalue decomposition failed"));
     case CalculationStop::kNoOccupiedOrbital:
-      throw StructureError("with " + std::to_string(electrons) +
-                           " pi electrons no orbital is occupied");
+      throw StructureError(tr_message("with %s pi electrons no orbital is occupied", electrons));
     case CalculationStop::kNotFinite:
-      throw StructureError("the pi energy or an index is not a finite number");
+      throw StructureError(tr_message("the pi energy or an index is not a finite number"));
     case CalculationStop::kNoEmptyOrbital:
     case CalculationStop::kNone:
       break;
   }
-  throw StructureError("with " + std::to_string(electrons) +
-                       " pi electrons no orbital is left empty");
+  throw StructureError(tr_message("with %s pi electrons no orbital is left empty", electrons));
 }
 
 const LinearAlgebra& openblas_routines() {
@@ -45,7 +43,7 @@ void analyse_calculation(Calculation& calculation, HuckelModel& model,
     routines = options.fast_routines != nullptr ? &options.fast_routines() : options.routines;
   refine_results(model.matrix, results, calculation.atom_atom_polarizabilities, routines);
   calculation.analysis = analyse(pi_system_of(model, electrons_changed, twisted), results);
-  for (const std::string& warning : calculation.analysis.warnings)
+  for (const Message& warning : calculation.analysis.warnings)
     model.warnings.push_back(warning);
 }
 
@@ -68,15 +66,15 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
     model.electrons = *electrons;
     if (model.localized_energy) {
       model.localized_energy.reset();
-      model.localized_reason =
-          "delocalization energy not defined: the electron count was set "
-          "by --electrons";
+      model.localized_reason = tr_message(
+          "delocalization energy not defined: the electron count was set by "
+          "--electrons");
     }
   }
   const bool electrons_changed = electrons_set || (changes.charge && *changes.charge != 0);
   if (changes.charge) apply_charge(model, *changes.charge);
   if (model.electrons < 0) {
-    throw StructureError("negative electron count " + std::to_string(model.electrons));
+    throw StructureError(tr_message("negative electron count %s", model.electrons));
   }
   apply_twists(model, changes.twists);
   if (changes.omega) calculation.omega = apply_omega(model, *changes.omega);
@@ -89,7 +87,7 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
                       !changes.twists.empty());
   if (model.matrix.order > kMaxAtoms && options.fast_routines == &openblas_routines &&
       !openblas_linear_algebra().optimized)
-    model.warnings.push_back(openblas_linear_algebra().warning);
+    model.warnings.push_back(Message::verbatim(openblas_linear_algebra().warning));
   if (model.localized_energy) {
     calculation.delocalization_energy = calculation.results.PiEnergyBeta - *model.localized_energy;
   } else if (!model.localized_reason.empty()) {

@@ -38,7 +38,7 @@ std::unique_ptr<RDKit::RWMol> depicted(const RDKit::ROMol& molecule) {
     if (!copy->getRingInfo()->isInitialized()) RDKit::MolOps::findSSSR(*copy);
     RDDepict::compute2DCoords(*copy);
   } catch (const std::exception& error) {
-    throw StructureError(std::string("cannot lay out the molecule: ") + error.what());
+    throw StructureError(tr_message("cannot lay out the molecule: %s", error.what()));
   }
   return copy;
 }
@@ -49,8 +49,8 @@ void add_coordinates(pictures::PictureMolecule& picture, const RDKit::ROMol& mol
   for (std::size_t index = 0; index < drawn.size(); ++index) {
     const RDGeom::Point3D& point = conformer.getAtomPos(static_cast<unsigned>(drawn[index]));
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
-      throw StructureError("cannot lay out the molecule: atom " + std::to_string(drawn[index] + 1) +
-                           " has no position");
+      throw StructureError(
+          tr_message("cannot lay out the molecule: atom %s has no position", drawn[index] + 1));
     picture.atoms[index].x = point.x;
     picture.atoms[index].y = point.y;
   }
@@ -109,8 +109,8 @@ pictures::PictureMolecule graph_picture(const Calculation& calculation) {
     for (int j = 1; j <= matrix.order; ++j) {
       if (j == i || !(matrix(i, j) > 0.0)) continue;
       if (++bonds > kMaxDrawnBonds)
-        throw StructureError("cannot lay out the molecule: atom " + std::to_string(i) +
-                             " has more than " + std::to_string(kMaxDrawnBonds) + " bonds");
+        throw StructureError(tr_message(
+            "cannot lay out the molecule: atom %s has more than %s bonds", i, kMaxDrawnBonds));
       if (j > i) {
         skeleton.addBond(static_cast<unsigned>(i - 1), static_cast<unsigned>(j - 1),
                          RDKit::Bond::SINGLE);

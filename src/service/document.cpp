@@ -349,8 +349,8 @@ void write_document(JsonWriter& json, const MoleculeOrigin& origin,
   write_analysis_json(json, calculation);
   json.key("warnings");
   json.begin_array();
-  for (const std::string& warning : model.warnings)
-    json.value(warning);
+  for (const Message& warning : model.warnings)
+    json.value(warning.english());
   json.end_array();
   json.end_object();
 }

@@ -59,6 +59,14 @@ std::string index_cells(const MoleculeOrigin& origin, const Calculation& calcula
   return cells;
 }
 
+std::string refused_index_cells(const MoleculeOrigin& origin) {
+  std::string cells = cell(origin.record > 0 ? std::to_string(origin.record) : std::string());
+  cells += cell(origin.source);
+  for (int blank = 0; blank < 5; ++blank)
+    cells += "<td></td>";
+  return cells;
+}
+
 std::string html_index_page(const std::vector<IndexEntry>& entries) {
   std::string out = std::string("<!DOCTYPE html>\n<html lang=\"") + tr("en") +
                     "\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -79,10 +87,16 @@ std::string html_index_page(const std::vector<IndexEntry>& entries) {
          "</h1>\n";
   out += "<table>\n<tr><th>" + std::string(tr("molecule")) + "</th><th>" + tr("record") +
          "</th><th>" + tr("source") + "</th><th>" + tr("pi atoms") + "</th><th>HOMO x</th>" +
-         "<th>LUMO x</th><th>" + tr("gap") + "</th><th>E<sub>\xCF\x80</sub> (\xCE\xB2)</th></tr>\n";
+         "<th>LUMO x</th><th>" + tr("gap") + "</th><th>E<sub>\xCF\x80</sub> (\xCE\xB2)</th><th>" +
+         tr("status") + "</th><th>" + tr("message") + "</th></tr>\n";
   for (const IndexEntry& entry : entries) {
-    out += "<tr><td><a href=\"" + html_escaped(url_path(entry.page)) + "\">" +
-           html_escaped(entry.name) + "</a></td>" + entry.cells + "</tr>\n";
+    const std::string name = entry.page.empty()
+                                 ? html_escaped(entry.name)
+                                 : "<a href=\"" + html_escaped(url_path(entry.page)) + "\">" +
+                                       html_escaped(entry.name) + "</a>";
+    out += (entry.refused ? "<tr class=\"refused\"><td>" : "<tr><td>") + name + "</td>" +
+           entry.cells + cell(entry.refused ? tr("refused") : tr("computed")) +
+           cell(entry.message) + "</tr>\n";
   }
   out += "</table>\n</body>\n</html>\n";
   return out;

@@ -12,10 +12,10 @@ std::string pair_text(const std::pair<int, int>& pair) {
   return std::to_string(pair.first) + "-" + std::to_string(pair.second);
 }
 
-void forget_localized_energy(HuckelModel& model, const std::string& reason) {
+void forget_localized_energy(HuckelModel& model, Message reason) {
   if (!model.localized_energy) return;
   model.localized_energy.reset();
-  model.localized_reason = "delocalization energy not defined: " + reason;
+  model.localized_reason = tr_message("delocalization energy not defined: %s", std::move(reason));
 }
 
 }  // namespace
@@ -23,12 +23,11 @@ void forget_localized_energy(HuckelModel& model, const std::string& reason) {
 void apply_charge(HuckelModel& model, int charge) {
   const long long electrons = static_cast<long long>(model.electrons) - charge;
   if (electrons < 0) {
-    throw StructureError("--charge " + std::to_string(charge) + " leaves " +
-                         std::to_string(electrons) + " pi electrons");
+    throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
   }
   if (charge == 0) return;
   model.electrons = static_cast<int>(electrons);
-  forget_localized_energy(model, "the electron count was set by --charge");
+  forget_localized_energy(model, tr_message("the electron count was set by --charge"));
 }
 
 void apply_twists(HuckelModel& model, const std::vector<std::pair<int, int>>& twists) {
@@ -39,8 +38,8 @@ void apply_twists(HuckelModel& model, const std::vector<std::pair<int, int>>& tw
     for (PiBond& bond : model.bonds)
       if (bond.a == a && bond.b == b) found = &bond;
     if (found == nullptr) {
-      throw UsageRefusal("--twist " + pair_text(pair) + ": pi atoms " + std::to_string(a) +
-                         " and " + std::to_string(b) + " are not bonded");
+      throw UsageRefusal(
+          tr_message("--twist %s: pi atoms %s and %s are not bonded", pair_text(pair), a, b));
     }
     found->k = -found->k;
     model.matrix(a, b) = model.matrix(b, a) = found->k;
@@ -53,8 +52,8 @@ OmegaResult apply_omega(HuckelModel& model, double w) {
     const std::optional<int> z = core_charge(atom);
     if (!z) {
       throw UsageRefusal(
-          "--omega needs the atoms' core charges, which a classic input file (a matrix without "
-          "atom types) does not give");
+          tr_message("--omega needs the atoms' core charges, which a classic input file (a "
+                     "matrix without atom types) does not give"));
     }
     charges.push_back(*z);
   }
@@ -62,12 +61,13 @@ OmegaResult apply_omega(HuckelModel& model, double w) {
   if (!run.converged) {
     char change[32];
     std::snprintf(change, sizeof change, "%.3g", run.last_change);
-    throw StructureError("the omega technique did not converge in " +
-                         std::to_string(run.iterations) + " steps (the last change of h was " +
-                         change + ")");
+    throw StructureError(
+        tr_message("the omega technique did not converge in %s steps (the last change of h was "
+                   "%s)",
+                   run.iterations, change));
   }
   model.matrix = run.matrix;
-  forget_localized_energy(model, "the omega technique changed the Coulomb integrals");
+  forget_localized_energy(model, tr_message("the omega technique changed the Coulomb integrals"));
   OmegaResult result{w, run.iterations, {}};
   for (int r = 1; r <= model.matrix.order; ++r)
     result.h.push_back(model.matrix(r, r));

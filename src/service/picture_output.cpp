@@ -20,6 +20,7 @@
 #include "service/summary.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -92,25 +93,40 @@ MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& ori
                                const Calculation& calculation, const PictureForms& forms) {
   MoleculePictures pictures;
   pictures.name = name_of(job, calculation);
+  pictures.record = origin.record;
+  if (forms.html && forms.several) pictures.index_cells = index_cells(origin, calculation);
   if (calculation.model.matrix.order > kMaxPictureAtoms) {
-    pictures.error = "pictures not drawn: " + std::to_string(calculation.model.matrix.order) +
-                     " pi atoms, more than " + std::to_string(kMaxPictureAtoms);
+    pictures.error = tr_message("pictures not drawn: %s pi atoms, more than %s",
+                                calculation.model.matrix.order, kMaxPictureAtoms);
     return pictures;
   }
   try {
     pictures.images = pictures_for_size(picture_molecule(job, calculation), calculation.results,
                                         forms.all, pictures.warning);
   } catch (const StructureError& error) {
-    pictures.error = std::string("pictures not drawn: ") + error.what();
+    pictures.error = tr_message("pictures not drawn: %s", error.message());
     return pictures;
   }
-  pictures.record = origin.record;
-  if (forms.html && forms.several) pictures.index_cells = index_cells(origin, calculation);
   if (forms.html) {
     PageParts parts{&origin, &calculation, &pictures.images, {}, classic_report_text(calculation)};
     append_summary(parts.summary, origin, calculation);
     pictures.html = html_page(parts);
   }
+  return pictures;
+}
+
+std::optional<MoleculePictures> refused_pictures(const MoleculeJob& job,
+                                                 const MoleculeOrigin& origin,
+                                                 const PictureForms& forms,
+                                                 const std::string& reason) {
+  if (!forms.html || !forms.several) return std::nullopt;
+  MoleculePictures pictures;
+  pictures.name = job.name.empty()         ? job.source
+                  : job.name == job.source ? std::filesystem::path(job.name).stem().string()
+                                           : job.name;
+  pictures.record = origin.record;
+  pictures.index_cells = refused_index_cells(origin);
+  pictures.refusal = reason;
   return pictures;
 }
 
@@ -280,11 +296,22 @@ std::string PictureWriter::unique_page(const MoleculePictures& pictures) {
 
 std::string PictureWriter::finish() {
   if (!forms_.html || !forms_.several || index_.empty()) return {};
+  // A run of refused molecules only has written no page, nor made the folder.
+  if (std::string error = make_folder(*forms_.html); !error.empty()) return error;
   return write_file(std::filesystem::path(*forms_.html) / "index.html", html_index_page(index_));
 }
 
 std::string PictureWriter::write(const MoleculePictures& pictures) {
-  if (!pictures.error.empty()) return pictures.error;
+  if (!pictures.refusal.empty()) {
+    index_.push_back({{}, pictures.name, pictures.index_cells, true, pictures.refusal});
+    return {};
+  }
+  if (!pictures.error.empty()) {
+    if (forms_.html && forms_.several)
+      index_.push_back(
+          {{}, pictures.name, pictures.index_cells, false, pictures.error.translated()});
+    return pictures.error.translated();
+  }
   const std::string folder = forms_.several ? unique_name(pictures.name) : std::string();
   const auto place = [&](const std::string& root) {
     return folder.empty() ? std::filesystem::path(root) : std::filesystem::path(root) / folder;
@@ -300,7 +327,7 @@ std::string PictureWriter::write(const MoleculePictures& pictures) {
   if (forms_.html && forms_.several) {
     std::string made = make_folder(*forms_.html);
     const std::string page = unique_page(pictures);
-    if (made.empty()) index_.push_back({page, pictures.name, pictures.index_cells});
+    if (made.empty()) index_.push_back({page, pictures.name, pictures.index_cells, false, {}});
     note(made.empty() ? write_file(std::filesystem::path(*forms_.html) / page, pictures.html)
                       : made);
   }

@@ -30,16 +30,24 @@ struct MoleculePictures {
   std::string name;                            ///< what its folder or page is named after
   std::vector<pictures::NamedPicture> images;  ///< empty when it could not be drawn
   std::string html;                            ///< the page, when one is wanted
-  std::string error;                           ///< why it could not be drawn
-  std::string warning;                         ///< which pictures its size left out
+  Message error;                               ///< why it could not be drawn
+  Message warning;                             ///< which pictures its size left out
   std::size_t record = 0;   ///< its number in a file of several, which its page is named with
   std::string index_cells;  ///< its line of the index of pages, when pages of several are wanted
+  std::string refusal;      ///< why the molecule was refused: it has only its line of the index
 };
 
 /// Draws the pictures of a calculated molecule; never throws for a molecule that cannot be laid
 /// out, but says why in `error`.
 MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& origin,
                                const Calculation& calculation, const PictureForms& forms);
+
+/// The pictures of a refused molecule when an index of pages is wanted: none, its line of the
+/// index with `reason`; nothing at all otherwise.
+std::optional<MoleculePictures> refused_pictures(const MoleculeJob& job,
+                                                 const MoleculeOrigin& origin,
+                                                 const PictureForms& forms,
+                                                 const std::string& reason);
 
 /// The classic report of a calculation as text, one line a record.
 std::string classic_report_text(const Calculation& calculation);

@@ -54,12 +54,12 @@ int crossing_bonds(const pictures::PictureMolecule& molecule) {
 
 std::vector<pictures::NamedPicture> pictures_for_size(const pictures::PictureMolecule& molecule,
                                                       const HuckelResults& results, bool all,
-                                                      std::string& warning) {
+                                                      Message& warning) {
   const int n = static_cast<int>(results.Eigenvalues.size());
   if (!all && n <= kFullPictureAtoms) {
     if (const int crossings = crossing_bonds(molecule); crossings > 0) {
-      warning = tr_format(
-          "molecular diagram not drawn: its 2D layout has %d pairs of crossing bonds "
+      warning = tr_message(
+          "molecular diagram not drawn: its 2D layout has %s pairs of crossing bonds "
           "(--pictures all draws it)",
           crossings);
       return without_diagram(molecule, results);
@@ -75,8 +75,8 @@ std::vector<pictures::NamedPicture> pictures_for_size(const pictures::PictureMol
           {"orbital-" + std::to_string(k) + ".svg", pictures::orbital_svg(molecule, results, k)});
     }
   }
-  warning = tr_format(
-      "%d pi atoms, more than %d: only the level diagram and the frontier orbitals drawn "
+  warning = tr_message(
+      "%s pi atoms, more than %s: only the level diagram and the frontier orbitals drawn "
       "(--pictures all draws every picture)",
       n, kFullPictureAtoms);
   return drawn;

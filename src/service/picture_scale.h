@@ -6,6 +6,7 @@
 #include "huckel/run_data.h"
 #include "pictures/molecule.h"
 #include "pictures/picture_set.h"
+#include "textio/message.h"
 
 namespace tavolen {
 
@@ -30,7 +31,7 @@ int crossing_bonds(const pictures::PictureMolecule& molecule);
 /// else the level diagram and the HOMO and LUMO, `warning` then saying what was left out.
 std::vector<pictures::NamedPicture> pictures_for_size(const pictures::PictureMolecule& molecule,
                                                       const HuckelResults& results, bool all,
-                                                      std::string& warning);
+                                                      Message& warning);
 
 /// The scale a PNG of an SVG of `width` x `height` is drawn at: twice, or less so that neither
 /// side exceeds kMaxPngSide nor the pixels kMaxPngPixels.

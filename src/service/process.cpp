@@ -1,5 +1,6 @@
 #include "service/process.h"
 
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "structure/reading.h"
 #include "textio/encoding.h"
 #include "textio/free_read.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -41,19 +43,18 @@ HuckelModel classic_model(std::string text, const CalcSettings& settings) {
       break;
     case InputStop::kReadError:
       if (reading.status == kReadEndOfFile) {
-        throw StructureError("input ends early (read status -1) after line " +
-                             std::to_string(line_of(input)));
+        throw StructureError(
+            tr_message("input ends early (read status -1) after line %s", line_of(input)));
       }
-      throw StructureError("read error " + std::to_string(reading.status) + " on line " +
-                           std::to_string(line_of(input)));
+      throw StructureError(tr_message("read error %s on line %s", reading.status, line_of(input)));
     case InputStop::kTooManyAtoms:
       throw StructureError(too_many_atoms_message(molecule.NAtoms, settings.max_atoms));
     case InputStop::kAsymmetric:
-      throw StructureError("the matrix is not symmetric at (" + std::to_string(reading.pair.first) +
-                           ", " + std::to_string(reading.pair.second) + ")");
+      throw StructureError(tr_message("the matrix is not symmetric at (%s, %s)", reading.pair.first,
+                                      reading.pair.second));
   }
   if (molecule.NAtoms < 1)
-    throw StructureError("no atoms (atom count " + std::to_string(molecule.NAtoms) + ")");
+    throw StructureError(tr_message("no atoms (atom count %s)", molecule.NAtoms));
   HuckelModel model = model_of_input(std::move(molecule));
   model.title = utf8_from_cp1252(model.title);
   return model;
@@ -63,16 +64,23 @@ std::string title_of(const MoleculeJob& job) {
   return std::string(utf8_prefix(job.name.empty() ? job.text : job.name, kNameLength));
 }
 
-HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings,
-                            std::shared_ptr<const RDKit::ROMol>* structure) {
-  ParsedStructure parsed = job.kind == InputKind::kSmiles
-                               ? parse_smiles(job.text, settings.max_atoms)
-                               : parse_molblock(job.text, settings.max_atoms);
-  HuckelModel model =
-      build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
+ParsedStructure parse_structure(const MoleculeJob& job, long long max_atoms) {
+  return job.kind == InputKind::kSmiles ? parse_smiles(job.text, max_atoms)
+                                        : parse_molblock(job.text, max_atoms);
+}
+
+void take_reading(ParsedStructure& parsed, const MoleculeJob& job, HuckelModel& model) {
   model.title = title_of(job);
   for (std::string& warning : parsed.warnings)
-    model.warnings.push_back("RDKit: " + warning);
+    model.warnings.push_back(Message::verbatim("RDKit: " + warning));
+}
+
+HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings,
+                            std::shared_ptr<const RDKit::ROMol>* structure) {
+  ParsedStructure parsed = parse_structure(job, settings.max_atoms);
+  HuckelModel model =
+      build_model(*parsed.molecule, settings.params, settings.max_atoms, settings.overrides);
+  take_reading(parsed, job, model);
   if (structure != nullptr) *structure = std::move(parsed.molecule);
   return model;
 }
@@ -81,11 +89,13 @@ HuckelModel structure_model(const MoleculeJob& job, const CalcSettings& settings
 // number and its title find it faster than a line number alone.
 std::string sd_record_place(const MoleculeOrigin& origin) {
   const std::size_t colon = origin.source.rfind(':');
-  std::string place = origin.source.substr(0, colon) + ": record " + std::to_string(origin.record);
-  place +=
-      " (line " + (colon == std::string::npos ? std::string("1") : origin.source.substr(colon + 1));
-  if (!origin.name.empty() && origin.name != origin.source) place += ", " + origin.name;
-  return place + ")";
+  const std::string file = origin.source.substr(0, colon);
+  const std::string line = colon == std::string::npos ? "1" : origin.source.substr(colon + 1);
+  const std::string record = std::to_string(origin.record);
+  if (origin.name.empty() || origin.name == origin.source)
+    return tr_format("%s: record %s (line %s)", file.c_str(), record.c_str(), line.c_str());
+  return tr_format("%s: record %s (line %s, %s)", file.c_str(), record.c_str(), line.c_str(),
+                   origin.name.c_str());
 }
 
 }  // namespace
@@ -100,6 +110,14 @@ HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
   if (is_sparse_kind(job.kind)) return dense_model_of(job, settings);
   return job.kind == InputKind::kClassic ? classic_model(job.text, settings)
                                          : structure_model(job, settings, structure);
+}
+
+HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings) {
+  if (!job.error.empty()) throw StructureError(job.error);
+  ParsedStructure parsed = parse_structure(job, std::numeric_limits<long long>::max());
+  HuckelModel model = build_pi_system(*parsed.molecule, settings.params, settings.overrides);
+  take_reading(parsed, job, model);
+  return model;
 }
 
 HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
@@ -132,16 +150,22 @@ std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason
   return line + ": " + reason;
 }
 
+Message refusal_message(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+    return tr_message("insufficient memory");
+  if (const auto* known = dynamic_cast<const MessageError*>(&error)) return known->message();
+  return Message::verbatim(error.what());
+}
+
 std::string refusal_reason(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "insufficient memory";
-  return error.what();
+  return refusal_message(error).english();
 }
 
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
   if (takes_sparse_path(job, settings)) return process_sparse_job(job, settings);
   MoleculeOutput output;
   MoleculeOrigin origin = origin_of(job);
-  std::string message;
+  Message message;
   try {
     const Calculation calculation = calculate_job(job, settings);
     for (const auto& format : settings.records)
@@ -149,14 +173,18 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings)
     if (settings.pictures.any())
       output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
     return output;
+  } catch (const PastDenseLimit&) {
+    return process_sparse_job(job, settings);
   } catch (const std::exception& error) {
-    message = refusal_reason(error);
+    message = refusal_message(error);
     output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
   }
   output.records.clear();
-  output.error = refusal_line(origin, message);
+  output.error = refusal_line(origin, message.translated());
+  const std::string reason = message.english();
   for (const auto& format : settings.records)
-    output.records.push_back(format->refused(job, origin, message));
+    output.records.push_back(format->refused(job, origin, reason));
+  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
   return output;
 }
 

@@ -33,7 +33,7 @@ struct CalcSettings {
 /// A molecule's outcome as the run writes it.
 struct MoleculeOutput {
   std::string text;    ///< the summary, or the JSON line with its line end
-  std::string error;   ///< "SOURCE: NAME: message" when the molecule was refused
+  std::string error;   ///< "SOURCE: NAME: message" for the terminal when it was refused
   bool usage = false;  ///< refused because an option does not fit it (UsageRefusal)
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
   std::vector<std::string> records;          ///< one for each of the settings' record formats
@@ -47,17 +47,24 @@ HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
 /// left empty then, its room free for the calculation.
 HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
                                      std::shared_ptr<const RDKit::ROMol>* structure = nullptr);
+/// The pi system of a SMILES or molfile job, of any size: its atoms and bonds with their h and k
+/// and no dense matrix, for the sparse path; throws StructureError when it is refused.
+HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings);
 
 /// Reads, models and calculates one molecule; throws StructureError when it is refused.
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
 
-/// Why a molecule was refused, from what calculating it threw.
+/// Why a molecule was refused, from what calculating it threw: English for the files, in the
+/// user's language for the terminal.
+Message refusal_message(const std::exception& error);
+
+/// Why a molecule was refused, in English, from what calculating it threw.
 std::string refusal_reason(const std::exception& error);
 
 /// A name as a message line quotes it: a SMILES of thousands of characters by its start.
 std::string quoted_name(const std::string& name);
 
-/// "SOURCE (NAME): reason", the line naming a refused molecule.
+/// "SOURCE (NAME): reason", the terminal's line naming a refused molecule.
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason);
 
 /// calculate_job with its outcome in each of the settings' record formats and its pictures;

@@ -89,8 +89,8 @@ Items result_items(const Calculation& calculation) {
   for (int i = 1; i <= n; ++i)
     densities.push_back(results.BondOrder(i, i));
   items.emplace_back("TAVOLEN_DENSITIES", joined(densities));
-  for (const std::string& warning : model.warnings)
-    items.emplace_back("TAVOLEN_WARNING", warning);
+  for (const Message& warning : model.warnings)
+    items.emplace_back("TAVOLEN_WARNING", warning.english());
   return items;
 }
 

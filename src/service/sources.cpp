@@ -140,11 +140,11 @@ std::optional<MoleculeJob> MoleculeFile::next_smiles() {
     job.source = name_ + ":" + std::to_string(line_);
     job.record = ++records_;
     if (line.size() > kMaxLineLength) {
-      job.error = "line longer than " + std::to_string(kMaxLineLength) + " characters";
+      job.error = tr_message("line longer than %s characters", kMaxLineLength);
       return job;
     }
     split_smiles_line(line, job.text, job.name);
-    if (job.text.empty()) job.error = "empty line: no SMILES";
+    if (job.text.empty()) job.error = tr_message("empty line: no SMILES");
     if (job.name.empty()) job.name = job.text;
     return job;
   }
@@ -170,8 +170,7 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
     if (!any) job.name = blank_trimmed(line);
     any = true;
     if (line.size() > kMaxLineLength) {
-      job.error = "line " + std::to_string(line_) + " longer than " +
-                  std::to_string(kMaxLineLength) + " characters";
+      job.error = tr_message("line %s longer than %s characters", line_, kMaxLineLength);
       continue;
     }
     if (job.error.empty()) {
@@ -185,7 +184,7 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
     done_ = true;
     if (!many_ && line_ == 0) {
       job.source = name_;
-      job.error = "empty molfile";
+      job.error = tr_message("empty molfile");
       return job;
     }
     return std::nullopt;
@@ -222,14 +221,14 @@ std::optional<MoleculeJob> MoleculeFile::whole_file() {
     job.text = stream_->rest(kMaxClassicBytes);
   } catch (const std::bad_alloc&) {
     job.text.clear();
-    job.error = "insufficient memory";
+    job.error = tr_message("insufficient memory");
     return job;
   }
   if (job.text.size() > kMaxClassicBytes) {
     job.text.clear();
-    job.error = "larger than 2 GiB: not a classic input file";
+    job.error = tr_message("larger than 2 GiB: not a classic input file");
   } else if (!stream_->error().empty()) {
-    job.error = stream_->error();
+    job.error = Message::verbatim(stream_->error());
   }
   return job;
 }
@@ -266,7 +265,7 @@ MoleculeJob smiles_job(const std::string& smiles) {
   job.source = "--smiles";
   job.text = blank_trimmed(smiles);
   job.name = job.text;
-  if (job.text.empty()) job.error = "empty SMILES";
+  if (job.text.empty()) job.error = tr_message("empty SMILES");
   return job;
 }
 

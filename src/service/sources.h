@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "service/input_stream.h"
+#include "textio/message.h"
 
 namespace tavolen {
 
@@ -45,7 +46,7 @@ struct MoleculeJob {
   std::string source;  ///< "FILE:LINE", "FILE" or, for a given molecule, "--smiles"
   std::string name;
   std::string text;        ///< the SMILES, the molfile block or the classic file's bytes
-  std::string error;       ///< set when the input was refused before parsing
+  Message error;           ///< set when the input was refused before parsing
   std::size_t record = 0;  ///< its number in a file of several (SMILES lines, SD records), from 1
   std::optional<RecordProperties> properties;  ///< an SD file's record: its data items
 };

@@ -54,12 +54,29 @@ SparseInput read_sparse_file(const MoleculeJob& job) {
   return input;
 }
 
-SparseSymmetricMatrix sparse_of(const SquareMatrix& matrix) {
+// --electrons, or the molecule's own count less --charge.
+std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings) {
+  if (settings.electrons) return *settings.electrons;
+  const int charge = settings.changes.charge.value_or(0);
+  const std::int64_t electrons = input.electrons - charge;
+  if (electrons < 0) {
+    throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
+  }
+  return electrons;
+}
+
+// The model's matrix from its atoms' h and its bonds' k, the values its dense matrix holds.
+SparseSymmetricMatrix sparse_of(const HuckelModel& model) {
   std::vector<SparseEntry> entries;
-  for (int j = 1; j <= matrix.order; ++j)
-    for (int i = j; i <= matrix.order; ++i)
-      if (matrix(i, j) != 0.0) entries.push_back({i - 1, j - 1, matrix(i, j)});
-  return SparseSymmetricMatrix::from_entries(matrix.order, entries);
+  entries.reserve(model.atoms.size() + model.bonds.size());
+  for (std::size_t i = 0; i < model.atoms.size(); ++i) {
+    const auto row = static_cast<std::int32_t>(i);
+    if (model.atoms[i].h != 0.0) entries.push_back({row, row, model.atoms[i].h});
+  }
+  for (const PiBond& bond : model.bonds)
+    if (bond.k != 0.0) entries.push_back({bond.b - 1, bond.a - 1, bond.k});
+  return SparseSymmetricMatrix::from_entries(static_cast<std::int32_t>(model.atoms.size()),
+                                             entries);
 }
 
 void write_frontier(JsonWriter& json, std::int64_t orbital, double x) {
@@ -158,7 +175,7 @@ MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
   MoleculePictures pictures;
   pictures.name = origin.name;
   if (!calculation.dos) {
-    pictures.warning = "the sparse path draws only the density of states (--dos)";
+    pictures.warning = tr_message("the sparse path draws only the density of states (--dos)");
     return pictures;
   }
   pictures::DosCurve curve;
@@ -181,12 +198,15 @@ bool takes_sparse_path(const MoleculeJob& job, const CalcSettings& settings) {
 
 SparseInput sparse_input_of(const MoleculeJob& job, const CalcSettings& settings) {
   if (is_sparse_kind(job.kind)) return read_sparse_file(job);
-  const HuckelModel model = model_of_job(job, settings);
+  const HuckelModel model = job.kind == InputKind::kClassic || !job.error.empty()
+                                ? model_of_job(job, settings)
+                                : structure_pi_system(job, settings);
   SparseInput input;
   input.title = model.title;
   input.params = model.params;
-  input.matrix = sparse_of(model.matrix);
+  input.matrix = sparse_of(model);
   input.electrons = model.electrons;
+  input.warnings = model.warnings;
   return input;
 }
 
@@ -211,7 +231,8 @@ HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings)
       model.bonds.push_back({entry.column + 1, entry.row + 1, entry.value});
   std::sort(model.bonds.begin(), model.bonds.end(),
             [](const PiBond& x, const PiBond& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-  model.localized_reason = "delocalization energy not defined for a matrix without a structure";
+  model.localized_reason =
+      tr_message("delocalization energy not defined for a matrix without a structure");
   return model;
 }
 
@@ -223,8 +244,7 @@ SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settin
   for (std::int32_t row = 0; row < matrix.order(); ++row)
     if (matrix.diagonal(row) != 0.0) ++diagonal;
   calculation.bonds = (matrix.stored() - diagonal) / 2;
-  const std::int64_t electrons =
-      settings.electrons ? std::int64_t{*settings.electrons} : calculation.input.electrons;
+  const std::int64_t electrons = electrons_of(calculation.input, settings);
   FrontierOptions options;
   options.orbitals = settings.sparse.frontier.value_or(kDefaultFrontierOrbitals);
   options.vectors = settings.sparse.coefficients;
@@ -295,6 +315,8 @@ void append_sparse_json(std::string& out, const MoleculeOrigin& origin,
   }
   json.key("warnings");
   json.begin_array();
+  for (const Message& warning : calculation.input.warnings)
+    json.value(warning.english());
   json.end_array();
   json.end_object();
 }
@@ -336,12 +358,14 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
         static_cast<long long>(window.electrons), calculation.energy->value < 0 ? '-' : '+',
         std::fabs(calculation.energy->value), calculation.energy->error);
   }
+  for (const Message& warning : calculation.input.warnings)
+    out += tr("  warning: ") + warning.translated() + "\n";
 }
 
 MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings) {
   MoleculeOutput output;
   const MoleculeOrigin origin = origin_of(job);
-  std::string message;
+  Message message;
   try {
     const SparseCalculation calculation =
         calculate_sparse(sparse_input_of(job, settings), settings);
@@ -350,12 +374,14 @@ MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& se
     if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
     return output;
   } catch (const std::exception& error) {
-    message = refusal_reason(error);
+    message = refusal_message(error);
   }
   output.records.clear();
-  output.error = refusal_line(origin, message);
+  output.error = refusal_line(origin, message.translated());
+  const std::string reason = message.english();
   for (const auto& format : settings.records)
-    output.records.push_back(format->refused(job, origin, message));
+    output.records.push_back(format->refused(job, origin, reason));
+  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
   return output;
 }
 
@@ -375,7 +401,8 @@ int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
     append_sparse_json(text, origin, calculation);
     text.push_back('\n');
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n", refusal_line(origin, refusal_reason(error)).c_str());
+    std::fprintf(stderr, "tavolen: %s\n",
+                 refusal_line(origin, refusal_message(error).translated()).c_str());
     return kRefused;
   }
   if (!json) return kSuccess;

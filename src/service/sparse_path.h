@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "service/document.h"
 #include "service/process.h"
@@ -17,7 +18,8 @@ struct SparseInput {
   std::string title;
   std::string params;  ///< the parameter set's name; empty for a matrix given as such
   SparseSymmetricMatrix matrix;
-  std::int64_t electrons = 0;  ///< the molecule's own count
+  std::int64_t electrons = 0;     ///< the molecule's own count
+  std::vector<Message> warnings;  ///< every assumption its model made
 };
 
 /// The sparse path's results of one molecule.
@@ -37,8 +39,9 @@ bool is_sparse_kind(InputKind kind);
 /// .mtx or .xyz file's own count of rows or atoms (hydrogens included) passes --max-atoms.
 bool takes_sparse_path(const MoleculeJob& job, const CalcSettings& settings);
 
-/// Reads a molecule for the sparse path; a structure or classic file through its dense model
-/// (so within --max-atoms). Throws StructureError or SparseError with the place and the reason.
+/// Reads a molecule for the sparse path: a structure of any size from its atoms and bonds, a
+/// classic file through its dense model (so within --max-atoms). Throws StructureError or
+/// SparseError with the place and the reason.
 SparseInput sparse_input_of(const MoleculeJob& job, const CalcSettings& settings);
 
 /// The dense model of a small .mtx or .xyz file, for the calculation every other input has;

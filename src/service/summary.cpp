@@ -130,8 +130,8 @@ void append_summary(std::string& out, const MoleculeOrigin& origin,
   append_energies(out, calculation);
   append_indices(out, calculation);
   append_analysis_summary(out, calculation);
-  for (const std::string& warning : model.warnings)
-    out += tr("  warning: ") + warning + "\n";
+  for (const Message& warning : model.warnings)
+    out += tr("  warning: ") + warning.translated() + "\n";
 }
 
 }  // namespace tavolen

@@ -103,8 +103,8 @@ class TableFormat final : public RecordFormat {
     row.add(number_text(calculation.analysis.repe));
     row.add("computed");
     std::string warnings;
-    for (const std::string& warning : calculation.model.warnings)
-      warnings += (warnings.empty() ? "" : "; ") + warning;
+    for (const Message& warning : calculation.model.warnings)
+      warnings += (warnings.empty() ? "" : "; ") + warning.english();
     row.add(warnings);
     return row.done();
   }

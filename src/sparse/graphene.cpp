@@ -85,15 +85,15 @@ std::vector<std::string_view> split(std::string_view text) {
 std::int64_t size_of(std::string_view word, const std::string& description) {
   const auto value = whole_number(word);
   if (!value || *value < 1 || *value > (std::int64_t{1} << 20))
-    throw SparseError("bad size '" + std::string(word) + "' in '" + description +
-                      "' (a whole number from 1)");
+    throw SparseError(
+        tr_message("bad size '%s' in '%s' (a whole number from 1)", word, description));
   return *value;
 }
 
 void check_atoms(std::int64_t atoms, const std::string& description) {
   if (atoms > kLargestFlake)
-    throw SparseError("'" + description + "' would have " + std::to_string(atoms) +
-                      " atoms, more than " + std::to_string(kLargestFlake));
+    throw SparseError(
+        tr_message("'%s' would have %s atoms, more than %s", description, atoms, kLargestFlake));
 }
 
 GrapheneFlake hexagon(std::int64_t r, const std::string& description) {
@@ -152,8 +152,8 @@ GrapheneFlake build_graphene(const std::string& description) {
   const std::vector<std::string_view> parts = split(description);
   const auto sizes = [&](std::size_t from, std::size_t count) {
     if (parts.size() != from + count)
-      throw SparseError("'" + description + "' needs " + std::to_string(count) +
-                        (count == 1 ? " size" : " sizes"));
+      throw SparseError(count == 1 ? tr_message("'%s' needs 1 size", description)
+                                   : tr_message("'%s' needs %s sizes", description, count));
     std::vector<std::int64_t> values;
     for (std::size_t i = from; i < parts.size(); ++i)
       values.push_back(size_of(parts[i], description));
@@ -173,8 +173,10 @@ GrapheneFlake build_graphene(const std::string& description) {
     const auto wl = sizes(2, 2);
     return armchair_ribbon(wl[0], wl[1], description);
   }
-  throw SparseError("unknown flake '" + description +
-                    "' (hexagon:R, triangle:N, ribbon:zigzag:W:L, ribbon:armchair:W:L, patch:W:H)");
+  throw SparseError(tr_message(
+      "unknown flake '%s' (hexagon:R, triangle:N, ribbon:zigzag:W:L, ribbon:armchair:W:L, "
+      "patch:W:H)",
+      description));
 }
 
 double seeded_uniform(std::uint64_t seed, std::uint64_t index) {

@@ -6,6 +6,8 @@
 
 #include "huckel/parallel.h"
 #include "sparse/graphene.h"
+#include "sparse/kpm_ranks.h"
+#include "sparse/kpm_table.h"
 
 namespace tavolen {
 namespace {
@@ -181,6 +183,26 @@ std::int32_t kpm_vectors(const KpmOptions& options, std::int64_t order) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, 4, 64));
 }
 
+std::vector<double> kpm_vector_table(const KpmProblem& problem, std::int32_t first,
+                                     std::int32_t last) {
+  const Scaled h{problem.matrix, problem.centre, problem.half_width};
+  const auto moments = static_cast<std::size_t>(problem.moments);
+  std::vector<double> table(static_cast<std::size_t>(problem.vectors) * moments, 0.0);
+  // A few vectors at a time: each pass over the matrix serves them all, and their room stays
+  // within a few vectors of the matrix's order. A vector's moments do not depend on the others
+  // beside it, so that any split of the vectors gives the same table.
+  constexpr std::int32_t kVectorsAtOnce = 8;
+  for (std::int32_t start = first; start < last; start += kVectorsAtOnce) {
+    const std::int32_t count = std::min(kVectorsAtOnce, last - start);
+    const std::vector<std::vector<double>> mu =
+        vector_moments(h, problem.moments, problem.seed, start, count);
+    for (std::size_t k = 0; k < mu.size(); ++k)
+      std::copy(mu[k].begin(), mu[k].end(),
+                table.begin() + static_cast<std::ptrdiff_t>((start + k) * moments));
+  }
+  return table;
+}
+
 DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOptions& options) {
   if (options.moments < 2) throw SparseError("the density of states needs at least 2 moments");
   DensityOfStates dos;
@@ -189,21 +211,15 @@ DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOption
   dos.centre = (low + high) / 2.0;
   dos.half_width = std::max((high - low) / 2.0 * kBoundsMargin, 1.0e-6);
   dos.vectors = kpm_vectors(options, dos.order);
-  const Scaled h{matrix, dos.centre, dos.half_width};
+  const KpmProblem problem{matrix,          dos.centre,   dos.half_width,
+                           options.moments, options.seed, dos.vectors};
+  dos.vector_moments =
+      ranks_share_work() ? shared_kpm_table(problem) : kpm_vector_table(problem, 0, dos.vectors);
   const auto moments = static_cast<std::size_t>(options.moments);
   dos.moments.assign(moments, 0.0);
-  // A few vectors at a time: each pass over the matrix serves them all, and their room stays
-  // within a few vectors of the matrix's order.
-  constexpr std::int32_t kVectorsAtOnce = 8;
-  for (std::int32_t first = 0; first < dos.vectors; first += kVectorsAtOnce) {
-    const std::int32_t count = std::min(kVectorsAtOnce, dos.vectors - first);
-    for (const std::vector<double>& mu :
-         vector_moments(h, options.moments, options.seed, first, count)) {
-      dos.vector_moments.insert(dos.vector_moments.end(), mu.begin(), mu.end());
-      for (std::size_t n = 0; n < moments; ++n)
-        dos.moments[n] += mu[n] / dos.vectors;
-    }
-  }
+  for (std::size_t vector = 0; vector < static_cast<std::size_t>(dos.vectors); ++vector)
+    for (std::size_t n = 0; n < moments; ++n)
+      dos.moments[n] += dos.vector_moments[vector * moments + n] / dos.vectors;
   const std::vector<double> w = weights(dos.moments, moments);
   const std::int32_t points = options.points > 0 ? options.points : 2 * options.moments;
   const auto order = static_cast<double>(dos.order);

@@ -63,6 +63,22 @@ SparseSymmetricMatrix SparseSymmetricMatrix::from_entries(std::int32_t order,
   return matrix;
 }
 
+SparseSymmetricMatrix SparseSymmetricMatrix::from_rows(std::int32_t order,
+                                                       std::vector<std::int64_t> row_starts,
+                                                       std::vector<std::int32_t> columns,
+                                                       std::vector<double> values) {
+  if (order < 0 || row_starts.size() != static_cast<std::size_t>(order) + 1 ||
+      row_starts.front() != 0 || columns.size() != values.size() ||
+      row_starts.back() != static_cast<std::int64_t>(columns.size()))
+    throw SparseError("rows of a matrix of order " + std::to_string(order) + " do not fit");
+  SparseSymmetricMatrix matrix;
+  matrix.order_ = order;
+  matrix.row_starts_ = std::move(row_starts);
+  matrix.columns_ = std::move(columns);
+  matrix.values_ = std::move(values);
+  return matrix;
+}
+
 void SparseSymmetricMatrix::multiply_rows(const double* x, double* y, std::int32_t begin,
                                           std::int32_t end) const {
   for (std::int32_t row = begin; row < end; ++row) {

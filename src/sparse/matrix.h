@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "textio/message.h"
+
 namespace tavolen {
 
 /// Why a sparse input or calculation was refused, with the place when there is one.
-class SparseError : public std::runtime_error {
+class SparseError : public MessageError {
  public:
-  using std::runtime_error::runtime_error;
+  using MessageError::MessageError;
 };
 
 /// One entry of a symmetric matrix, indexed from 0; an entry off the diagonal stands for its
@@ -31,6 +33,12 @@ class SparseSymmetricMatrix {
   /// that name the same place are added.
   static SparseSymmetricMatrix from_entries(std::int32_t order,
                                             const std::vector<SparseEntry>& entries);
+
+  /// The matrix stored by rows as row_starts(), columns() and values() of another give it (both
+  /// triangles, each row sorted by column).
+  static SparseSymmetricMatrix from_rows(std::int32_t order, std::vector<std::int64_t> row_starts,
+                                         std::vector<std::int32_t> columns,
+                                         std::vector<double> values);
 
   /// The number of rows (pi atoms).
   std::int32_t order() const { return order_; }

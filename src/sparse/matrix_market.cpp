@@ -28,25 +28,26 @@ Header read_header(const std::string& line) {
   std::string_view rest = line;
   const std::string banner = lower(next_word(rest));
   if (banner != "%%matrixmarket")
-    throw SparseError(line_error(1,
-                                 "not a Matrix Market file: it does not start with "
-                                 "%%MatrixMarket"));
+    throw SparseError(line_message(
+        1, tr_message("not a Matrix Market file: it does not start with %%%%MatrixMarket")));
   const std::string object = lower(next_word(rest));
   const std::string format = lower(next_word(rest));
   const std::string field = lower(next_word(rest));
   const std::string symmetry = lower(next_word(rest));
   if (object != "matrix")
-    throw SparseError(line_error(1, "object '" + object + "' is not a matrix"));
+    throw SparseError(line_message(1, tr_message("object '%s' is not a matrix", object)));
   if (format != "coordinate")
-    throw SparseError(line_error(1, "format '" + format + "': only coordinate files are read"));
+    throw SparseError(
+        line_message(1, tr_message("format '%s': only coordinate files are read", format)));
   if (field == "pattern")
-    throw SparseError(line_error(1,
-                                 "a pattern-only file holds no values; the Hückel matrix needs "
-                                 "them (write it as real)"));
+    throw SparseError(line_message(1, tr_message("a pattern-only file holds no values; the "
+                                                 "H\xC3\xBC"
+                                                 "ckel matrix needs them (write it as real)")));
   if (field != "real" && field != "integer" && field != "double")
-    throw SparseError(line_error(1, "field '" + field + "': the matrix must be real"));
+    throw SparseError(line_message(1, tr_message("field '%s': the matrix must be real", field)));
   if (symmetry != "symmetric" && symmetry != "general")
-    throw SparseError(line_error(1, "symmetry '" + symmetry + "': the matrix must be symmetric"));
+    throw SparseError(
+        line_message(1, tr_message("symmetry '%s': the matrix must be symmetric", symmetry)));
   return {symmetry == "general"};
 }
 
@@ -80,20 +81,19 @@ void check_pairs(std::vector<Placed>& entries, bool general) {
     // The first entry that repeats a place (and, in a general file, a triangle) before it.
     for (std::size_t k = i + 1; k < j; ++k) {
       if (!paired || k > i + 1 || entries[k].lower == first.lower)
-        throw SparseError(line_error(entries[k].line, "entry " + place_text(entries[k], false) +
-                                                          " given again (first on line " +
-                                                          std::to_string(first.line) + ")"));
+        throw SparseError(
+            line_message(entries[k].line, tr_message("entry %s given again (first on line %s)",
+                                                     place_text(entries[k], false), first.line)));
     }
     if (paired && j - i == 1)
-      throw SparseError(line_error(first.line, "the matrix is not symmetric: entry " +
-                                                   place_text(first, false) + " has no entry " +
-                                                   place_text(first, true)));
+      throw SparseError(line_message(
+          first.line, tr_message("the matrix is not symmetric: entry %s has no entry %s",
+                                 place_text(first, false), place_text(first, true))));
     if (paired && entries[i + 1].value != first.value)
-      throw SparseError(line_error(entries[i + 1].line, "the matrix is not symmetric: entry " +
-                                                            place_text(entries[i + 1], false) +
-                                                            " differs from " +
-                                                            place_text(first, false) + " on line " +
-                                                            std::to_string(first.line)));
+      throw SparseError(line_message(
+          entries[i + 1].line,
+          tr_message("the matrix is not symmetric: entry %s differs from %s on line %s",
+                     place_text(entries[i + 1], false), place_text(first, false), first.line)));
     i = j;
   }
 }
@@ -103,7 +103,7 @@ void check_pairs(std::vector<Placed>& entries, bool general) {
 SparseSymmetricMatrix read_matrix_market(std::istream& in) {
   std::string line;
   std::int64_t number = 0;
-  if (!std::getline(in, line)) throw SparseError(line_error(1, "empty file"));
+  if (!std::getline(in, line)) throw SparseError(line_message(1, tr_message("empty file")));
   ++number;
   const Header header = read_header(line);
   // The size line, after the comments.
@@ -111,7 +111,8 @@ SparseSymmetricMatrix read_matrix_market(std::istream& in) {
   std::int64_t columns = 0;
   std::int64_t count = 0;
   for (;;) {
-    if (!std::getline(in, line)) throw SparseError(line_error(number, "no size line"));
+    if (!std::getline(in, line))
+      throw SparseError(line_message(number, tr_message("no size line")));
     ++number;
     std::string_view rest = line;
     const std::string_view first = next_word(rest);
@@ -120,21 +121,22 @@ SparseSymmetricMatrix read_matrix_market(std::istream& in) {
     const auto c = whole_number(next_word(rest));
     const auto k = whole_number(next_word(rest));
     if (!r || !c || !k || !next_word(rest).empty())
-      throw SparseError(line_error(number, "expected the size line 'ROWS COLUMNS ENTRIES'"));
+      throw SparseError(
+          line_message(number, tr_message("expected the size line 'ROWS COLUMNS ENTRIES'")));
     rows = *r;
     columns = *c;
     count = *k;
     break;
   }
   if (rows != columns)
-    throw SparseError(line_error(number, "the matrix is not square (" + std::to_string(rows) +
-                                             " x " + std::to_string(columns) + ")"));
+    throw SparseError(
+        line_message(number, tr_message("the matrix is not square (%s x %s)", rows, columns)));
   if (rows < 1 || rows > kLargestOrder)
-    throw SparseError(line_error(number, "order " + std::to_string(rows) + " out of range 1.." +
-                                             std::to_string(kLargestOrder)));
+    throw SparseError(
+        line_message(number, tr_message("order %s out of range 1..%s", rows, kLargestOrder)));
   if (count < 0 || count > rows * (rows + 1))
-    throw SparseError(line_error(number, "entry count " + std::to_string(count) +
-                                             " out of range for order " + std::to_string(rows)));
+    throw SparseError(
+        line_message(number, tr_message("entry count %s out of range for order %s", count, rows)));
   std::vector<Placed> entries;
   entries.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 26)));
   while (std::getline(in, line)) {
@@ -143,31 +145,33 @@ SparseSymmetricMatrix read_matrix_market(std::istream& in) {
     const std::string_view first = next_word(rest);
     if (first.empty() || first.front() == '%') continue;
     if (static_cast<std::int64_t>(entries.size()) == count)
-      throw SparseError(line_error(
-          number, "more entries than the " + std::to_string(count) + " the size line says"));
+      throw SparseError(
+          line_message(number, tr_message("more entries than the %s the size line says", count)));
     const auto i = whole_number(first);
     const auto j = whole_number(next_word(rest));
     const std::string_view value_word = next_word(rest);
     const auto value = finite_number(value_word);
-    if (!i || !j) throw SparseError(line_error(number, "expected 'ROW COLUMN VALUE'"));
+    if (!i || !j)
+      throw SparseError(line_message(number, tr_message("expected 'ROW COLUMN VALUE'")));
     if (*i < 1 || *i > rows || *j < 1 || *j > rows)
-      throw SparseError(line_error(number, "index (" + std::to_string(*i) + ", " +
-                                               std::to_string(*j) + ") out of range 1.." +
-                                               std::to_string(rows)));
-    if (value_word.empty()) throw SparseError(line_error(number, "entry without a value"));
+      throw SparseError(
+          line_message(number, tr_message("index (%s, %s) out of range 1..%s", *i, *j, rows)));
+    if (value_word.empty())
+      throw SparseError(line_message(number, tr_message("entry without a value")));
     if (!value)
       throw SparseError(
-          line_error(number, "value '" + std::string(value_word) + "' is not a finite number"));
+          line_message(number, tr_message("value '%s' is not a finite number", value_word)));
     if (!next_word(rest).empty())
-      throw SparseError(line_error(number, "more than 'ROW COLUMN VALUE' on the line"));
+      throw SparseError(
+          line_message(number, tr_message("more than 'ROW COLUMN VALUE' on the line")));
     const auto a = static_cast<std::int32_t>(*i - 1);
     const auto b = static_cast<std::int32_t>(*j - 1);
     entries.push_back({std::min(a, b), std::max(a, b), a > b, *value, number});
   }
-  if (in.bad()) throw SparseError(line_error(number, "read error"));
+  if (in.bad()) throw SparseError(line_message(number, tr_message("read error")));
   if (static_cast<std::int64_t>(entries.size()) < count)
-    throw SparseError(line_error(number, "the file ends after " + std::to_string(entries.size()) +
-                                             " of " + std::to_string(count) + " entries"));
+    throw SparseError(line_message(
+        number, tr_message("the file ends after %s of %s entries", entries.size(), count)));
   check_pairs(entries, header.general);
   std::vector<SparseEntry> kept;
   kept.reserve(entries.size());

@@ -41,7 +41,11 @@ std::string shortest_digits(double value) {
 }
 
 std::string line_error(std::int64_t line, const std::string& reason) {
-  return "line " + std::to_string(line) + ": " + reason;
+  return line_message(line, Message::verbatim(reason)).english();
+}
+
+Message line_message(std::int64_t line, Message reason) {
+  return tr_message("line %s: %s", line, std::move(reason));
 }
 
 }  // namespace tavolen

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/message.h"
+
 namespace tavolen {
 
 /// Splits the next blank-separated word off `text`; empty at the end.
@@ -21,5 +23,8 @@ std::string shortest_digits(double value);
 
 /// "line L: reason", the error of a place in a text input.
 std::string line_error(std::int64_t line, const std::string& reason);
+
+/// "line N: reason", a message of the catalogue.
+Message line_message(std::int64_t line, Message reason);
 
 }  // namespace tavolen

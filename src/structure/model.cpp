@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 #include "structure/reading.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr const char* kDot = "\xC2\xB7";  // the radical dot of "N·"
 
-std::string atom_text(const RDKit::Atom& atom) {
-  return "atom " + std::to_string(atom.getIdx() + 1) + " (" + atom.getSymbol() + ")";
+Message atom_text(const RDKit::Atom& atom) {
+  return tr_message("atom %s (%s)", atom.getIdx() + 1, atom.getSymbol());
 }
 
 int group_of(int atomic_number) {
@@ -78,17 +79,18 @@ void refuse_unmodelled(const RDKit::ROMol& molecule) {
   for (const RDKit::Atom* atom : molecule.atoms()) {
     // `*`, and the Q, A and R# of molfiles, stand for any atom: there is nothing to model.
     if (atom->getAtomicNum() == 0) {
-      throw StructureError(atom_text(*atom) + " is a query or dummy atom: not modelled");
+      throw StructureError(
+          tr_message("%s is a query or dummy atom: not modelled", atom_text(*atom)));
     }
     if (is_metal(atom->getAtomicNum())) {
-      throw StructureError(atom_text(*atom) + " is a metal: metal complexes are not modelled");
+      throw StructureError(
+          tr_message("%s is a metal: metal complexes are not modelled", atom_text(*atom)));
     }
   }
   for (const RDKit::Bond* bond : molecule.bonds()) {
     if (is_dative(*bond)) {
-      throw StructureError("dative bond between atoms " +
-                           std::to_string(bond->getBeginAtomIdx() + 1) + " and " +
-                           std::to_string(bond->getEndAtomIdx() + 1) + " is not modelled");
+      throw StructureError(tr_message("dative bond between atoms %s and %s is not modelled",
+                                      bond->getBeginAtomIdx() + 1, bond->getEndAtomIdx() + 1));
     }
   }
 }
@@ -102,11 +104,12 @@ void refuse_cumulated(const RDKit::ROMol& molecule, const RDKit::Atom& atom) {
   if (multiple < 2) return;
   const int group = group_of(atom.getAtomicNum());
   if ((group == 15 || group == 16) && atom.getAtomicNum() > 8) {
-    throw StructureError(atom_text(atom) + " is hypervalent: not modelled");
+    throw StructureError(tr_message("%s is hypervalent: not modelled", atom_text(atom)));
   }
-  throw StructureError(atom_text(atom) +
-                       " has two double or triple bonds (a cumulene): its two pi systems are "
-                       "orthogonal and not modelled");
+  throw StructureError(tr_message(
+      "%s has two double or triple bonds (a cumulene): its two pi systems are orthogonal and not "
+      "modelled",
+      atom_text(atom)));
 }
 
 // The type of a heteroatom or carbon in the pi system; `core` tells whether it is itself in a
@@ -125,8 +128,8 @@ std::string type_of(const RDKit::Atom& atom, bool core) {
     return "C";
   }
   if (atom.getNumRadicalElectrons() != 0) {
-    throw StructureError(atom_text(atom) + " is a radical: radicals on heteroatoms are not " +
-                         "modelled");
+    throw StructureError(
+        tr_message("%s is a radical: radicals on heteroatoms are not modelled", atom_text(atom)));
   }
   if (group == 13) return charge == 0 ? symbol : "";
   if (group == 14) return core && charge == 0 ? symbol : "";
@@ -151,11 +154,9 @@ int electrons_of(const std::string& type, const RDKit::Atom& atom) {
 void refuse_hypervalent(const RDKit::Atom& atom) {
   const int number = atom.getAtomicNum();
   const int valence = static_cast<int>(atom.getTotalValence()) - std::abs(atom.getFormalCharge());
-  if ((number == 16 || number == 34) && valence > 2) {
-    throw StructureError(atom_text(atom) + " is hypervalent: not modelled");
-  }
-  if ((number == 15 || number == 33) && valence > 3) {
-    throw StructureError(atom_text(atom) + " is hypervalent: not modelled");
+  if (((number == 16 || number == 34) && valence > 2) ||
+      ((number == 15 || number == 33) && valence > 3)) {
+    throw StructureError(tr_message("%s is hypervalent: not modelled", atom_text(atom)));
   }
 }
 
@@ -198,7 +199,8 @@ Perception perceive(const RDKit::ROMol& molecule) {
       refuse_cumulated(molecule, *atom);
       refuse_hypervalent(*atom);
       type = type_of(*atom, true);
-      if (type.empty()) throw StructureError(atom_text(*atom) + " has no pi type in the model");
+      if (type.empty())
+        throw StructureError(tr_message("%s has no pi type in the model", atom_text(*atom)));
     } else if (atom->getAtomicNum() > 1 && atom->getAtomicNum() != 6 &&
                joins_core(molecule, *atom, extended)) {
       refuse_hypervalent(*atom);
@@ -212,9 +214,8 @@ Perception perceive(const RDKit::ROMol& molecule) {
   return perception;
 }
 
-std::string set_hint(const ParameterSet& params) {
-  const std::string other = params.name == "streitwieser" ? "van-catledge" : "streitwieser";
-  return "; try --params " + other + " or a parameter file of your own";
+std::string other_set(const ParameterSet& params) {
+  return params.name == "streitwieser" ? "van-catledge" : "streitwieser";
 }
 
 double bond_k(const PiAtom& a, const PiAtom& b, const ParameterSet& params) {
@@ -223,9 +224,10 @@ double bond_k(const PiAtom& a, const PiAtom& b, const ParameterSet& params) {
   if (carbon_a && carbon_b) return 1.0;
   if (carbon_a || carbon_b) return params.atom(carbon_a ? b.type : a.type)->k;
   if (const auto k = params.pair(a.type, b.type)) return *k;
-  throw StructureError("bond between atoms " + std::to_string(a.structure_atom) + " (" + a.type +
-                       ") and " + std::to_string(b.structure_atom) + " (" + b.type +
-                       ") has no k in set " + params.name + set_hint(params));
+  throw StructureError(tr_message(
+      "bond between atoms %s (%s) and %s (%s) has no k in set %s; try --params %s or "
+      "a parameter file of your own",
+      a.structure_atom, a.type, b.structure_atom, b.type, params.name, other_set(params)));
 }
 
 // Whether the molecule's formal charges add up to zero: a zwitterion (a nitro group, an N-oxide,
@@ -244,9 +246,10 @@ void add_atoms(const Perception& perception, const ParameterSet& params, HuckelM
     const std::string& type = perception.types[i];
     const auto parameters = params.atom(type);
     if (!parameters) {
-      throw StructureError("atom " + std::to_string(atom.getIdx() + 1) + " (" + atom.getSymbol() +
-                           ", type " + type + ") has no parameters in set " + params.name +
-                           set_hint(params));
+      throw StructureError(
+          tr_message("atom %s (%s, type %s) has no parameters in set %s; try --params %s or a "
+                     "parameter file of your own",
+                     atom.getIdx() + 1, atom.getSymbol(), type, params.name, other_set(params)));
     }
     PiAtom pi{static_cast<int>(atom.getIdx()) + 1,
               atom.getSymbol(),
@@ -256,8 +259,8 @@ void add_atoms(const Perception& perception, const ParameterSet& params, HuckelM
               static_cast<int>(atom.getTotalNumHs()),
               atom.getFormalCharge()};
     if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1 && !neutral) {
-      model.warnings.push_back("atom " + std::to_string(pi.structure_atom) + " (" + pi.element +
-                               "-) is taken as a lone-pair atom of type " + type);
+      model.warnings.push_back(tr_message("atom %s (%s-) is taken as a lone-pair atom of type %s",
+                                          pi.structure_atom, pi.element, type));
     }
     model.electrons += *pi.electrons;
     model.atoms.push_back(std::move(pi));
@@ -269,8 +272,8 @@ void add_atoms(const Perception& perception, const ParameterSet& params, HuckelM
 void override_atoms(const ParameterOverrides& overrides, HuckelModel& model) {
   for (const auto& [atom, h] : overrides.h) {
     if (atom < 1 || atom > static_cast<int>(model.atoms.size())) {
-      throw StructureError("h given for atom " + std::to_string(atom) + ", but the pi system has " +
-                           std::to_string(model.atoms.size()) + " atoms");
+      throw StructureError(tr_message("h given for atom %s, but the pi system has %s atoms", atom,
+                                      model.atoms.size()));
     }
     model.atoms[static_cast<std::size_t>(atom) - 1].h = h;
   }
@@ -285,8 +288,8 @@ void check_bond_overrides(const ParameterOverrides& overrides, const HuckelModel
         model.bonds.begin(), model.bonds.end(),
         [&](const PiBond& bond) { return bond.a == pair.first && bond.b == pair.second; });
     if (!bonded) {
-      throw StructureError("k given for atoms " + std::to_string(pair.first) + "-" +
-                           std::to_string(pair.second) + ", which no pi bond joins");
+      throw StructureError(
+          tr_message("k given for atoms %s-%s, which no pi bond joins", pair.first, pair.second));
     }
   }
 }
@@ -305,18 +308,25 @@ void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
                          : bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
     const auto order = bond->getBondType();
     model.bonds.push_back({a, b, k, order == RDKit::Bond::DOUBLE || order == RDKit::Bond::TRIPLE});
-    model.matrix(a, b) = k;
-    model.matrix(b, a) = k;
     if (bond->getBondType() == RDKit::Bond::TRIPLE) {
-      model.warnings.push_back("triple bond between atoms " +
-                               std::to_string(model.atoms[a - 1].structure_atom) + " and " +
-                               std::to_string(model.atoms[b - 1].structure_atom) +
-                               ": only one of its two pi bonds is in the model");
+      model.warnings.push_back(
+          tr_message("triple bond between atoms %s and %s: only one of its two pi bonds is in "
+                     "the model",
+                     model.atoms[a - 1].structure_atom, model.atoms[b - 1].structure_atom));
     }
   }
   std::sort(model.bonds.begin(), model.bonds.end(), [](const PiBond& x, const PiBond& y) {
     return std::pair(x.a, x.b) < std::pair(y.a, y.b);
   });
+}
+
+// k of the model's bond between pi atoms a and b, its bonds sorted by their atoms.
+double bond_k_of(const HuckelModel& model, int a, int b) {
+  if (a > b) std::swap(a, b);
+  const auto bond = std::lower_bound(
+      model.bonds.begin(), model.bonds.end(), std::pair(a, b),
+      [](const PiBond& x, const std::pair<int, int>& y) { return std::pair(x.a, x.b) < y; });
+  return bond != model.bonds.end() && bond->a == a && bond->b == b ? bond->k : 0.0;
 }
 
 double bonding_x(double h_a, double h_b, double k) {
@@ -333,11 +343,11 @@ void add_localized_energy(const RDKit::ROMol& molecule, const Perception& percep
     const bool charged = atom.type == "C+" || atom.type == "C-" || atom.type.ends_with("+") ||
                          molecule.getAtomWithIdx(atom.structure_atom - 1)->getFormalCharge() != 0;
     if (charged && !neutral) {
-      model.localized_reason = "delocalization energy not defined for an ion";
+      model.localized_reason = tr_message("delocalization energy not defined for an ion");
       return;
     }
     if (atom.type == std::string("C") + kDot) {
-      model.localized_reason = "delocalization energy not defined for a radical";
+      model.localized_reason = tr_message("delocalization energy not defined for a radical");
       return;
     }
   }
@@ -350,7 +360,7 @@ void add_localized_energy(const RDKit::ROMol& molecule, const Perception& percep
     const int b = perception.pi_index[bond->getEndAtomIdx()];
     if (a == 0 || b == 0) continue;
     paired[a] = paired[b] = true;
-    energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, model.matrix(a, b));
+    energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, bond_k_of(model, a, b));
   }
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const PiAtom& atom = model.atoms[i];
@@ -358,9 +368,8 @@ void add_localized_energy(const RDKit::ROMol& molecule, const Perception& percep
     if (*atom.electrons == 2) {
       energy += 2.0 * atom.h;
     } else if (*atom.electrons != 0) {
-      model.localized_reason =
-          "delocalization energy not defined: no Kekul\xC3\xA9 structure pairs atom " +
-          std::to_string(i + 1);
+      model.localized_reason = tr_message(
+          "delocalization energy not defined: no Kekul\xC3\xA9 structure pairs atom %s", i + 1);
       return;
     }
   }
@@ -373,25 +382,38 @@ bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
   return false;
 }
 
-// The model of a molecule in one Kekulé structure.
+// The model of a molecule in one Kekulé structure: its atoms and bonds with their h and k, and
+// the dense matrix from them when `dense`.
 HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params,
-                            long long max_atoms, const ParameterOverrides& overrides) {
+                            long long max_atoms, const ParameterOverrides& overrides, bool dense) {
   refuse_unmodelled(molecule);
   const Perception perception = perceive(molecule);
-  if (perception.atoms.empty()) throw StructureError("no pi system: no conjugated atoms");
+  if (perception.atoms.empty())
+    throw StructureError(tr_message("no pi system: no conjugated atoms"));
   const auto atoms = static_cast<long long>(perception.atoms.size());
-  if (atoms > max_atoms) throw StructureError(too_many_atoms_message(atoms, max_atoms));
+  if (atoms > max_atoms) throw PastDenseLimit(too_many_atoms_message(atoms, max_atoms));
   HuckelModel model;
   model.params = params.name;
-  model.matrix = SquareMatrix(static_cast<int>(perception.atoms.size()));
   add_atoms(perception, params, model, is_neutral(molecule));
   override_atoms(overrides, model);
-  for (std::size_t i = 0; i < model.atoms.size(); ++i)
-    model.matrix(static_cast<int>(i) + 1, static_cast<int>(i) + 1) = model.atoms[i].h;
   add_bonds(molecule, perception, params, overrides, model);
   check_bond_overrides(overrides, model);
   add_localized_energy(molecule, perception, model);
+  if (dense) fill_dense_matrix(model);
   return model;
+}
+
+HuckelModel build_any(const RDKit::ROMol& molecule, const ParameterSet& params, long long max_atoms,
+                      const ParameterOverrides& overrides, bool dense) {
+  if (!has_aromatic_bonds(molecule))
+    return build_kekulized(molecule, params, max_atoms, overrides, dense);
+  RDKit::RWMol kekule(molecule);
+  try {
+    RDKit::MolOps::Kekulize(kekule, true);
+  } catch (const std::exception& error) {
+    throw StructureError(tr_message("no Kekul\xC3\xA9 structure: %s", error.what()));
+  }
+  return build_kekulized(kekule, params, max_atoms, overrides, dense);
 }
 
 }  // namespace
@@ -403,17 +425,25 @@ std::optional<int> core_charge(const PiAtom& atom) {
 
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
                         long long max_atoms, const ParameterOverrides& overrides) {
-  if (!has_aromatic_bonds(molecule)) return build_kekulized(molecule, params, max_atoms, overrides);
-  RDKit::RWMol kekule(molecule);
-  try {
-    RDKit::MolOps::Kekulize(kekule, true);
-  } catch (const std::exception& error) {
-    throw StructureError(std::string("no Kekul\xC3\xA9 structure: ") + error.what());
-  }
-  return build_kekulized(kekule, params, max_atoms, overrides);
+  return build_any(molecule, params, max_atoms, overrides, true);
 }
 
-std::string too_many_atoms_message(long long atoms, long long max_atoms) {
+HuckelModel build_pi_system(const RDKit::ROMol& molecule, const ParameterSet& params,
+                            const ParameterOverrides& overrides) {
+  return build_any(molecule, params, std::numeric_limits<long long>::max(), overrides, false);
+}
+
+void fill_dense_matrix(HuckelModel& model) {
+  model.matrix = SquareMatrix(static_cast<int>(model.atoms.size()));
+  for (std::size_t i = 0; i < model.atoms.size(); ++i)
+    model.matrix(static_cast<int>(i) + 1, static_cast<int>(i) + 1) = model.atoms[i].h;
+  for (const PiBond& bond : model.bonds) {
+    model.matrix(bond.a, bond.b) = bond.k;
+    model.matrix(bond.b, bond.a) = bond.k;
+  }
+}
+
+Message too_many_atoms_message(long long atoms, long long max_atoms) {
   // The matrix, the eigenvectors, the bond orders, the polarizabilities and the solver's work.
   double bytes = 5.0 * 8.0 * static_cast<double>(atoms) * static_cast<double>(atoms);
   const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
@@ -424,8 +454,9 @@ std::string too_many_atoms_message(long long atoms, long long max_atoms) {
   }
   char size[32];
   std::snprintf(size, sizeof size, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
-  return std::to_string(atoms) + " pi atoms are more than --max-atoms " +
-         std::to_string(max_atoms) + " (the calculation would take about " + size + " of memory)";
+  return tr_message(
+      "%s pi atoms are more than --max-atoms %s (the calculation would take about %s of memory)",
+      atoms, max_atoms, size);
 }
 
 HuckelModel model_of_input(HuckelInput input) {
@@ -445,7 +476,8 @@ HuckelModel model_of_input(HuckelInput input) {
   }
   std::sort(model.bonds.begin(), model.bonds.end(),
             [](const PiBond& x, const PiBond& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-  model.localized_reason = "delocalization energy not defined for a matrix without a structure";
+  model.localized_reason =
+      tr_message("delocalization energy not defined for a matrix without a structure");
   return model;
 }
 

@@ -9,6 +9,7 @@
 #include "huckel/matrix.h"
 #include "huckel/run_data.h"
 #include "structure/params.h"
+#include "textio/message.h"
 
 namespace RDKit {
 class ROMol;
@@ -51,8 +52,8 @@ struct HuckelModel {
   /// Energy (in beta) of one Kekulé structure's isolated double bonds and lone pairs; none when
   /// the molecule has no such reference, `localized_reason` says why.
   std::optional<double> localized_energy;
-  std::string localized_reason;
-  std::vector<std::string> warnings;  ///< every assumption the model made
+  Message localized_reason;
+  std::vector<Message> warnings;  ///< every assumption the model made
 };
 
 /// The largest pi system calculated unless asked otherwise.
@@ -72,9 +73,17 @@ HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params
                         long long max_atoms = kDefaultMaxAtoms,
                         const ParameterOverrides& overrides = {});
 
+/// The model's atoms and bonds with the parameter set's h and k (and `overrides`), for a pi system
+/// of any size, without the dense matrix (of order 0): what the sparse path builds its matrix from.
+HuckelModel build_pi_system(const RDKit::ROMol& molecule, const ParameterSet& params,
+                            const ParameterOverrides& overrides = {});
+
+/// Fills the model's dense matrix from its atoms' h and its bonds' k.
+void fill_dense_matrix(HuckelModel& model);
+
 /// The refusal of a molecule of `atoms` pi atoms, more than `max_atoms`, with the memory its
 /// calculation would take.
-std::string too_many_atoms_message(long long atoms, long long max_atoms);
+Message too_many_atoms_message(long long atoms, long long max_atoms);
 
 /// The model of a classic input file's molecule: its matrix as given (moved from `input`), bonds
 /// from the nonzero entries off the diagonal.

@@ -91,14 +91,13 @@ void refuse_large_aromatic_text(const std::string& smiles, long long max_atoms) 
       ++aromatic;
     }
   }
-  if (aromatic > max_atoms) throw StructureError(too_many_atoms_message(aromatic, max_atoms));
+  if (aromatic > max_atoms) throw PastDenseLimit(too_many_atoms_message(aromatic, max_atoms));
 }
 
 // A NUL ends the text for RDKit's parser, which would read only what comes before it.
 void refuse_nul(const std::string& text, const char* what) {
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
-    throw StructureError(std::string("cannot read ") + what + ": NUL byte at position " +
-                         std::to_string(nul + 1));
+    throw StructureError(tr_message("cannot read %s: NUL byte at position %s", what, nul + 1));
   }
 }
 
@@ -183,8 +182,11 @@ ParsedStructure parse_smiles(const std::string& smiles, long long max_atoms) {
   std::vector<std::string> lines = captured_lines();
   if (!reason.empty()) molecule.reset();
   if (!molecule) {
-    throw StructureError("cannot read SMILES '" + shortened(smiles) +
-                         "': " + first_or(lines, reason.empty() ? "syntax error" : reason));
+    throw StructureError(
+        reason.empty() && lines.empty()
+            ? tr_message("cannot read SMILES '%s': syntax error", shortened(smiles))
+            : tr_message("cannot read SMILES '%s': %s", shortened(smiles),
+                         first_or(lines, reason)));
   }
   return {std::shared_ptr<const RDKit::ROMol>(std::move(molecule)), std::move(lines)};
 }
@@ -207,8 +209,9 @@ ParsedStructure parse_molblock(const std::string& block, long long max_atoms) {
   std::vector<std::string> lines = captured_lines();
   if (!reason.empty()) molecule.reset();
   if (!molecule) {
-    throw StructureError("cannot read molfile: " +
-                         (reason.empty() ? first_or(lines, "no molecule in it") : reason));
+    throw StructureError(!reason.empty() ? tr_message("cannot read molfile: %s", reason)
+                         : lines.empty() ? tr_message("cannot read molfile: no molecule in it")
+                                         : tr_message("cannot read molfile: %s", lines.front()));
   }
   return {std::shared_ptr<const RDKit::ROMol>(std::move(molecule)), std::move(lines)};
 }
@@ -228,7 +231,7 @@ void refuse_large_pi_system(const RDKit::ROMol& molecule, long long max_atoms) {
     }
     if (in_core) ++core;
   }
-  if (core > max_atoms) throw StructureError(too_many_atoms_message(core, max_atoms));
+  if (core > max_atoms) throw PastDenseLimit(too_many_atoms_message(core, max_atoms));
 }
 
 std::string structure_name(const RDKit::ROMol& molecule) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "textio/message.h"
+
 namespace RDKit {
 class ROMol;
 }
@@ -13,9 +15,15 @@ class ROMol;
 namespace tavolen {
 
 /// A structure that cannot be read or modelled; the message is short and names its place.
-class StructureError : public std::runtime_error {
+class StructureError : public MessageError {
  public:
-  using std::runtime_error::runtime_error;
+  using MessageError::MessageError;
+};
+
+/// A structure whose pi system passes the dense calculation's limit: the sparse path takes it.
+class PastDenseLimit : public StructureError {
+ public:
+  using StructureError::StructureError;
 };
 
 /// A structure read by RDKit, with what RDKit warned about while reading it.

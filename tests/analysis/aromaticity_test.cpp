@@ -58,6 +58,45 @@ TEST(TopologicalResonance, PublishedValues) {
   }
 }
 
+// The matrix of the molecules side by side, unbonded: a salt, a crystal's asymmetric unit.
+SquareMatrix side_by_side(const std::vector<SquareMatrix>& parts) {
+  int n = 0;
+  for (const SquareMatrix& part : parts)
+    n += part.order;
+  SquareMatrix whole(n);
+  int offset = 0;
+  for (const SquareMatrix& part : parts) {
+    for (int j = 1; j <= part.order; ++j)
+      for (int i = 1; i <= part.order; ++i)
+        whole(offset + i, offset + j) = part(i, j);
+    offset += part.order;
+  }
+  return whole;
+}
+
+TEST(TopologicalResonance, OfUnbondedPartsIsTheSumOfTheirs) {
+  // Like parts make the matching polynomial's roots multiple ones, which lose half their digits
+  // when found on the whole polynomial.
+  constexpr double kSameSum = 1e-12;
+  const std::vector<TreCase> cases = tre_cases();
+  const std::vector<std::vector<std::size_t>> salts{{0, 0}, {1, 1, 1}, {0, 0, 5, 5}, {6, 2, 6}};
+  for (const std::vector<std::size_t>& salt : salts) {
+    std::vector<SquareMatrix> parts;
+    double tre = 0.0;
+    int electrons = 0;
+    for (std::size_t i : salt) {
+      const TreCase& c = cases[i];
+      parts.push_back(c.matrix);
+      electrons += c.electrons;
+      tre += topological_resonance(c.matrix, c.electrons, pi_energy(c.matrix, c.electrons))->tre;
+    }
+    const SquareMatrix whole = side_by_side(parts);
+    const auto resonance = topological_resonance(whole, electrons, pi_energy(whole, electrons));
+    ASSERT_TRUE(resonance);
+    EXPECT_NEAR(resonance->tre, tre, kSameSum) << cases[salt[0]].name << " and others";
+  }
+}
+
 TEST(TopologicalResonance, BenzenePercent) {
   const SquareMatrix m = graph_matrix(6, ring_bonds(6));
   const auto resonance = topological_resonance(m, 6, pi_energy(m, 6));

@@ -290,12 +290,15 @@ TEST(CalcCommand, LargeMoleculesWriteTheSquareResultsOnlyWhenAsked) {
   }
 }
 
-TEST(CalcCommand, MoleculesPastMaxAtomsAreRefusedWithTheMemoryTheyWouldTake) {
+// A classic file holds its dense matrix: past the limit it is refused. (A structure goes on to the
+// sparse path instead.)
+TEST(CalcCommand, ClassicFilesPastMaxAtomsAreRefusedWithTheMemoryTheyWouldTake) {
   TempDir dir;
   dir.write("huge.dat", "'Huge'\n100000\n100000\n");
+  dir.write("small.dat", "'Small'\n6\n6\n" + std::string(36 * 2, ' ') + "\n0\n");
   const std::pair<std::string, std::string> rows[] = {
-      {"calc --max-atoms 5 --smiles C=Cc1ccccc1",
-       "8 pi atoms are more than --max-atoms 5 (the calculation would take about 2.6 kB"},
+      {"calc --max-atoms 5 small.dat",
+       "6 pi atoms are more than --max-atoms 5 (the calculation would take about 1.4 kB"},
       {"calc huge.dat",
        "100000 pi atoms are more than --max-atoms 10000 (the calculation would take about "
        "400.0 GB"},

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pictures/svg_reading.h"
 #include "support/files.h"
@@ -95,6 +96,74 @@ TEST(CalcPictures, SeveralMoleculesGetFoldersNamedOnce) {
   for (const char* link : {"href=\"1-.._up_name.html\">../up/name</a>",
                            "href=\"2-.hidden.html\">.hidden</a>", "href=\"3-.._up_name.html\">"})
     EXPECT_NE(index.find(link), std::string::npos) << link;
+}
+
+// The index's rows of molecules, in order: each "<tr>" line after the heading's.
+std::vector<std::string> index_rows(const std::string& index) {
+  std::vector<std::string> rows;
+  for (std::size_t at = index.find("<tr"); at != std::string::npos; at = index.find("<tr", at)) {
+    const std::size_t end = index.find("</tr>", at);
+    rows.push_back(index.substr(at, end - at));
+    at = end;
+  }
+  if (!rows.empty()) rows.erase(rows.begin());
+  return rows;
+}
+
+struct IndexRow {
+  const char* name;
+  const char* link;  // the page it links to; nullptr for none
+  const char* status;
+  const char* message;  // a part of its message column
+};
+
+TEST(CalcPictures, IndexListsEveryMoleculeReadInInputOrder) {
+  TempDir dir;
+  dir.write("in.smi", "c1ccccc1 benzene\n[Fe] iron\nC1CC broken\nC=C ethylene\n");
+  std::string star = "'star'\n6\n6\n";  // atom 1 bonded to five others: computed, not drawn
+  for (int i = 1; i <= 6; ++i) {
+    for (int j = 1; j <= 6; ++j)
+      star += i != j && (i == 1 || j == 1) ? " 1" : " 0";
+    star += "\n";
+  }
+  dir.write("star.dat", star + "0\n");
+  const CalcRun run = calc(dir, "in.smi star.dat --html pages -q");
+  EXPECT_EQ(run.status, 2) << run.err;
+  const IndexRow wanted[] = {
+      {"benzene", "1-benzene.html", "computed", "</td><td></td>"},
+      {"iron", nullptr, "refused", "atom 1 (Fe) is a metal: metal complexes are not modelled"},
+      {"broken", nullptr, "refused", "cannot read SMILES &apos;C1CC&apos;: "},
+      {"ethylene", "4-ethylene.html", "computed", "</td><td></td>"},
+      {"star", nullptr, "computed", "pictures not drawn: cannot lay out the molecule: atom 1"},
+  };
+  const std::vector<std::string> rows = index_rows(read_bytes(dir.file("pages/index.html")));
+  ASSERT_EQ(rows.size(), std::size(wanted));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const IndexRow& row = wanted[i];
+    SCOPED_TRACE(row.name);
+    const std::string& line = rows[i];
+    if (row.link != nullptr) {
+      EXPECT_NE(line.find("<a href=\"" + std::string(row.link) + "\">" + row.name + "</a>"),
+                std::string::npos)
+          << line;
+      EXPECT_TRUE(std::filesystem::exists(dir.file("pages/" + std::string(row.link))));
+    } else {
+      EXPECT_EQ(line.find("<a "), std::string::npos) << line;
+      EXPECT_NE(line.find("<td>" + std::string(row.name) + "</td>"), std::string::npos) << line;
+    }
+    EXPECT_NE(line.find("<td>" + std::string(row.status) + "</td>"), std::string::npos) << line;
+    EXPECT_NE(line.find(row.message), std::string::npos) << line;
+  }
+}
+
+TEST(CalcPictures, IndexOfRefusedMoleculesOnlyIsWritten) {
+  TempDir dir;
+  dir.write("in.smi", "[Fe] iron\n[Co] cobalt\n");
+  const CalcRun run = calc(dir, "in.smi --html pages");
+  EXPECT_EQ(run.status, 2) << run.err;
+  const std::vector<std::string> rows = index_rows(read_bytes(dir.file("pages/index.html")));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[1].find("atom 1 (Co) is a metal"), std::string::npos) << rows[1];
 }
 
 TEST(CalcPictures, PngIsTwiceTheSvgSize) {

@@ -57,26 +57,7 @@ void press(QWidget* modal, QMessageBox::StandardButton button) {
 // the file would. The chooser may open in the folder an earlier chooser visited (a test folder
 // since removed), so the folder is set as well as the name.
 ModalScript::Step choose(const QString& name) {
-  return [name](QWidget* modal) {
-    auto* chooser = qobject_cast<QFileDialog*>(modal);
-    if (chooser == nullptr) {
-      modal->close();
-      return;
-    }
-    const QString path = QDir::current().absoluteFilePath(name);
-    // The chooser fills its folder view in the background and can drop an accept that comes
-    // before it is ready, so the name is picked again until the chooser closes.
-    const auto pick = [chooser, path] {
-      if (!chooser->isVisible()) return;
-      chooser->setDirectory(QFileInfo(path).absolutePath());
-      chooser->selectFile(path);
-      QMetaObject::invokeMethod(chooser, "accept");
-    };
-    auto* retry = new QTimer(chooser);
-    QObject::connect(retry, &QTimer::timeout, chooser, pick);
-    retry->start(100);
-    pick();
-  };
+  return pick_file(QDir::current().absoluteFilePath(name));
 }
 
 ModalScript::Step answer(QMessageBox::StandardButton button, QString* text = nullptr) {

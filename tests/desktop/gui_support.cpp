@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QtGlobal>
 
@@ -34,6 +38,9 @@ ModalScript::ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
 void ModalScript::poll() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !modal->isVisible() || modal->property(kSeenProperty).toBool()) return;
+  // A progress dialog comes up only when the work outlasts its delay, as on a loaded machine; it
+  // is left to the work (closing it would cancel that), and is no step.
+  if (qobject_cast<QProgressDialog*>(modal) != nullptr) return;
   modal->setProperty(kSeenProperty, true);
   titles_.append(modal->windowTitle());
   if (next_ < steps_.size()) {
@@ -41,6 +48,30 @@ void ModalScript::poll() {
   } else {
     dismiss(modal);
   }
+}
+
+ModalScript::Step pick_file(const QString& path) {
+  return [path](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    if (chooser == nullptr) {
+      modal->close();
+      return;
+    }
+    const auto pick = [chooser, path] {
+      if (!chooser->isVisible()) return;
+      chooser->setDirectory(QFileInfo(path).absolutePath());
+      chooser->selectFile(path);
+      // selectFile leaves the name field alone while it has the focus, which it takes when the
+      // chooser is shown: the name is typed there as well.
+      if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+      QMetaObject::invokeMethod(chooser, "accept");
+    };
+    auto* retry = new QTimer(chooser);
+    QObject::connect(retry, &QTimer::timeout, chooser, pick);
+    retry->start(100);
+    pick();
+  };
 }
 
 JobGuard::~JobGuard() {

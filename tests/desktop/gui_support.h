@@ -15,7 +15,8 @@ namespace tavolen::testing {
 
 /// Acts on the modal windows of a run as they open, one step per window in order. Windows that
 /// open after the last step are closed as Escape would close them, so that a run that shows more
-/// than expected still ends; every window's title is kept for the test to compare.
+/// than expected still ends; every window's title is kept for the test to compare. A progress
+/// dialog is left to the work it shows, and takes no step.
 class ModalScript : public QObject {
  public:
   /// One step: the modal window that opened.
@@ -35,6 +36,10 @@ class ModalScript : public QObject {
   QStringList titles_;
   QTimer timer_;
 };
+
+/// The step that picks the file `path` in a file chooser and accepts it, again until the chooser
+/// closes: it fills its folder view in the background and can drop an accept that comes before.
+ModalScript::Step pick_file(const QString& path);
 
 /// Ends the job before the front end goes away, whatever a failed check left open: a job
 /// waiting for a window would otherwise never end, and neither would the test.

@@ -304,6 +304,9 @@ QString open_smiles(FrameWindow& frame, const QString& smiles) {
                           dialog->accept();
                         }
                       },
+                      [](QWidget* modal) {
+                        if (auto* choices = as<ChoicesDialog>(modal)) choices->accept();
+                      },
                       [&](QWidget* modal) {
                         if (auto* box = as<QMessageBox>(modal)) {
                           said = box->text() + QLatin1Char('\n') + box->informativeText();
@@ -398,26 +401,20 @@ void ResultsWindowTest::structure_file_from_the_menu_is_calculated_off_the_windo
   FrameWindow frame;
   frame.show();
   QString said;
-  // On a loaded machine the progress dialog may come up before the box: a step that meets it
-  // leaves it to the calculation, and the next one takes the box.
-  const auto take_the_box = [&](QWidget* modal) {
-    if (auto* box = as<QMessageBox>(modal)) {
-      said = box->informativeText();
-      box->accept();
-    }
-  };
-  ModalScript script({[&](QWidget* modal) {
-                        if (auto* chooser = as<QFileDialog>(modal)) {
-                          chooser->selectFile(
-                              QDir::current().filePath(QStringLiteral("three.smi")));
-                          static_cast<QDialog*>(chooser)->accept();  // as OK would
-                        }
+  ModalScript script({pick_file(QDir::current().absoluteFilePath(QStringLiteral("three.smi"))),
+                      [](QWidget* modal) {
+                        if (auto* choices = as<ChoicesDialog>(modal)) choices->accept();
                       },
-                      take_the_box, take_the_box});
+                      [&](QWidget* modal) {
+                        if (auto* box = as<QMessageBox>(modal)) {
+                          said = box->informativeText();
+                          box->accept();
+                        }
+                      }});
   auto* action = frame.findChild<QAction*>(QStringLiteral("open_structure_file"));
   QVERIFY(action != nullptr);
   action->trigger();
-  QVERIFY(QTest::qWaitFor([&] { return !said.isEmpty(); }, 30000));
+  QVERIFY(QTest::qWaitFor([&] { return script.done(); }, 30000));
   QCOMPARE(results_windows(frame).size(), 2);
   QVERIFY2(said.startsWith(QStringLiteral("three.smi:2 (broken): ")) ||
                said.contains(QStringLiteral(":2 (broken): ")),

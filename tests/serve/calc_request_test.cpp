@@ -33,7 +33,7 @@ TEST(CalcRequest, MolfileIsNamedByItsFirstLine) {
   const CalcRequest request = parse_calc_request(R"({"molfile": "pyridine  \n  RDKit\n"})");
   EXPECT_EQ(request.job.kind, InputKind::kMolBlock);
   EXPECT_EQ(request.job.name, "pyridine");
-  EXPECT_TRUE(parse_calc_request(R"({"molfile": " \n"})").job.error == "empty molfile");
+  EXPECT_TRUE(parse_calc_request(R"({"molfile": " \n"})").job.error.english() == "empty molfile");
 }
 
 struct Fault {

@@ -8,6 +8,7 @@
 #include "sparse/dense_reference.h"
 #include "sparse/frontier.h"
 #include "sparse/graphene.h"
+#include "sparse/kpm_table.h"
 
 namespace tavolen {
 namespace {
@@ -92,6 +93,32 @@ TEST(Kpm, MomentsDependOnTheSeedOnly) {
   EXPECT_EQ(first.vector_moments, again.vector_moments);
   options.seed = 2;
   EXPECT_NE(kpm_density(matrix, options).vector_moments, first.vector_moments);
+}
+
+// Ranks under MPI each compute a run of the vectors: any split into runs gives, row by row, the
+// table of all of them at once, bit for bit, and zero rows for the vectors a run leaves out.
+TEST(Kpm, AnySplitOfTheVectorsGivesTheSameRows) {
+  const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("patch:20:20"), 1.0, 5);
+  const auto [low, high] = matrix.spectrum_bounds();
+  const KpmProblem problem{matrix, (low + high) / 2.0, (high - low) / 2.0 * 1.01, 24, 7, 19};
+  const std::vector<double> whole = kpm_vector_table(problem, 0, problem.vectors);
+  const auto moments = static_cast<std::size_t>(problem.moments);
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(problem.vectors) * moments);
+  for (const std::vector<std::int32_t>& cuts :
+       std::vector<std::vector<std::int32_t>>{{0, 1, 19}, {0, 9, 10, 19}, {0, 4, 8, 12, 19}}) {
+    std::vector<double> sum(whole.size(), 0.0);
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const std::vector<double> part = kpm_vector_table(problem, cuts[c], cuts[c + 1]);
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        const auto vector = static_cast<std::int32_t>(i / moments);
+        if (vector < cuts[c] || vector >= cuts[c + 1]) {
+          EXPECT_EQ(part[i], 0.0) << i;
+        }
+        sum[i] += part[i];
+      }
+    }
+    EXPECT_EQ(sum, whole) << cuts.size() - 1 << " runs";
+  }
 }
 
 TEST(Kpm, JacksonKernelStartsAtOneAndDecays) {

@@ -202,7 +202,7 @@ TEST(StructureModel, AromaticAtomsPastTheLimitAreCountedFromTheText) {
 TEST(StructureModel, TripleBondIsComputedWithItsAssumptionStated) {
   const Calculation calculation = calculated("C#Cc1ccccc1");
   ASSERT_EQ(calculation.model.warnings.size(), 1u);
-  EXPECT_NE(calculation.model.warnings[0].find("triple bond between atoms 1 and 2"),
+  EXPECT_NE(calculation.model.warnings[0].english().find("triple bond between atoms 1 and 2"),
             std::string::npos);
   EXPECT_EQ(calculation.model.electrons, 8);
 }
@@ -225,9 +225,11 @@ TEST(StructureModel, ZwitterionsAreNoIons) {
     SCOPED_TRACE(row.name);
     const Calculation calculation = calculated(row.smiles);
     bool warned = false;
-    for (const std::string& warning : calculation.model.warnings)
+    for (const Message& message : calculation.model.warnings) {
+      const std::string warning = message.english();
       warned = warned || warning.find("for an ion") != std::string::npos ||
                warning.find("lone-pair atom") != std::string::npos;
+    }
     EXPECT_EQ(warned, row.ion);
     EXPECT_EQ(calculation.delocalization_energy.has_value(), !row.ion);
   }
@@ -279,6 +281,34 @@ TEST(StructureModel, OverridesOfAtomsOrBondsNotThereAreRefused) {
       EXPECT_EQ(std::string(error.what()), message);
     }
   }
+}
+
+// The sparse path's model: the same atoms, bonds, h, k, electrons and localized reference as the
+// dense one, its matrix left out until it is filled from them.
+TEST(StructurePiSystem, HoldsTheDenseModelsValuesWithoutItsMatrix) {
+  const ParameterOverrides overrides{{{2, 0.3}}, {{{1, 2}, 0.9}}};
+  for (const char* smiles : {"c1ccncc1", "O=Cc1ccc(N)cn1", "c1ccoc1", "C=C[CH2+]", "Clc1ccsc1"}) {
+    SCOPED_TRACE(smiles);
+    const ParsedStructure parsed = parse_smiles(smiles);
+    const ParameterSet set = shipped_set("van-catledge");
+    const HuckelModel dense = build_model(*parsed.molecule, set, kDefaultMaxAtoms, overrides);
+    HuckelModel lists = build_pi_system(*parsed.molecule, set, overrides);
+    EXPECT_EQ(lists.matrix.order, 0);
+    EXPECT_EQ(lists.electrons, dense.electrons);
+    EXPECT_EQ(lists.localized_energy, dense.localized_energy);
+    ASSERT_EQ(lists.bonds.size(), dense.bonds.size());
+    fill_dense_matrix(lists);
+    ASSERT_EQ(lists.matrix.order, dense.matrix.order);
+    EXPECT_EQ(lists.matrix.values, dense.matrix.values);
+  }
+}
+
+TEST(StructurePiSystem, PastTheLimitTheDenseModelSaysSoByItsType) {
+  // Pyrrole's five pi atoms: its N is counted only once the pi system is perceived.
+  const ParsedStructure parsed = parse_smiles("C1=CC=CN1");
+  EXPECT_THROW(build_model(*parsed.molecule, shipped_set("streitwieser"), 4), PastDenseLimit);
+  EXPECT_THROW(parse_smiles("C1=CC=CC=C1", 5), PastDenseLimit);
+  EXPECT_EQ(build_pi_system(*parsed.molecule, shipped_set("streitwieser")).atoms.size(), 5U);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#include "analysis/secular.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace tavolen {
+namespace {
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+// The rational steps converge in a handful; past this the bracket is halved to its end.
+constexpr int kMostSteps = 200;
+
+// The secular function of the poles on each side of the bracket, at a point `t` from the
+// origin: their sums of w / (t - d) and of w / (t - d)^2, the poles `d` taken from the origin.
+struct Sides {
+  double below = 0;  ///< the poles at and under the bracket's lower end
+  double below_slope = 0;
+  double above = 0;  ///< the poles at and over its upper end
+  double above_slope = 0;
+};
+
+Sides sides_at(const std::vector<double>& shifted, const std::vector<double>& weights,
+               std::size_t upper_end, double t) {
+  Sides s;
+  for (std::size_t i = 0; i < shifted.size(); ++i) {
+    const double inverse = 1.0 / (t - shifted[i]);
+    const double term = weights[i] * inverse;
+    if (i <= upper_end) {
+      s.above += term;
+      s.above_slope += term * inverse;
+    } else {
+      s.below += term;
+      s.below_slope += term * inverse;
+    }
+  }
+  return s;
+}
+
+// The root in (low, high) of c + s_low / (x - low) + s_high / (x - high), the secular function
+// with the poles on each side lumped into one at the bracket's end (the "middle way" of the
+// divide-and-conquer eigensolvers): exact for two poles, quadratically convergent beyond.
+double model_root(const Sides& s, double t, double low, double high) {
+  const double to_low = t - low;
+  const double to_high = t - high;
+  const double s_low = s.below_slope * to_low * to_low;
+  const double s_high = s.above_slope * to_high * to_high;
+  const double c = s.below + s.above - s_low / to_low - s_high / to_high;
+  // c (x - low)(x - high) + s_low (x - high) + s_high (x - low) = a x^2 + b x + e.
+  const double a = c;
+  const double b = s_low + s_high - c * (low + high);
+  const double e = c * low * high - s_low * high - s_high * low;
+  const double root = std::sqrt(std::fmax(b * b - 4.0 * a * e, 0.0));
+  const double q = -0.5 * (b + std::copysign(root, b));
+  const double first = q / a;
+  const double second = e / q;
+  return low < first && first < high ? first : second;
+}
+
+// The points of `descending` taken from `origin`.
+void shift_to(const std::vector<double>& descending, double origin, std::vector<double>& shifted) {
+  for (std::size_t i = 0; i < descending.size(); ++i)
+    shifted[i] = descending[i] - origin;
+}
+
+// The root of the secular function between the poles `upper_end` + 1 (below) and `upper_end`.
+double root_between(const std::vector<double>& descending, const std::vector<double>& weights,
+                    std::size_t upper_end, std::vector<double>& shifted) {
+  const double top = descending[upper_end];
+  const double bottom = descending[upper_end + 1];
+  // The roots are found to the precision the eigenvalues themselves have, eps times the norm.
+  const double scale = std::fmax(std::fabs(descending.front()), std::fabs(descending.back()));
+  if (top - bottom <= 4.0 * kEpsilon * scale) return top;  // a degenerate level keeps its value
+  // Taken from the nearer end, the root keeps its digits however close to that end it is.
+  const double half = 0.5 * (top - bottom);
+  shift_to(descending, bottom, shifted);
+  const Sides at_middle = sides_at(shifted, weights, upper_end, half);
+  const double middle_value = at_middle.below + at_middle.above;
+  if (middle_value == 0.0) return bottom + half;
+  const bool near_top = middle_value > 0.0;  // the function falls from +inf to -inf
+  const double origin = near_top ? top : bottom;
+  if (near_top) shift_to(descending, top, shifted);
+  double low = near_top ? -half : 0.0;
+  double high = near_top ? 0.0 : half;
+  const double lower_pole = shifted[upper_end + 1];
+  const double upper_pole = shifted[upper_end];
+  double t = near_top ? -half : half;
+  Sides s = near_top ? sides_at(shifted, weights, upper_end, t) : at_middle;
+  for (int step = 0; step < kMostSteps; ++step) {
+    double next = model_root(s, t, lower_pole, upper_pole);
+    if (!(low < next && next < high)) next = 0.5 * (low + high);
+    const double change = std::fabs(next - t);
+    t = next;
+    if (change <= 2.0 * kEpsilon * scale) break;
+    s = sides_at(shifted, weights, upper_end, t);
+    const double value = s.below + s.above;
+    if (value == 0.0) break;
+    (value > 0.0 ? low : high) = t;
+    if (high - low <= 2.0 * kEpsilon * scale) break;
+  }
+  return origin + t;
+}
+
+}  // namespace
+
+std::vector<double> struck_out_levels(const std::vector<double>& descending,
+                                      const std::vector<double>& weights, int count) {
+  std::vector<double> levels;
+  std::vector<double> shifted(descending.size());
+  for (int k = 0; k < count; ++k)
+    levels.push_back(root_between(descending, weights, static_cast<std::size_t>(k), shifted));
+  return levels;
+}
+
+}  // namespace tavolen

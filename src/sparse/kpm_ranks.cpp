@@ -1,0 +1,154 @@
+#include "sparse/kpm_ranks.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+#include "huckel/parallel.h"
+#include "sparse/mpi_library.h"
+
+namespace tavolen {
+namespace {
+
+enum class Order : std::int32_t { kStop = 0, kMoments = 1 };
+
+// What rank 0 sends before each share of work; the same program on the same machine type
+// reads it back as it was written.
+struct Instruction {
+  Order order = Order::kStop;
+  std::int32_t status = 0;
+  std::int32_t rows = 0;
+  std::int32_t moments = 0;
+  std::int32_t vectors = 0;
+  std::int32_t unused = 0;
+  std::uint64_t seed = 0;
+  std::int64_t stored = 0;
+  double centre = 0.0;
+  double half_width = 1.0;
+};
+
+RankPlace place;
+bool joined = false;
+
+// The calculations of several molecules (-j) take turns at the ranks.
+std::mutex& turn() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The vectors rank `rank` computes: consecutive ones, as evenly spread as they divide.
+std::pair<std::int32_t, std::int32_t> share_of(std::int32_t rank, std::int32_t vectors) {
+  const auto split = [&](std::int32_t r) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(vectors) * r / place.size);
+  };
+  return {split(rank), split(rank + 1)};
+}
+
+template <typename T>
+void broadcast_vector(std::vector<T>& values, std::size_t count) {
+  values.resize(count);
+  broadcast_bytes(values.data(), count * sizeof(T));
+}
+
+// Every rank's own share, summed into rank 0's table; each row comes from one rank and is
+// zero on the others, so that the sums are that rank's values exactly.
+std::vector<double> exchange_table(const KpmProblem& problem) {
+  std::vector<double> table;
+  std::string failure;
+  try {
+    const auto [first, last] = share_of(place.rank, problem.vectors);
+    table = kpm_vector_table(problem, first, last);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  if (largest_over_ranks(failure.empty() ? 0 : 1) != 0) {
+    if (!failure.empty()) throw SparseError(failure);
+    throw SparseError("the density of states failed on another MPI rank");
+  }
+  std::vector<double> sums(place.rank == 0 ? table.size() : 0);
+  sum_on_rank0(table.data(), place.rank == 0 ? sums.data() : nullptr, table.size());
+  return sums;
+}
+
+void help_with_moments(const Instruction& instruction) {
+  std::vector<std::int64_t> starts;
+  std::vector<std::int32_t> columns;
+  std::vector<double> values;
+  broadcast_vector(starts, static_cast<std::size_t>(instruction.rows) + 1);
+  broadcast_vector(columns, static_cast<std::size_t>(instruction.stored));
+  broadcast_vector(values, static_cast<std::size_t>(instruction.stored));
+  const SparseSymmetricMatrix matrix = SparseSymmetricMatrix::from_rows(
+      instruction.rows, std::move(starts), std::move(columns), std::move(values));
+  const KpmProblem problem{
+      matrix,           instruction.centre, instruction.half_width, instruction.moments,
+      instruction.seed, instruction.vectors};
+  try {
+    exchange_table(problem);
+  } catch (const SparseError&) {
+    // Rank 0 reports it; this rank waits for the next share.
+  }
+}
+
+}  // namespace
+
+RankRole join_ranks() {
+  if (!launched_by_mpi()) return RankRole::kAlone;
+  place = start_mpi();
+  joined = true;
+  if (place.size <= 1) return RankRole::kAlone;
+  // The ranks on one machine divide its cores rather than each taking them all.
+  if (place.local_size > 1) limit_cores(std::max(1, core_count() / place.local_size));
+  return place.rank == 0 ? RankRole::kWriter : RankRole::kHelper;
+}
+
+int help_rank0() {
+  for (;;) {
+    Instruction instruction;
+    broadcast_bytes_idly(&instruction, sizeof instruction);
+    if (instruction.order == Order::kStop) {
+      stop_mpi();
+      return instruction.status;
+    }
+    help_with_moments(instruction);
+  }
+}
+
+int leave_ranks(int status) {
+  if (!joined) return status;
+  if (place.size > 1) {
+    std::lock_guard lock(turn());
+    Instruction instruction;
+    instruction.order = Order::kStop;
+    instruction.status = status;
+    broadcast_bytes_idly(&instruction, sizeof instruction);
+  }
+  stop_mpi();
+  joined = false;
+  return status;
+}
+
+bool ranks_share_work() {
+  return joined && place.size > 1 && place.rank == 0;
+}
+
+std::vector<double> shared_kpm_table(const KpmProblem& problem) {
+  std::lock_guard lock(turn());
+  Instruction instruction;
+  instruction.order = Order::kMoments;
+  instruction.rows = problem.matrix.order();
+  instruction.moments = problem.moments;
+  instruction.vectors = problem.vectors;
+  instruction.seed = problem.seed;
+  instruction.stored = problem.matrix.stored();
+  instruction.centre = problem.centre;
+  instruction.half_width = problem.half_width;
+  // Sent the way the helpers wait for it: a non-blocking broadcast matches only its own kind.
+  broadcast_bytes_idly(&instruction, sizeof instruction);
+  const SparseSymmetricMatrix& matrix = problem.matrix;
+  send_to_ranks(matrix.row_starts().data(), matrix.row_starts().size() * sizeof(std::int64_t));
+  send_to_ranks(matrix.columns().data(), matrix.columns().size() * sizeof(std::int32_t));
+  send_to_ranks(matrix.values().data(), matrix.values().size() * sizeof(double));
+  return exchange_table(problem);
+}
+
+}  // namespace tavolen

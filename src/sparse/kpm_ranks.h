@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sparse/kpm_table.h"
+
+namespace tavolen {
+
+/// What this process does in a run of `tavolen calc`.
+enum class RankRole {
+  kAlone,   ///< no mpirun (or one process): everything here, MPI never loaded
+  kWriter,  ///< rank 0 of several: reads, calculates, writes, and hands out shares of work
+  kHelper,  ///< another rank: computes the shares rank 0 hands out, reads and writes nothing
+};
+
+/// Joins the other processes when mpirun started several (loading Open MPI then only) and
+/// gives each of a machine's ranks its part of the cores; SparseError when MPI will not start.
+RankRole join_ranks();
+
+/// A helper rank's life: computes the shares rank 0 sends until it says stop, then leaves MPI;
+/// returns the exit status rank 0 stops with, so that every rank ends alike.
+int help_rank0();
+
+/// Rank 0's end: tells the helpers to stop with `status`, leaves MPI, and returns `status`.
+/// Without MPI it returns `status` alone.
+int leave_ranks(int status);
+
+/// Whether the work of a calculation is shared among ranks (rank 0 of several, ranks joined).
+bool ranks_share_work();
+
+/// The random vectors' moments table of `problem` with the vectors shared among the ranks, each
+/// rank taking consecutive ones; the table is the one a single process computes, bit for bit.
+/// Rank 0 only; SparseError when a rank failed.
+std::vector<double> shared_kpm_table(const KpmProblem& problem);
+
+}  // namespace tavolen

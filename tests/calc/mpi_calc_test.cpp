@@ -1,0 +1,93 @@
+// `tavolen calc` under mpirun: the ranks share the density of states's random vectors, and
+// what rank 0 writes is what one process writes, byte for byte; the other ranks write nothing
+// and end with rank 0's exit status.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/files.h"
+
+namespace tavolen {
+namespace {
+
+using testing::ProgramRun;
+using testing::read_bytes;
+using testing::run_in;
+using testing::TempDir;
+
+// Test machines run as root on fewer cores than ranks.
+const std::string kMpirunOptions = "--allow-run-as-root --oversubscribe --bind-to none -np ";
+
+struct RankRun {
+  std::string name;
+  int ranks = 4;
+  std::string calc;    ///< calc's arguments
+  std::string output;  ///< the file it writes, or empty for standard output
+  int status = 0;
+};
+
+void PrintTo(const RankRun& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CalcOverMpi : public ::testing::TestWithParam<RankRun> {
+ protected:
+  void SetUp() override {
+    if (std::string(TAVOLEN_MPIRUN).empty()) GTEST_SKIP() << "mpirun not installed (openmpi-bin)";
+    ASSERT_EQ(calc("build --graphene patch:40:40 --disorder 0.5 --seed 3 -o flake.mtx").status, 0);
+    ASSERT_EQ(calc("build --graphene triangle:24 -o triangle.xyz").status, 0);
+    dir_.write("general.mtx",
+               "%%MatrixMarket matrix coordinate real general\n2 2 2\n1 2 1\n2 1 2\n");
+  }
+  ProgramRun calc(const std::string& arguments) {
+    return run_in(dir_, TAVOLEN_CALC_BINARY, arguments);
+  }
+  ProgramRun calc_over(int ranks, const std::string& arguments) {
+    return run_in(
+        dir_, TAVOLEN_MPIRUN,
+        kMpirunOptions + std::to_string(ranks) + " " + TAVOLEN_CALC_BINARY + " " + arguments);
+  }
+  TempDir dir_;
+};
+
+TEST_P(CalcOverMpi, RankZeroWritesWhatOneProcessWrites) {
+  const RankRun& c = GetParam();
+  const ProgramRun alone = calc("calc " + c.calc);
+  ASSERT_EQ(alone.status, c.status) << alone.err;
+  const std::string written = c.output.empty() ? alone.out : read_bytes(dir_.file(c.output));
+  ASSERT_FALSE(written.empty() && alone.err.empty());
+  if (!c.output.empty()) std::filesystem::remove(dir_.file(c.output));
+  const ProgramRun shared = calc_over(c.ranks, "calc " + c.calc);
+  EXPECT_EQ(shared.status, c.status) << shared.err;
+  const std::string rank0 = c.output.empty() ? shared.out : read_bytes(dir_.file(c.output));
+  EXPECT_TRUE(rank0 == written) << testing::first_difference(rank0, written) << "\n" << shared.err;
+  // Every line of standard error once, from rank 0 alone.
+  for (std::size_t from = 0, end = alone.err.find('\n'); end != std::string::npos;
+       from = end + 1, end = alone.err.find('\n', from)) {
+    const std::string line = alone.err.substr(from, end - from + 1);
+    const std::size_t first = shared.err.find(line);
+    ASSERT_NE(first, std::string::npos) << line << shared.err;
+    EXPECT_EQ(shared.err.find(line, first + 1), std::string::npos) << line << shared.err;
+  }
+}
+
+std::string run_name(const ::testing::TestParamInfo<RankRun>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranks, CalcOverMpi,
+    ::testing::Values(
+        // 3,200 atoms: 63 random vectors, which four ranks do not divide evenly.
+        RankRun{"matrix_json", 4, "--dos=256 --json=dos.json flake.mtx", "dos.json", 0},
+        RankRun{"xyz_summary_odd_electrons", 3, "--dos=128 --electrons 301 triangle.xyz", "", 0},
+        // Two molecules at once take turns at the ranks.
+        RankRun{"two_molecules_two_threads", 2,
+                "-j 2 --dos=64 --jsonl=both.jsonl flake.mtx triangle.xyz", "both.jsonl", 0},
+        RankRun{"refusal", 4, "--dos general.mtx", "", 2}),
+    run_name);
+
+}  // namespace
+}  // namespace tavolen

@@ -1,0 +1,124 @@
+// SMILES and molfiles on the sparse path: past --max-atoms (or with --frontier) a structure's
+// matrix is built from its atoms and bonds, with the parameter set's h and k, and its frontier
+// window is the slice of the dense calculation of the same structure.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/files.h"
+
+namespace tavolen {
+namespace {
+
+using testing::ProgramRun;
+using testing::run_in;
+using testing::TempDir;
+
+constexpr double kLevelTolerance = 1.0e-8;
+
+ProgramRun calc_in(const TempDir& dir, const std::string& arguments) {
+  return run_in(dir, TAVOLEN_CALC_BINARY, arguments);
+}
+
+// Pyridine as a molfile, in its Kekulé structure without hydrogens.
+constexpr const char* kPyridineMolfile =
+    "pyridine\n  hand\n\n  6  6  0  0  0  0  0  0  0  0999 V2000\n"
+    "    1.2000    0.7000    0.0000 N   0  0\n"
+    "    0.0000    1.4000    0.0000 C   0  0\n"
+    "   -1.2000    0.7000    0.0000 C   0  0\n"
+    "   -1.2000   -0.7000    0.0000 C   0  0\n"
+    "    0.0000   -1.4000    0.0000 C   0  0\n"
+    "    1.2000   -0.7000    0.0000 C   0  0\n"
+    "  1  2  2  0\n  2  3  1  0\n  3  4  2  0\n  4  5  1  0\n  5  6  2  0\n  6  1  1  0\n"
+    "M  END\n";
+
+struct StructureCase {
+  std::string name;
+  std::string input;    ///< calc's input arguments
+  std::string options;  ///< beside them, on both runs
+  std::string sparse;   ///< what sends the second run on the sparse path
+};
+
+void PrintTo(const StructureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SparseStructures : public ::testing::TestWithParam<StructureCase> {};
+
+// Every orbital of the sparse window is the dense calculation's orbital of the same number, with
+// the same occupation: the same atoms, h, k and electrons went into both matrices.
+TEST_P(SparseStructures, WindowIsTheDenseCalculationsSlice) {
+  const StructureCase& c = GetParam();
+  TempDir dir;
+  dir.write("pyridine.mol", kPyridineMolfile);
+  const ProgramRun dense = calc_in(dir, "calc --json - " + c.options + " " + c.input);
+  ASSERT_EQ(dense.status, 0) << dense.err;
+  const ProgramRun sparse =
+      calc_in(dir, "calc --jsonl - " + c.sparse + " " + c.options + " " + c.input);
+  ASSERT_EQ(sparse.status, 0) << sparse.err;
+  const nlohmann::json full = nlohmann::json::parse(dense.out);
+  const nlohmann::json window = nlohmann::json::parse(sparse.out);
+  ASSERT_EQ(window["method"], "sparse") << sparse.out;
+  EXPECT_EQ(window["params"], full["params"]);
+  EXPECT_EQ(window["atom_count"].get<std::size_t>(), full["atoms"].size());
+  EXPECT_EQ(window["pi_electrons"], full["pi_electrons"]);
+  ASSERT_FALSE(window["orbitals"].empty());
+  for (const auto& orbital : window["orbitals"]) {
+    const int number = orbital["orbital"];
+    const auto& same = full["orbitals"][static_cast<std::size_t>(number - 1)];
+    EXPECT_NEAR(orbital["x"].get<double>(), same["x"].get<double>(), kLevelTolerance) << number;
+    EXPECT_NEAR(orbital["occupation"].get<double>(), same["occupation"].get<double>(), 1.0e-6)
+        << number;
+  }
+  EXPECT_EQ(window["homo"]["orbital"], full["homo"]["orbital"]);
+  EXPECT_NEAR(window["homo_lumo_gap"].get<double>(), full["homo_lumo_gap"].get<double>(),
+              kLevelTolerance);
+}
+
+std::string case_name(const ::testing::TestParamInfo<StructureCase>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, SparseStructures,
+    ::testing::Values(
+        // Counted from the aromatic text before RDKit reads it.
+        StructureCase{"aromatic_smiles", "--smiles c1ccc2cc3ccccc3cc2c1", "", "--max-atoms 8"},
+        // Counted from the double bonds once read.
+        StructureCase{"kekule_smiles", "--smiles C1=CC=C2C=CC=CC2=C1", "", "--max-atoms 8"},
+        // Pyrrole's N joins by its lone pair: known only once the pi system is perceived.
+        StructureCase{"pyrrole_past_the_count", "--smiles C1=CC=CN1", "", "--max-atoms 4"},
+        StructureCase{"heteroatoms", "--smiles 'O=Cc1ccc(N)cn1'", "--params van-catledge",
+                      "--max-atoms 5"},
+        StructureCase{"molfile", "pyridine.mol", "", "--max-atoms 3"},
+        StructureCase{"charge", "--smiles c1ccc2ccccc2c1", "--charge 1", "--frontier 4"}),
+    case_name);
+
+TEST(SparseStructurePath, SingleJsonOfAStructurePastTheLimitTakesIt) {
+  TempDir dir;
+  const ProgramRun run = calc_in(dir, "calc --json - --max-atoms 4 --smiles C1=CC=CN1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["method"], "sparse");
+  EXPECT_EQ(result["atom_count"], 5);
+  EXPECT_EQ(result["pi_electrons"], 6);
+}
+
+TEST(SparseStructurePath, AStructureWithinTheLimitStaysDense) {
+  TempDir dir;
+  const ProgramRun run = calc_in(dir, "calc --jsonl - --max-atoms 5 --smiles C1=CC=CN1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(nlohmann::json::parse(run.out).contains("method")) << run.out;
+}
+
+TEST(SparseStructurePath, RefusalsOfTheModelStayRefusals) {
+  TempDir dir;
+  const ProgramRun run = calc_in(dir, "calc --jsonl - --max-atoms 2 --smiles C=C=C");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("a cumulene"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace tavolen
