@@ -63,7 +63,13 @@ std::string place_text(const Placed& entry, bool mirrored) {
   const bool below = entry.lower != mirrored;
   const std::int32_t row = below ? entry.high : entry.low;
   const std::int32_t column = below ? entry.low : entry.high;
-  return "(" + std::to_string(row + 1) + ", " + std::to_string(column + 1) + ")";
+  // Appended piece by piece: "(" + std::string makes GCC 12 warn of a memcpy that cannot be.
+  std::string text = "(";
+  text += std::to_string(row + 1);
+  text += ", ";
+  text += std::to_string(column + 1);
+  text += ')';
+  return text;
 }
 
 // Sorted by place; a symmetric file gives each pair once, a general one twice with equal values.

@@ -50,7 +50,8 @@ class Message {
  public:
   /// No message.
   Message() = default;
-  /// `english` takes each argument at a %s in turn (or at %1$s, %2$s ... by number); %% is a %.
+  /// `english`, a string literal (kept by its address), takes each argument at a %s in turn (or
+  /// at %1$s, %2$s ... by number); %% is a %.
   Message(const char* english, std::vector<MessageArgument> arguments);
   /// A text no catalogue holds (a library's reason), shown the same in every language.
   static Message verbatim(std::string text);

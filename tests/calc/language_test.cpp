@@ -51,6 +51,8 @@ TEST(CalcLanguage, LocaleChoosesTheTexts) {
       {"LANGUAGE=es", "calc --smiles C=C --html page.html && cat page.html",
        "<h2>Diagrama molecular</h2>"},
       {"", "calc --smiles C=C --html page.html && cat page.html", "<html lang=\"en\">"},
+      {"LANGUAGE=es", "calc --smiles C=C --smiles '[Fe]' --html pages; cat pages/index.html",
+       "<td>rechazada</td><td>el \xC3\xA1tomo 1 (Fe) es un metal"},
   };
   TempDir dir;
   for (const LanguageCase& c : cases) {
