@@ -65,7 +65,10 @@ const OptionRow kOptions[] = {
      }},
     {"--params", translatable("SET"),
      translatable("streitwieser (default), van-catledge or a parameter file"), true, true, false,
-     [](CalcOptions& o, const std::string& v) { o.request.params = v; }},
+     [](CalcOptions& o, const std::string& v) {
+       o.request.params = v;
+       o.request.params_named = true;
+     }},
     {"--electrons", "N", translatable("the pi-electron count instead of the molecule's own"), true,
      false, false,
      [](CalcOptions& o, const std::string& v) {
@@ -385,7 +388,7 @@ std::string usage_text() {
             "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
             "V3000), .sdf/.sd (SD file), anything else a classic input file.\n") +
          tr(".mtx: a Matrix Market file of the Hueckel matrix in units of beta; .xyz: a\n"
-            "carbon pi system, C-C bonds from 1.2 to 1.7 A.\n") +
+            "carbon pi system, C-C bonds from 1.2 to 1.7 A (heteroatoms with --params).\n") +
          "\n" + option_lines() + "\n" +
          tr("Without --json, --jsonl or --report a readable summary goes to standard output.\n"
             "Exit status: 0 all computed, 1 a file could not be read or written, 2 a molecule "

@@ -78,6 +78,10 @@ std::string write_images(const std::filesystem::path& folder, const MoleculePict
     if (error.empty()) error = write_file(folder / name, bytes);
     if (first_error.empty()) first_error = error;
   }
+  for (const auto& [name, bytes] : pictures.png_files) {
+    const std::string error = write_file(folder / name, bytes);
+    if (first_error.empty()) first_error = error;
+  }
   return first_error;
 }
 
@@ -162,6 +166,8 @@ struct PngRoutines {
   decltype(&cairo_surface_write_to_png_stream) write_to_png_stream = nullptr;
   decltype(&cairo_destroy) destroy = nullptr;
   decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+  decltype(&cairo_image_surface_create_for_data) surface_for_data = nullptr;
+  decltype(&cairo_format_stride_for_width) stride_for_width = nullptr;
   std::string error;  // why PNG pictures cannot be drawn, or empty
 };
 
@@ -196,6 +202,8 @@ PngRoutines load_png_routines() {
   bind(library, "cairo_surface_write_to_png_stream", routines.write_to_png_stream, error);
   bind(library, "cairo_destroy", routines.destroy, error);
   bind(library, "cairo_surface_destroy", routines.surface_destroy, error);
+  bind(library, "cairo_image_surface_create_for_data", routines.surface_for_data, error);
+  bind(library, "cairo_format_stride_for_width", routines.stride_for_width, error);
   return routines;
 }
 
@@ -268,8 +276,44 @@ std::string png_of_svg(const std::string& svg, std::string& error) {
   if (!error.empty()) error = with_library_message(std::move(error));
   return png;
 }
+std::string png_of_raster(const pictures::Raster& raster, std::string& error) {
+  const PngRoutines& draw = png_routines();
+  if (!draw.error.empty()) {
+    error = draw.error;
+    return {};
+  }
+  // The raster's rows are cairo's RGB24 rows as they stand when its stride is four bytes a pixel,
+  // as it is for every width.
+  const int stride = draw.stride_for_width(CAIRO_FORMAT_RGB24, raster.width);
+  if (stride != 4 * raster.width ||
+      raster.pixels.size() !=
+          static_cast<std::size_t>(raster.width) * static_cast<std::size_t>(raster.height)) {
+    error = "cairo cannot take a raster of " + std::to_string(raster.width) + " pixels a row";
+    return {};
+  }
+  // cairo only reads the pixels to encode them.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(raster.pixels.data()));
+  cairo_surface_t* surface =
+      draw.surface_for_data(data, CAIRO_FORMAT_RGB24, raster.width, raster.height, stride);
+  std::string png;
+  const auto append = [](void* out, const unsigned char* bytes, unsigned length) {
+    static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(bytes), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  if (draw.write_to_png_stream(surface, append, &png) != CAIRO_STATUS_SUCCESS) {
+    error = "cairo could not encode the PNG";
+    png.clear();
+  }
+  draw.surface_destroy(surface);
+  return png;
+}
 #else
 std::string png_of_svg(const std::string&, std::string& error) {
+  error = "this build has no PNG output (librsvg2-dev was not found)";
+  return {};
+}
+
+std::string png_of_raster(const pictures::Raster&, std::string& error) {
   error = "this build has no PNG output (librsvg2-dev was not found)";
   return {};
 }

@@ -4,8 +4,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pictures/orbital_raster.h"
 #include "pictures/picture_set.h"
 #include "service/calculation.h"
 #include "service/document.h"
@@ -29,9 +31,11 @@ struct PictureForms {
 struct MoleculePictures {
   std::string name;                            ///< what its folder or page is named after
   std::vector<pictures::NamedPicture> images;  ///< empty when it could not be drawn
-  std::string html;                            ///< the page, when one is wanted
-  Message error;                               ///< why it could not be drawn
-  Message warning;                             ///< which pictures its size left out
+  /// Pictures drawn pixel by pixel, as PNG files (name and bytes) written with either form.
+  std::vector<std::pair<std::string, std::string>> png_files;
+  std::string html;         ///< the page, when one is wanted
+  Message error;            ///< why it could not be drawn
+  Message warning;          ///< which pictures its size left out
   std::size_t record = 0;   ///< its number in a file of several, which its page is named with
   std::string index_cells;  ///< its line of the index of pages, when pages of several are wanted
   std::string refusal;      ///< why the molecule was refused: it has only its line of the index
@@ -59,6 +63,9 @@ std::string safe_file_name(const std::string& name);
 /// A PNG of an SVG document, at twice its size in pixels, drawn by librsvg; empty with `error`
 /// set when it cannot be drawn.
 std::string png_of_svg(const std::string& svg, std::string& error);
+
+/// A PNG of a raster, encoded by cairo; empty with `error` set when it cannot be encoded.
+std::string png_of_raster(const pictures::Raster& raster, std::string& error);
 
 /// Writes each molecule's pictures where the run's options say, naming the folders (or pages)
 /// of several molecules after them, each name once.

@@ -1,5 +1,8 @@
 #include "service/process.h"
 
+#include <GraphMol/Conformer.h>
+#include <GraphMol/ROMol.h>
+
 #include <limits>
 #include <new>
 #include <utility>
@@ -112,11 +115,21 @@ HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
                                          : structure_model(job, settings, structure);
 }
 
-HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings) {
+HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings,
+                                std::vector<std::array<double, 3>>* places) {
   if (!job.error.empty()) throw StructureError(job.error);
   ParsedStructure parsed = parse_structure(job, std::numeric_limits<long long>::max());
   HuckelModel model = build_pi_system(*parsed.molecule, settings.params, settings.overrides);
   take_reading(parsed, job, model);
+  if (places != nullptr && parsed.molecule->getNumConformers() > 0) {
+    const RDKit::Conformer& conformer = parsed.molecule->getConformer();
+    places->reserve(model.atoms.size());
+    for (const PiAtom& atom : model.atoms) {
+      const RDGeom::Point3D& p =
+          conformer.getAtomPos(static_cast<unsigned>(atom.structure_atom - 1));
+      places->push_back({p.x, p.y, p.z});
+    }
+  }
   return model;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ namespace tavolen {
 /// What every molecule of a run is calculated with.
 struct CalcSettings {
   ParameterSet params;
+  bool params_named = false;     ///< the set was named: an .xyz file's heteroatoms take it
   std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;  ///< drawn beside the text output when any is wanted
@@ -48,8 +50,10 @@ HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
 HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& settings,
                                      std::shared_ptr<const RDKit::ROMol>* structure = nullptr);
 /// The pi system of a SMILES or molfile job, of any size: its atoms and bonds with their h and k
-/// and no dense matrix, for the sparse path; throws StructureError when it is refused.
-HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings);
+/// and no dense matrix, for the sparse path, with the pi atoms' places into `places` when the
+/// structure has coordinates and `places` is not null; throws StructureError when it is refused.
+HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings,
+                                std::vector<std::array<double, 3>>* places = nullptr);
 
 /// Reads, models and calculates one molecule; throws StructureError when it is refused.
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);

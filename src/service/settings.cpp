@@ -41,6 +41,7 @@ std::optional<CalcSettings> make_settings(ParameterSet params, const SettingsReq
   }
   CalcSettings settings;
   settings.params = std::move(params);
+  settings.params_named = request.params_named;
   settings.electrons = request.electrons;
   settings.max_atoms = request.max_atoms;
   settings.pictures = request.pictures;

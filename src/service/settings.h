@@ -16,7 +16,8 @@ inline constexpr const char* kDefaultParameterSet = "streitwieser";
 /// Python module's keyword arguments, the desktop's choices.
 struct SettingsRequest {
   std::string params = kDefaultParameterSet;  ///< a shipped set's name or a parameter file
-  std::optional<int> electrons;               ///< replaces each molecule's own count
+  bool params_named = false;     ///< a set was named: an .xyz file's heteroatoms are read with it
+  std::optional<int> electrons;  ///< replaces each molecule's own count
   long long max_atoms = kDefaultMaxAtoms;
   PictureForms pictures;
   bool polarizabilities = false;  ///< the atom-atom polarizabilities past kAllIndicesAtoms

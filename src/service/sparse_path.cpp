@@ -1,5 +1,7 @@
 #include "service/sparse_path.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "service/json_writer.h"
 #include "service/record_output.h"
 #include "service/sink.h"
+#include "service/xyz_model.h"
 #include "sparse/matrix_market.h"
 #include "sparse/text_numbers.h"
 #include "sparse/xyz.h"
@@ -37,34 +40,6 @@ std::int64_t declared_order(const MoleculeJob& job) {
   return 0;
 }
 
-SparseInput read_sparse_file(const MoleculeJob& job) {
-  if (!job.error.empty()) throw StructureError(job.error);
-  std::istringstream in(job.text);
-  SparseInput input;
-  if (job.kind == InputKind::kMatrixMarket) {
-    input.matrix = read_matrix_market(in);
-    input.title = job.name;
-  } else {
-    const XyzMolecule molecule = read_xyz(in);
-    input.matrix = huckel_matrix(molecule);
-    input.title = molecule.title.empty() ? job.name : molecule.title;
-    input.params = "carbon";
-  }
-  input.electrons = input.matrix.order();
-  return input;
-}
-
-// --electrons, or the molecule's own count less --charge.
-std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings) {
-  if (settings.electrons) return *settings.electrons;
-  const int charge = settings.changes.charge.value_or(0);
-  const std::int64_t electrons = input.electrons - charge;
-  if (electrons < 0) {
-    throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
-  }
-  return electrons;
-}
-
 // The model's matrix from its atoms' h and its bonds' k, the values its dense matrix holds.
 SparseSymmetricMatrix sparse_of(const HuckelModel& model) {
   std::vector<SparseEntry> entries;
@@ -77,6 +52,52 @@ SparseSymmetricMatrix sparse_of(const HuckelModel& model) {
     if (bond.k != 0.0) entries.push_back({bond.b - 1, bond.a - 1, bond.k});
   return SparseSymmetricMatrix::from_entries(static_cast<std::int32_t>(model.atoms.size()),
                                              entries);
+}
+
+// Reads a .mtx or .xyz file; the model of an .xyz file with heteroatoms, typed and with the set's
+// h and k, goes into `typed` too when it is not null.
+SparseInput read_sparse_file(const MoleculeJob& job, const CalcSettings& settings,
+                             HuckelModel* typed = nullptr) {
+  if (!job.error.empty()) throw StructureError(job.error);
+  std::istringstream in(job.text);
+  SparseInput input;
+  input.title = job.name;
+  if (job.kind == InputKind::kMatrixMarket) {
+    input.matrix = read_matrix_market(in);
+    input.electrons = input.matrix.order();
+    return input;
+  }
+  XyzOptions options;
+  options.heteroatoms = settings.params_named;
+  const XyzMolecule molecule = read_xyz(in, options);
+  if (!molecule.title.empty()) input.title = molecule.title;
+  input.plane = pictures::plane_of(molecule.carbons);
+  if (molecule.elements.empty()) {
+    input.matrix = huckel_matrix(molecule);
+    input.params = "carbon";
+    input.electrons = input.matrix.order();
+    return input;
+  }
+  HuckelModel model = xyz_model(molecule, settings.params);
+  input.matrix = sparse_of(model);
+  input.params = model.params;
+  input.electrons = model.electrons;
+  if (typed != nullptr) {
+    model.title = input.title;
+    *typed = std::move(model);
+  }
+  return input;
+}
+
+// --electrons, or the molecule's own count less --charge.
+std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings) {
+  if (settings.electrons) return *settings.electrons;
+  const int charge = settings.changes.charge.value_or(0);
+  const std::int64_t electrons = input.electrons - charge;
+  if (electrons < 0) {
+    throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
+  }
+  return electrons;
 }
 
 void write_frontier(JsonWriter& json, std::int64_t orbital, double x) {
@@ -170,14 +191,53 @@ std::string level_boxes(int degeneracy, int electrons) {
 
 }  // namespace
 
+namespace {
+
+// The raster of window orbital `orbital` (an absolute number) as a PNG file; empty with `error`
+// set when it cannot be drawn.
+std::string orbital_png(const SparseCalculation& calculation, std::int64_t orbital,
+                        const pictures::RasterFrame& frame, std::string& error) {
+  const FrontierWindow& window = calculation.window;
+  const auto n = static_cast<std::size_t>(window.order);
+  const auto k = static_cast<std::size_t>(orbital - window.first);
+  if (orbital < window.first || k >= window.x.size() || window.vectors.size() < (k + 1) * n) {
+    error = "orbital " + std::to_string(orbital) + " has no coefficients";
+    return {};
+  }
+  return png_of_raster(
+      pictures::orbital_raster(calculation.input.plane, window.vectors.data() + k * n, frame),
+      error);
+}
+
+void add_orbital_pictures(const SparseCalculation& calculation, MoleculePictures& pictures) {
+  if (calculation.input.plane.empty()) {
+    pictures.warning = tr_message(
+        "orbital pictures need the atoms' places (an .xyz file or a molfile with coordinates): "
+        "not drawn");
+    return;
+  }
+  const pictures::RasterFrame frame = pictures::raster_frame(calculation.input.plane);
+  const std::pair<const char*, std::int64_t> frontier[] = {{"homo.png", calculation.window.homo},
+                                                           {"lumo.png", calculation.window.lumo}};
+  for (const auto& [name, orbital] : frontier) {
+    std::string error;
+    std::string png = orbital_png(calculation, orbital, frame, error);
+    if (!error.empty()) {
+      pictures.warning = tr_message("%s not drawn: %s", name, Message::verbatim(error));
+      continue;
+    }
+    pictures.png_files.emplace_back(name, std::move(png));
+  }
+}
+
+}  // namespace
+
 MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
                                  const SparseCalculation& calculation) {
   MoleculePictures pictures;
   pictures.name = origin.name;
-  if (!calculation.dos) {
-    pictures.warning = tr_message("the sparse path draws only the density of states (--dos)");
-    return pictures;
-  }
+  add_orbital_pictures(calculation, pictures);
+  if (!calculation.dos) return pictures;
   pictures::DosCurve curve;
   curve.x = calculation.dos->x;
   curve.density = calculation.dos->density;
@@ -197,23 +257,32 @@ bool takes_sparse_path(const MoleculeJob& job, const CalcSettings& settings) {
 }
 
 SparseInput sparse_input_of(const MoleculeJob& job, const CalcSettings& settings) {
-  if (is_sparse_kind(job.kind)) return read_sparse_file(job);
+  if (is_sparse_kind(job.kind)) return read_sparse_file(job, settings);
+  std::vector<std::array<double, 3>> places;
   const HuckelModel model = job.kind == InputKind::kClassic || !job.error.empty()
                                 ? model_of_job(job, settings)
-                                : structure_pi_system(job, settings);
+                                : structure_pi_system(job, settings, &places);
   SparseInput input;
   input.title = model.title;
   input.params = model.params;
   input.matrix = sparse_of(model);
   input.electrons = model.electrons;
   input.warnings = model.warnings;
+  // A molfile without coordinates puts every atom at the origin: no places to draw.
+  if (std::any_of(places.begin(), places.end(), [&](const auto& p) { return p != places[0]; }))
+    input.plane = pictures::plane_of(places);
   return input;
 }
 
 HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings) {
-  const SparseInput input = read_sparse_file(job);
+  HuckelModel typed;
+  const SparseInput input = read_sparse_file(job, settings, &typed);
   const std::int32_t n = input.matrix.order();
   if (n > settings.max_atoms) throw StructureError(too_many_atoms_message(n, settings.max_atoms));
+  if (!typed.atoms.empty()) {
+    fill_dense_matrix(typed);
+    return typed;
+  }
   HuckelModel model;
   model.title = input.title;
   model.params = input.params;
@@ -247,7 +316,9 @@ SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settin
   const std::int64_t electrons = electrons_of(calculation.input, settings);
   FrontierOptions options;
   options.orbitals = settings.sparse.frontier.value_or(kDefaultFrontierOrbitals);
-  options.vectors = settings.sparse.coefficients;
+  // The orbital pictures need the HOMO's and the LUMO's coefficients.
+  options.vectors =
+      settings.sparse.coefficients || (settings.pictures.any() && !calculation.input.plane.empty());
   calculation.coefficients = settings.sparse.coefficients;
   calculation.window = frontier_window(matrix, electrons, options);
   if (settings.sparse.dos_moments) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/orbital_raster.h"
 #include "service/document.h"
 #include "service/process.h"
 #include "sparse/frontier.h"
@@ -18,8 +19,9 @@ struct SparseInput {
   std::string title;
   std::string params;  ///< the parameter set's name; empty for a matrix given as such
   SparseSymmetricMatrix matrix;
-  std::int64_t electrons = 0;     ///< the molecule's own count
-  std::vector<Message> warnings;  ///< every assumption its model made
+  std::int64_t electrons = 0;               ///< the molecule's own count
+  std::vector<Message> warnings;            ///< every assumption its model made
+  std::vector<pictures::PlanePoint> plane;  ///< the atoms' places for pictures; empty for none
 };
 
 /// The sparse path's results of one molecule.
@@ -60,7 +62,8 @@ void append_sparse_json(std::string& out, const MoleculeOrigin& origin,
 void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
                            const SparseCalculation& calculation);
 
-/// The pictures of a sparse calculation: the density of states (dos.svg) when it has one.
+/// The pictures of a sparse calculation: the density of states (dos.svg) when it has one, the
+/// HOMO and the LUMO over the atoms (homo.png, lumo.png) when their places are known.
 MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
                                  const SparseCalculation& calculation);
 

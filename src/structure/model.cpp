@@ -114,22 +114,18 @@ void refuse_cumulated(const RDKit::ROMol& molecule, const RDKit::Atom& atom) {
 
 // The type of a heteroatom or carbon in the pi system; `core` tells whether it is itself in a
 // multiple bond or aromatic ring, else it joins by a lone pair (or an empty p orbital).
-std::string type_of(const RDKit::Atom& atom, bool core) {
-  const int group = group_of(atom.getAtomicNum());
-  const int charge = atom.getFormalCharge();
-  const unsigned neighbours = atom.getTotalDegree();
-  const std::string symbol = atom.getSymbol();
-  if (atom.getAtomicNum() == 6) {
+// The type of an atom of `neighbours` neighbours (hydrogens counted) with its charge and
+// radical electrons; empty when the model has none for it.
+std::string pi_type(int atomic_number, const std::string& symbol, int charge, unsigned neighbours,
+                    unsigned radicals, bool core) {
+  const int group = group_of(atomic_number);
+  if (atomic_number == 6) {
     // A carbon of charge +2 or -2 (or a carbene) would bring -1 or 3 pi electrons: no type.
-    if (charge < -1 || charge > 1 || atom.getNumRadicalElectrons() > 1) return "";
+    if (charge < -1 || charge > 1 || radicals > 1) return "";
     if (charge == 1) return "C+";
     if (charge == -1) return "C-";
-    if (atom.getNumRadicalElectrons() == 1) return std::string("C") + kDot;
+    if (radicals == 1) return std::string("C") + kDot;
     return "C";
-  }
-  if (atom.getNumRadicalElectrons() != 0) {
-    throw StructureError(
-        tr_message("%s is a radical: radicals on heteroatoms are not modelled", atom_text(atom)));
   }
   if (group == 13) return charge == 0 ? symbol : "";
   if (group == 14) return core && charge == 0 ? symbol : "";
@@ -142,13 +138,28 @@ std::string type_of(const RDKit::Atom& atom, bool core) {
   return "";
 }
 
-int electrons_of(const std::string& type, const RDKit::Atom& atom) {
-  const int group = group_of(atom.getAtomicNum());
-  if (atom.getAtomicNum() == 6) return 1 - atom.getFormalCharge();
+// The type of a heteroatom or carbon in the pi system; `core` tells whether it is itself in a
+// multiple bond or aromatic ring, else it joins by a lone pair (or an empty p orbital).
+std::string type_of(const RDKit::Atom& atom, bool core) {
+  if (atom.getAtomicNum() != 6 && atom.getNumRadicalElectrons() != 0) {
+    throw StructureError(
+        tr_message("%s is a radical: radicals on heteroatoms are not modelled", atom_text(atom)));
+  }
+  return pi_type(atom.getAtomicNum(), atom.getSymbol(), atom.getFormalCharge(),
+                 atom.getTotalDegree(), atom.getNumRadicalElectrons(), core);
+}
+
+int pi_electrons(const std::string& type, int atomic_number, int charge) {
+  const int group = group_of(atomic_number);
+  if (atomic_number == 6) return 1 - charge;
   if (group == 13) return 0;
   if (group == 14) return 1;
   if (group == 17) return 2;
   return type.ends_with(":") ? 2 : 1;
+}
+
+int electrons_of(const std::string& type, const RDKit::Atom& atom) {
+  return pi_electrons(type, atom.getAtomicNum(), atom.getFormalCharge());
 }
 
 void refuse_hypervalent(const RDKit::Atom& atom) {
@@ -426,6 +437,56 @@ std::optional<int> core_charge(const PiAtom& atom) {
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
                         long long max_atoms, const ParameterOverrides& overrides) {
   return build_any(molecule, params, max_atoms, overrides, true);
+}
+
+HuckelModel model_of_graph(const std::vector<GraphAtom>& atoms,
+                           const std::vector<std::pair<std::int32_t, std::int32_t>>& bonds,
+                           const ParameterSet& params) {
+  std::vector<unsigned> neighbours(atoms.size(), 0);
+  for (const auto& [a, b] : bonds) {
+    ++neighbours[static_cast<std::size_t>(a)];
+    ++neighbours[static_cast<std::size_t>(b)];
+  }
+  HuckelModel model;
+  model.params = params.name;
+  model.atoms.reserve(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    const GraphAtom& atom = atoms[i];
+    const std::string symbol =
+        RDKit::PeriodicTable::getTable()->getElementSymbol(atom.atomic_number);
+    const unsigned count = neighbours[i] + static_cast<unsigned>(atom.hydrogens);
+    // Without bond orders every heteroatom short of its lone-pair count of neighbours is taken
+    // to be in a multiple bond or an aromatic ring.
+    const std::string type = pi_type(atom.atomic_number, symbol, 0, count, 0, true);
+    if (type.empty()) {
+      throw StructureError(tr_message("atom %s (%s) with %s neighbours has no pi type in the model",
+                                      atom.number, symbol, count));
+    }
+    const auto parameters = params.atom(type);
+    if (!parameters) {
+      throw StructureError(
+          tr_message("atom %s (%s, type %s) has no parameters in set %s; try --params %s or a "
+                     "parameter file of your own",
+                     atom.number, symbol, type, params.name, other_set(params)));
+    }
+    PiAtom pi{
+        atom.number,    symbol, type, parameters->h, pi_electrons(type, atom.atomic_number, 0),
+        atom.hydrogens, 0};
+    model.electrons += *pi.electrons;
+    model.atoms.push_back(std::move(pi));
+  }
+  model.bonds.reserve(bonds.size());
+  for (const auto& [a, b] : bonds) {
+    const PiAtom& x = model.atoms[static_cast<std::size_t>(a)];
+    const PiAtom& y = model.atoms[static_cast<std::size_t>(b)];
+    model.bonds.push_back({a + 1, b + 1, bond_k(x, y, params)});
+  }
+  std::sort(model.bonds.begin(), model.bonds.end(), [](const PiBond& x, const PiBond& y) {
+    return std::pair(x.a, x.b) < std::pair(y.a, y.b);
+  });
+  model.localized_reason =
+      tr_message("delocalization energy not defined for a geometry without bond orders");
+  return model;
 }
 
 HuckelModel build_pi_system(const RDKit::ROMol& molecule, const ParameterSet& params,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -77,6 +78,22 @@ HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params
 /// of any size, without the dense matrix (of order 0): what the sparse path builds its matrix from.
 HuckelModel build_pi_system(const RDKit::ROMol& molecule, const ParameterSet& params,
                             const ParameterOverrides& overrides = {});
+
+/// An atom of a molecule known by its bonds alone (an XYZ geometry's, found by distance).
+struct GraphAtom {
+  int number = 0;         ///< its number in the input (from 1)
+  int atomic_number = 6;  ///< its element
+  int hydrogens = 0;      ///< hydrogens bonded to it, not themselves atoms of the graph
+};
+
+/// The model of a neutral molecule given by its atoms and bonds (pairs of atoms from 0, a < b)
+/// without bond orders: each atom's type from its element and its neighbours, hydrogens counted
+/// (N with two or fewer: pyridine-type N·, with three: pyrrole-type N:; O and S with one: O·,
+/// with two: O:), h and k from `params`; no dense matrix. Throws StructureError naming an atom
+/// without a type or parameters.
+HuckelModel model_of_graph(const std::vector<GraphAtom>& atoms,
+                           const std::vector<std::pair<std::int32_t, std::int32_t>>& bonds,
+                           const ParameterSet& params);
 
 /// Fills the model's dense matrix from its atoms' h and its bonds' k.
 void fill_dense_matrix(HuckelModel& model);

@@ -96,6 +96,36 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{"charge", "--smiles c1ccc2ccccc2c1", "--charge 1", "--frontier 4"}),
     case_name);
 
+// Pyridine's geometry, hydrogens included.
+constexpr const char* kPyridineXyz =
+    "11\npyridine\n"
+    "N 1.3930 0.0000 0\nC 0.6965 1.2064 0\nC -0.6965 1.2064 0\nC -1.3930 0.0000 0\n"
+    "C -0.6965 -1.2064 0\nC 0.6965 -1.2064 0\nH 1.2350 2.1390 0\nH -1.2350 2.1390 0\n"
+    "H -2.4700 0.0000 0\nH -1.2350 -2.1390 0\nH 1.2350 -2.1390 0\n";
+
+TEST(SparseStructurePath, AnXyzFilesHeteroatomsTakeTheNamedSet) {
+  TempDir dir;
+  dir.write("pyridine.xyz", kPyridineXyz);
+  const ProgramRun dense = calc_in(dir, "calc --json - --params van-catledge --smiles c1ccncc1");
+  ASSERT_EQ(dense.status, 0) << dense.err;
+  const ProgramRun sparse =
+      calc_in(dir, "calc --json - --params van-catledge --frontier 4 pyridine.xyz");
+  ASSERT_EQ(sparse.status, 0) << sparse.err;
+  const nlohmann::json full = nlohmann::json::parse(dense.out);
+  const nlohmann::json window = nlohmann::json::parse(sparse.out);
+  EXPECT_EQ(window["params"], "van-catledge");
+  for (const auto& orbital : window["orbitals"]) {
+    const int number = orbital["orbital"];
+    EXPECT_NEAR(orbital["x"].get<double>(),
+                full["orbitals"][static_cast<std::size_t>(number - 1)]["x"].get<double>(),
+                kLevelTolerance);
+  }
+  const ProgramRun refused = calc_in(dir, "calc --frontier 4 pyridine.xyz");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("pyridine.xyz: line 3: element 'N'"), std::string::npos)
+      << refused.err;
+}
+
 TEST(SparseStructurePath, SingleJsonOfAStructurePastTheLimitTakesIt) {
   TempDir dir;
   const ProgramRun run = calc_in(dir, "calc --json - --max-atoms 4 --smiles C1=CC=CN1");
@@ -118,6 +148,19 @@ TEST(SparseStructurePath, RefusalsOfTheModelStayRefusals) {
   const ProgramRun run = calc_in(dir, "calc --jsonl - --max-atoms 2 --smiles C=C=C");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("a cumulene"), std::string::npos) << run.err;
+}
+
+// A molfile's coordinates place its atoms in the orbital pictures; a SMILES has none.
+TEST(SparseStructurePath, AMolfilesCoordinatesPlaceItsOrbitalPictures) {
+  TempDir dir;
+  dir.write("pyridine.mol", kPyridineMolfile);
+  const ProgramRun run = calc_in(dir, "calc --max-atoms 3 --png pics pyridine.mol");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing::read_bytes(dir.file("pics/homo.png")).substr(0, 4), "\x89PNG");
+  EXPECT_EQ(testing::read_bytes(dir.file("pics/lumo.png")).substr(0, 4), "\x89PNG");
+  const ProgramRun smiles = calc_in(dir, "calc --max-atoms 3 --png smiles --smiles c1ccncc1");
+  ASSERT_EQ(smiles.status, 0) << smiles.err;
+  EXPECT_NE(smiles.err.find("orbital pictures need the atoms' places"), std::string::npos);
 }
 
 }  // namespace

@@ -68,6 +68,41 @@ TEST(Xyz, WritesWhatItReadsBack) {
   EXPECT_EQ(back.bonds, flake.bonds);
 }
 
+XyzMolecule read_with_heteroatoms(const std::string& text) {
+  std::istringstream in(text);
+  XyzOptions options;
+  options.heteroatoms = true;
+  return read_xyz(in, options);
+}
+
+// Each pair of elements has its own range: 1.75 Å is a C-S bond but no C-C bond, and a hydrogen
+// counts for the heteroatom it is bonded to.
+TEST(Xyz, HeteroatomsAreBondedByTheirPairsRange) {
+  const XyzMolecule molecule =
+      read_with_heteroatoms("5\n\nS 0 0 0\nC 1.75 0 0\nC 3.5 0 0\nN 0 1.40 0\nH 0 2.41 0\n");
+  EXPECT_EQ(molecule.elements, (std::vector<std::uint8_t>{16, 6, 6, 7}));
+  const std::vector<std::pair<std::int32_t, std::int32_t>> bonds{{0, 1}};
+  EXPECT_EQ(molecule.bonds, bonds);  // S-N 1.40 is below its range
+  EXPECT_EQ(molecule.hydrogens, (std::vector<std::uint8_t>{0, 0, 0, 1}));
+  // A carbon molecule keeps no elements, whatever the options.
+  EXPECT_TRUE(read_with_heteroatoms(kBenzene).elements.empty());
+  XyzOptions narrow;
+  narrow.heteroatoms = true;
+  narrow.pairs = {{16, 6, {1.6, 1.7}}};
+  std::istringstream in("2\n\nS 0 0 0\nC 1.75 0 0\n");
+  EXPECT_TRUE(read_xyz(in, narrow).bonds.empty());
+}
+
+TEST(Xyz, ElementsThatAreNoPiAtomsAreRefusedWithTheLine) {
+  try {
+    read_with_heteroatoms("2\n\nC 0 0 0\nFe 1.9 0 0\n");
+    ADD_FAILURE() << "not refused";
+  } catch (const SparseError& error) {
+    EXPECT_EQ(std::string(error.what()).substr(0, 38), "line 4: element 'Fe' is no pi atom of ");
+  }
+  EXPECT_EQ(element_symbol(read_with_heteroatoms("1\n\n7 0 0 0\n").elements.at(0)), "N");
+}
+
 struct BadXyz {
   std::string name;
   std::string text;
@@ -95,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                "line 3: coordinate 'zero' is not a finite number"},
         BadXyz{"missing_coordinate", "1\n\nC 0 0\n", "line 3: expected 'ELEMENT X Y Z'"},
         BadXyz{"nitrogen", "2\n\nC 0 0 0\nN 1.4 0 0\n",
-               "line 4: element 'N': only carbon pi systems are read from .xyz (hydrogens are "
-               "left out)"},
+               "line 4: element 'N': only carbon pi systems are read from .xyz without a parameter "
+               "set (--params); hydrogens are left out"},
         BadXyz{"only_hydrogen", "1\n\nH 0 0 0\n", "line 3: no carbon atoms"}),
     [](const ::testing::TestParamInfo<BadXyz>& param) { return param.param.name; });
 
