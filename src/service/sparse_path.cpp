@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "pictures/dos_picture.h"
@@ -320,11 +321,16 @@ SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settin
   options.vectors =
       settings.sparse.coefficients || (settings.pictures.any() && !calculation.input.plane.empty());
   calculation.coefficients = settings.sparse.coefficients;
-  calculation.window = frontier_window(matrix, electrons, options);
+  // Begun before the window: under mpirun the other ranks compute it meanwhile.
+  std::optional<KpmInProgress> dos;
   if (settings.sparse.dos_moments) {
     KpmOptions kpm;
     kpm.moments = *settings.sparse.dos_moments;
-    calculation.dos = kpm_density(matrix, kpm);
+    dos.emplace(matrix, kpm);
+  }
+  calculation.window = frontier_window(matrix, electrons, options);
+  if (dos) {
+    calculation.dos = dos->take();
     calculation.energy = kpm_pi_energy(*calculation.dos, calculation.window.fermi, electrons);
   }
   return calculation;

@@ -203,7 +203,9 @@ std::vector<double> kpm_vector_table(const KpmProblem& problem, std::int32_t fir
   return table;
 }
 
-DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOptions& options) {
+namespace {
+
+DensityOfStates bounds_of(const SparseSymmetricMatrix& matrix, const KpmOptions& options) {
   if (options.moments < 2) throw SparseError("the density of states needs at least 2 moments");
   DensityOfStates dos;
   dos.order = matrix.order();
@@ -211,10 +213,16 @@ DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOption
   dos.centre = (low + high) / 2.0;
   dos.half_width = std::max((high - low) / 2.0 * kBoundsMargin, 1.0e-6);
   dos.vectors = kpm_vectors(options, dos.order);
-  const KpmProblem problem{matrix,          dos.centre,   dos.half_width,
-                           options.moments, options.seed, dos.vectors};
-  dos.vector_moments =
-      ranks_share_work() ? shared_kpm_table(problem) : kpm_vector_table(problem, 0, dos.vectors);
+  return dos;
+}
+
+KpmProblem problem_of(const SparseSymmetricMatrix& matrix, const KpmOptions& options,
+                      const DensityOfStates& dos) {
+  return {matrix, dos.centre, dos.half_width, options.moments, options.seed, dos.vectors};
+}
+
+// The curve and the count from the vectors' moments table.
+void expand(DensityOfStates& dos, const KpmOptions& options) {
   const auto moments = static_cast<std::size_t>(options.moments);
   dos.moments.assign(moments, 0.0);
   for (std::size_t vector = 0; vector < static_cast<std::size_t>(dos.vectors); ++vector)
@@ -237,6 +245,34 @@ DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOption
                           (std::numbers::pi * std::sqrt(1.0 - t * t) * dos.half_width));
     dos.count.push_back(order * count);
   }
+}
+
+}  // namespace
+
+KpmInProgress::KpmInProgress(const SparseSymmetricMatrix& matrix, const KpmOptions& options)
+    : matrix_(matrix), options_(options), dos_(bounds_of(matrix, options)) {
+  if (ranks_share_work())
+    shared_ = std::make_unique<SharedKpmTable>(problem_of(matrix_, options_, dos_), true);
+}
+
+KpmInProgress::~KpmInProgress() = default;
+
+DensityOfStates KpmInProgress::take() {
+  DensityOfStates dos = std::move(dos_);
+  dos.vector_moments = shared_
+                           ? shared_->take()
+                           : kpm_vector_table(problem_of(matrix_, options_, dos), 0, dos.vectors);
+  shared_.reset();
+  expand(dos, options_);
+  return dos;
+}
+
+DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOptions& options) {
+  DensityOfStates dos = bounds_of(matrix, options);
+  dos.vector_moments = ranks_share_work()
+                           ? shared_kpm_table(problem_of(matrix, options, dos))
+                           : kpm_vector_table(problem_of(matrix, options, dos), 0, dos.vectors);
+  expand(dos, options);
   return dos;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sparse/matrix.h"
@@ -38,6 +39,30 @@ struct DensityOfStates {
 /// (Rademacher, +-1) on every core; the moments and so the curve do not depend on the number of
 /// threads. The curve's points are spaced evenly over the spectrum's bounds.
 DensityOfStates kpm_density(const SparseSymmetricMatrix& matrix, const KpmOptions& options = {});
+
+class SharedKpmTable;
+
+/// A density of states begun before other work: under mpirun the other ranks compute its
+/// moments meanwhile, and rank 0 takes them when it is done; in one process they are computed
+/// when taken. Either way the same moments as kpm_density's.
+class KpmInProgress {
+ public:
+  /// Begins the density of states of `matrix`, which must outlive this.
+  KpmInProgress(const SparseSymmetricMatrix& matrix, const KpmOptions& options);
+  /// Lets the other ranks finish when the density was never taken.
+  ~KpmInProgress();
+  KpmInProgress(const KpmInProgress&) = delete;
+  KpmInProgress& operator=(const KpmInProgress&) = delete;
+
+  /// The density of states, once.
+  DensityOfStates take();
+
+ private:
+  const SparseSymmetricMatrix& matrix_;
+  KpmOptions options_;
+  DensityOfStates dos_;  ///< the bounds and the number of vectors, so far
+  std::unique_ptr<SharedKpmTable> shared_;
+};
 
 /// The states above `x` that the moments give (the integrated density, Jackson kernel).
 double kpm_states_above(const DensityOfStates& dos, double x);

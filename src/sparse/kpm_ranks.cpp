@@ -20,7 +20,7 @@ struct Instruction {
   std::int32_t rows = 0;
   std::int32_t moments = 0;
   std::int32_t vectors = 0;
-  std::int32_t unused = 0;
+  std::int32_t first_rank = 0;  ///< the lowest rank that takes vectors
   std::uint64_t seed = 0;
   std::int64_t stored = 0;
   double centre = 0.0;
@@ -36,10 +36,14 @@ std::mutex& turn() {
   return mutex;
 }
 
-// The vectors rank `rank` computes: consecutive ones, as evenly spread as they divide.
-std::pair<std::int32_t, std::int32_t> share_of(std::int32_t rank, std::int32_t vectors) {
+// The vectors rank `rank` computes: consecutive ones, as evenly spread over the ranks from
+// `first_rank` on as they divide; none for a rank below it.
+std::pair<std::int32_t, std::int32_t> share_of(std::int32_t rank, std::int32_t vectors,
+                                               std::int32_t first_rank) {
+  if (rank < first_rank) return {0, 0};
+  const std::int64_t ranks = place.size - first_rank;
   const auto split = [&](std::int32_t r) {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(vectors) * r / place.size);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(vectors) * (r - first_rank) / ranks);
   };
   return {split(rank), split(rank + 1)};
 }
@@ -52,11 +56,11 @@ void broadcast_vector(std::vector<T>& values, std::size_t count) {
 
 // Every rank's own share, summed into rank 0's table; each row comes from one rank and is
 // zero on the others, so that the sums are that rank's values exactly.
-std::vector<double> exchange_table(const KpmProblem& problem) {
+std::vector<double> exchange_table(const KpmProblem& problem, std::int32_t first_rank) {
   std::vector<double> table;
   std::string failure;
   try {
-    const auto [first, last] = share_of(place.rank, problem.vectors);
+    const auto [first, last] = share_of(place.rank, problem.vectors, first_rank);
     table = kpm_vector_table(problem, first, last);
   } catch (const std::exception& error) {
     failure = error.what();
@@ -83,7 +87,7 @@ void help_with_moments(const Instruction& instruction) {
       matrix,           instruction.centre, instruction.half_width, instruction.moments,
       instruction.seed, instruction.vectors};
   try {
-    exchange_table(problem);
+    exchange_table(problem, instruction.first_rank);
   } catch (const SparseError&) {
     // Rank 0 reports it; this rank waits for the next share.
   }
@@ -131,13 +135,14 @@ bool ranks_share_work() {
   return joined && place.size > 1 && place.rank == 0;
 }
 
-std::vector<double> shared_kpm_table(const KpmProblem& problem) {
-  std::lock_guard lock(turn());
+SharedKpmTable::SharedKpmTable(const KpmProblem& problem, bool rank0_busy)
+    : problem_(problem), turn_(turn()), first_rank_(rank0_busy ? 1 : 0) {
   Instruction instruction;
   instruction.order = Order::kMoments;
   instruction.rows = problem.matrix.order();
   instruction.moments = problem.moments;
   instruction.vectors = problem.vectors;
+  instruction.first_rank = first_rank_;
   instruction.seed = problem.seed;
   instruction.stored = problem.matrix.stored();
   instruction.centre = problem.centre;
@@ -148,7 +153,25 @@ std::vector<double> shared_kpm_table(const KpmProblem& problem) {
   send_to_ranks(matrix.row_starts().data(), matrix.row_starts().size() * sizeof(std::int64_t));
   send_to_ranks(matrix.columns().data(), matrix.columns().size() * sizeof(std::int32_t));
   send_to_ranks(matrix.values().data(), matrix.values().size() * sizeof(double));
-  return exchange_table(problem);
+}
+
+SharedKpmTable::~SharedKpmTable() {
+  if (taken_) return;
+  // The helpers wait for the exchange whatever became of rank 0's other work.
+  try {
+    take();
+  } catch (const std::exception&) {
+    // What failed on the way out has no one to be told to.
+  }
+}
+
+std::vector<double> SharedKpmTable::take() {
+  taken_ = true;
+  return exchange_table(problem_, first_rank_);
+}
+
+std::vector<double> shared_kpm_table(const KpmProblem& problem) {
+  return SharedKpmTable(problem, false).take();
 }
 
 }  // namespace tavolen

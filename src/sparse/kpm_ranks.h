@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "sparse/kpm_table.h"
@@ -33,5 +34,29 @@ bool ranks_share_work();
 /// rank taking consecutive ones; the table is the one a single process computes, bit for bit.
 /// Rank 0 only; SparseError when a rank failed.
 std::vector<double> shared_kpm_table(const KpmProblem& problem);
+
+/// The random vectors' moments table of a problem, handed to the helper ranks at once and taken
+/// later, rank 0 holding the ranks' turn in between: rank 0 goes on with other work meanwhile.
+class SharedKpmTable {
+ public:
+  /// Sends `problem` to the helpers, which begin their shares; with `rank0_busy` they share all
+  /// the vectors, else rank 0 computes a share of its own when the table is taken. The matrix
+  /// must outlive this. Rank 0 of several only.
+  SharedKpmTable(const KpmProblem& problem, bool rank0_busy);
+  /// Completes the exchange the helpers wait for when the table was never taken.
+  ~SharedKpmTable();
+  SharedKpmTable(const SharedKpmTable&) = delete;
+  SharedKpmTable& operator=(const SharedKpmTable&) = delete;
+
+  /// The table, once: the one a single process computes, bit for bit; SparseError when a rank
+  /// failed.
+  std::vector<double> take();
+
+ private:
+  KpmProblem problem_;
+  std::unique_lock<std::mutex> turn_;
+  std::int32_t first_rank_ = 0;
+  bool taken_ = false;
+};
 
 }  // namespace tavolen

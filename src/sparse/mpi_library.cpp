@@ -28,8 +28,8 @@ struct Mpi {
   decltype(&MPI_Bcast) bcast = nullptr;
   decltype(&MPI_Ibcast) ibcast = nullptr;
   decltype(&MPI_Test) test = nullptr;
-  decltype(&MPI_Reduce) reduce = nullptr;
-  decltype(&MPI_Allreduce) allreduce = nullptr;
+  decltype(&MPI_Ireduce) ireduce = nullptr;
+  decltype(&MPI_Iallreduce) iallreduce = nullptr;
   MPI_Comm world = nullptr;
   MPI_Datatype byte = nullptr;
   MPI_Datatype int32 = nullptr;
@@ -82,8 +82,8 @@ void load() {
   find(library, "MPI_Bcast", mpi.bcast);
   find(library, "MPI_Ibcast", mpi.ibcast);
   find(library, "MPI_Test", mpi.test);
-  find(library, "MPI_Reduce", mpi.reduce);
-  find(library, "MPI_Allreduce", mpi.allreduce);
+  find(library, "MPI_Ireduce", mpi.ireduce);
+  find(library, "MPI_Iallreduce", mpi.iallreduce);
   find(library, "ompi_mpi_comm_world", mpi.world);
   find(library, "ompi_mpi_byte", mpi.byte);
   find(library, "ompi_mpi_int", mpi.int32);
@@ -95,6 +95,15 @@ void load() {
 void check(int code, const char* call) {
   if (code != MPI_SUCCESS)
     throw SparseError(std::string(call) + " failed (" + std::to_string(code) + ")");
+}
+
+// Waits for `request` with short sleeps between looks, leaving the cores to the ranks that work.
+void wait_idly(MPI_Request& request) {
+  for (int finished = 0;;) {
+    check(mpi.test(&request, &finished, MPI_STATUS_IGNORE), "MPI_Test");
+    if (finished != 0) return;
+    std::this_thread::sleep_for(kIdleSleep);
+  }
 }
 
 int part_of(std::size_t bytes) {
@@ -149,26 +158,28 @@ void broadcast_bytes_idly(void* data, std::size_t bytes) {
     MPI_Request request = nullptr;
     check(mpi.ibcast(at + done, part_of(bytes - done), mpi.byte, 0, mpi.world, &request),
           "MPI_Ibcast");
-    for (int finished = 0;;) {
-      check(mpi.test(&request, &finished, MPI_STATUS_IGNORE), "MPI_Test");
-      if (finished != 0) break;
-      std::this_thread::sleep_for(kIdleSleep);
-    }
+    wait_idly(request);
   }
 }
 
 void sum_on_rank0(const double* values, double* sums, std::size_t count) {
-  for (std::size_t done = 0; done < count; done += kLargestMessage / sizeof(double)) {
-    const int part = static_cast<int>(std::min(count - done, kLargestMessage / sizeof(double)));
-    check(mpi.reduce(values + done, sums == nullptr ? nullptr : sums + done, part, mpi.real,
-                     mpi.sum, 0, mpi.world),
-          "MPI_Reduce");
+  constexpr std::size_t kLargestPart = kLargestMessage / sizeof(double);
+  for (std::size_t done = 0; done < count; done += kLargestPart) {
+    const int part = static_cast<int>(std::min(count - done, kLargestPart));
+    MPI_Request request = nullptr;
+    check(mpi.ireduce(values + done, sums == nullptr ? nullptr : sums + done, part, mpi.real,
+                      mpi.sum, 0, mpi.world, &request),
+          "MPI_Ireduce");
+    wait_idly(request);
   }
 }
 
 std::int32_t largest_over_ranks(std::int32_t value) {
   int largest = value;
-  check(mpi.allreduce(&value, &largest, 1, mpi.int32, mpi.max, mpi.world), "MPI_Allreduce");
+  MPI_Request request = nullptr;
+  check(mpi.iallreduce(&value, &largest, 1, mpi.int32, mpi.max, mpi.world, &request),
+        "MPI_Iallreduce");
+  wait_idly(request);
   return largest;
 }
 

@@ -36,10 +36,11 @@ void send_to_ranks(const void* data, std::size_t bytes);
 /// two pieces of work leaves the machine to rank 0.
 void broadcast_bytes_idly(void* data, std::size_t bytes);
 
-/// Adds every rank's `count` values at `values` into `sums` on rank 0, element by element.
+/// Adds every rank's `count` values at `values` into `sums` on rank 0, element by element, the
+/// ranks that come early waiting idly.
 void sum_on_rank0(const double* values, double* sums, std::size_t count);
 
-/// The largest of every rank's `value`, on every rank.
+/// The largest of every rank's `value`, on every rank, the ranks that come early waiting idly.
 std::int32_t largest_over_ranks(std::int32_t value);
 
 }  // namespace tavolen

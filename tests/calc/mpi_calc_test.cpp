@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "support/files.h"
@@ -32,6 +37,45 @@ void PrintTo(const RankRun& c, std::ostream* out) {
   *out << c.name;
 }
 
+// Rank 0's JSON records against one process's: the density of states bit for bit (its moments
+// are those of one process whatever the ranks), the window's numbers within kWindowTolerance
+// (its Lanczos search is rank 0's in both, on its share of the cores).
+constexpr double kWindowTolerance = 1.0e-12;
+
+void expect_same_numbers(const nlohmann::json& shared, const nlohmann::json& alone,
+                         const std::string& where) {
+  ASSERT_EQ(shared.type(), alone.type()) << where;
+  if (alone.is_object()) {
+    ASSERT_EQ(shared.size(), alone.size()) << where;
+    for (const auto& [key, value] : alone.items())
+      expect_same_numbers(shared.at(key), value, where + "." + key);
+  } else if (alone.is_array()) {
+    ASSERT_EQ(shared.size(), alone.size()) << where;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+      expect_same_numbers(shared[i], alone[i], where + "[" + std::to_string(i) + "]");
+  } else if (alone.is_number_float()) {
+    const double x = alone.get<double>();
+    EXPECT_NEAR(shared.get<double>(), x, kWindowTolerance * std::max(1.0, std::fabs(x))) << where;
+  } else {
+    EXPECT_EQ(shared, alone) << where;
+  }
+}
+
+void expect_same_records(const std::string& shared, const std::string& alone) {
+  std::istringstream shared_lines(shared);
+  std::istringstream alone_lines(alone);
+  std::string shared_line;
+  std::string alone_line;
+  while (std::getline(alone_lines, alone_line)) {
+    ASSERT_TRUE(std::getline(shared_lines, shared_line)) << "a record missing";
+    const nlohmann::json s = nlohmann::json::parse(shared_line);
+    const nlohmann::json a = nlohmann::json::parse(alone_line);
+    EXPECT_EQ(s["dos"], a["dos"]);
+    expect_same_numbers(s, a, "record");
+  }
+  EXPECT_FALSE(std::getline(shared_lines, shared_line)) << "a record too many";
+}
+
 class CalcOverMpi : public ::testing::TestWithParam<RankRun> {
  protected:
   void SetUp() override {
@@ -45,9 +89,16 @@ class CalcOverMpi : public ::testing::TestWithParam<RankRun> {
     return run_in(dir_, TAVOLEN_CALC_BINARY, arguments);
   }
   ProgramRun calc_over(int ranks, const std::string& arguments) {
-    return run_in(
-        dir_, TAVOLEN_MPIRUN,
-        kMpirunOptions + std::to_string(ranks) + " " + TAVOLEN_CALC_BINARY + " " + arguments);
+    return run_in(dir_, "env",
+                  no_leak_checks() + " " + TAVOLEN_MPIRUN + " " + kMpirunOptions +
+                      std::to_string(ranks) + " " + TAVOLEN_CALC_BINARY + " " + arguments);
+  }
+  // Open MPI keeps allocations past MPI_Finalize in the components it then unloads, where the
+  // sanitized build's leak check can name no library to excuse: the ranks run without it (the
+  // same calculations are leak-checked in one process elsewhere). Other builds ignore it.
+  static std::string no_leak_checks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS='" + std::string(options != nullptr ? options : "") + ":detect_leaks=0'";
   }
   TempDir dir_;
 };
@@ -62,7 +113,11 @@ TEST_P(CalcOverMpi, RankZeroWritesWhatOneProcessWrites) {
   const ProgramRun shared = calc_over(c.ranks, "calc " + c.calc);
   EXPECT_EQ(shared.status, c.status) << shared.err;
   const std::string rank0 = c.output.empty() ? shared.out : read_bytes(dir_.file(c.output));
-  EXPECT_TRUE(rank0 == written) << testing::first_difference(rank0, written) << "\n" << shared.err;
+  if (c.output.empty()) {
+    EXPECT_TRUE(rank0 == written) << testing::first_difference(rank0, written) << shared.err;
+  } else {
+    expect_same_records(rank0, written);
+  }
   // Every line of standard error once, from rank 0 alone.
   for (std::size_t from = 0, end = alone.err.find('\n'); end != std::string::npos;
        from = end + 1, end = alone.err.find('\n', from)) {
