@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "sparse/factorization.h"
 #include "sparse/frontier.h"
 #include "sparse/graphene.h"
 #include "sparse/kpm.h"
@@ -62,11 +64,44 @@ int frontier(long atoms, int orbitals) {
   const double took = seconds_since(start);
   std::printf(
       "frontier  N=%d  K=%d  window=%zu (orbitals %lld-%lld)  HOMO x=%.6f  LUMO x=%.6f  "
-      "factorizations=%d  factor=%lld MB  build %.2f s  window %.2f s  peak %.0f MB\n",
+      "factorizations=%d  factor=%lld MB  build %.2f s  window %.2f s  peak %.0f MB\n"
+      "  of it: analysis %.2f s, factorizations %.2f s, %lld solves in %lld passes %.2f s, "
+      "%d search rounds\n",
       matrix.order(), orbitals, window.x.size(), static_cast<long long>(window.first),
       static_cast<long long>(window.first + static_cast<long long>(window.x.size()) - 1),
       window.homo_x, window.lumo_x, window.factorizations,
-      static_cast<long long>(window.factor_megabytes), build, took, peak_megabytes());
+      static_cast<long long>(window.factor_megabytes), build, took, peak_megabytes(),
+      window.cost.analysis_seconds, window.cost.factorization_seconds,
+      static_cast<long long>(window.cost.solved_vectors),
+      static_cast<long long>(window.cost.solve_calls), window.cost.solve_seconds,
+      window.search_rounds);
+  return 0;
+}
+
+// The factorization's stages alone: the analysis, one factorization near the middle of the
+// spectrum, and solves of blocks of right-hand sides, each figure a vector's share.
+int solves(long atoms) {
+  double build = 0.0;
+  const tavolen::SparseSymmetricMatrix matrix = patch_matrix(atoms, build);
+  Clock::time_point start = Clock::now();
+  tavolen::ShiftedFactorization factorization(matrix);
+  const double analysis = seconds_since(start);
+  start = Clock::now();
+  tavolen::eigenvalues_below(factorization, 1.0e-3);
+  const double factorize = seconds_since(start);
+  std::printf("solves  N=%d  analysis %.2f s  factorization %.2f s  factor %lld MB\n",
+              matrix.order(), analysis, factorize,
+              static_cast<long long>(factorization.megabytes()));
+  const auto n = static_cast<std::size_t>(matrix.order());
+  for (const int block : {1, 4, 8, 16, 32, 64}) {
+    std::vector<double> vectors(n * static_cast<std::size_t>(block), 1.0);
+    start = Clock::now();
+    const int passes = block == 1 ? 8 : 2;
+    for (int pass = 0; pass < passes; ++pass)
+      factorization.solve_block(vectors.data(), block);
+    const double each = seconds_since(start) / passes;
+    std::printf("  block %2d: %.3f s a pass, %.4f s a vector\n", block, each, each / block);
+  }
   return 0;
 }
 
@@ -108,6 +143,7 @@ int main(int argc, char** argv) {
   const long atoms = std::atol(argv[2]);
   try {
     if (mode == "frontier") return frontier(atoms, argc > 3 ? std::atoi(argv[3]) : 10);
+    if (mode == "solves") return solves(atoms);
     if (mode == "kpm") return kpm(atoms, argc > 3 ? std::atoi(argv[3]) : 1024);
     if (mode == "write" && argc > 3) return write(atoms, argv[3]);
   } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <dmumps_c.h>
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -73,6 +74,10 @@ std::mutex& mumps_mutex() {
   return mutex;
 }
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool short_of_memory(MUMPS_INT code) {
   return code == -8 || code == -9 || code == -14 || code == -15 || code == -17 || code == -20;
 }
@@ -139,7 +144,9 @@ ShiftedFactorization::ShiftedFactorization(const SparseSymmetricMatrix& matrix)
   s.id.irn = s.rows.data();
   s.id.jcn = s.columns.data();
   s.id.a = s.shifted.data();
+  const auto start = std::chrono::steady_clock::now();
   s.run(1, "analysis");
+  cost_.analysis_seconds = seconds_since(start);
 }
 
 ShiftedFactorization::~ShiftedFactorization() {
@@ -152,18 +159,29 @@ bool ShiftedFactorization::factorize(double sigma) {
     s.shifted[at] = s.original[at] - sigma;
   sigma_ = sigma;
   ++factorizations_;
+  const auto start = std::chrono::steady_clock::now();
   s.run(2, "factorization");
+  cost_.factorization_seconds += seconds_since(start);
   if (s.id.infog[0] == kNumericallySingular) return false;
   below_ = s.id.infog[11];  // INFOG(12): the negative pivots
   return true;
 }
 
 void ShiftedFactorization::solve(double* vector) {
+  solve_block(vector, 1);
+}
+
+void ShiftedFactorization::solve_block(double* vectors, int count) {
   Solver& s = *solver_;
-  s.id.rhs = vector;
-  s.id.nrhs = 1;
+  s.id.rhs = vectors;
+  s.id.nrhs = count;
   s.id.lrhs = matrix_.order();
+  s.id.icntl[26] = count;  // ICNTL(27): every right-hand side in one block
+  const auto start = std::chrono::steady_clock::now();
   s.run(3, "solution");
+  cost_.solve_seconds += seconds_since(start);
+  cost_.solved_vectors += count;
+  ++cost_.solve_calls;
 }
 
 std::int64_t ShiftedFactorization::factor_entries() const {

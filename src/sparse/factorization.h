@@ -7,6 +7,15 @@
 
 namespace tavolen {
 
+/// The work a factorization has done, for the benchmarks' break-down.
+struct FactorizationCost {
+  double analysis_seconds = 0.0;       ///< the ordering and symbolic analysis
+  double factorization_seconds = 0.0;  ///< every numerical factorization
+  double solve_seconds = 0.0;          ///< every solve
+  std::int64_t solved_vectors = 0;     ///< right-hand sides solved
+  std::int64_t solve_calls = 0;        ///< passes over the factors
+};
+
 /// H - sigma I factorized as L D L^T with pivoting (1 x 1 and 2 x 2 blocks) and a fill-reducing
 /// ordering by MUMPS. The ordering of the matrix's pattern is found once; each shift costs one
 /// numerical factorization. By Sylvester's law of inertia the negative pivots are the
@@ -30,8 +39,13 @@ class ShiftedFactorization {
   std::int64_t eigenvalues_below() const { return below_; }
   /// Replaces `vector` (of the matrix's order) with (H - sigma I)^-1 times it.
   void solve(double* vector);
+  /// Replaces the `count` vectors stored one after another in `vectors` with (H - sigma I)^-1
+  /// times each, in one pass over the factors.
+  void solve_block(double* vectors, int count);
   /// Numerical factorizations carried out so far.
   int factorizations() const { return factorizations_; }
+  /// Where the time went so far.
+  const FactorizationCost& cost() const { return cost_; }
   /// The entries of the factors (MUMPS's INFOG(29)) and its memory in megabytes (INFOG(22)).
   std::int64_t factor_entries() const;
   std::int64_t megabytes() const;
@@ -43,6 +57,7 @@ class ShiftedFactorization {
   double sigma_ = 0.0;
   std::int64_t below_ = 0;
   int factorizations_ = 0;
+  FactorizationCost cost_;
 };
 
 /// The number of eigenvalues of `matrix` below `sigma`, from one factorization (sigma moved by a

@@ -1,6 +1,5 @@
 #include "sparse/frontier.h"
 
-#include <Spectra/SymEigsShiftSolver.h>
 #include <Eigen/Dense>
 
 #include <algorithm>
@@ -10,16 +9,16 @@
 
 #include "huckel/levels.h"
 #include "sparse/factorization.h"
+#include "sparse/shift_invert.h"
 
 namespace tavolen {
 namespace {
 
 // Up to this order every eigenpair comes from one dense decomposition.
 constexpr std::int32_t kDenseOrder = 400;
-// Rounds of Lanczos (each after the last one's pairs are deflated) before the window is given up.
-constexpr int kLanczosRounds = 64;
-constexpr double kLanczosTolerance = 1.0e-11;
-constexpr int kLanczosIterations = 3000;
+// Rounds of the shift-invert search (each after the last one's pairs are deflated) before the
+// window is given up.
+constexpr int kSearchRounds = 64;
 
 // Eigenpairs found so far, eigenvalues descending.
 struct Pairs {
@@ -42,60 +41,28 @@ void sort_descending(Pairs& pairs) {
   pairs = std::move(sorted);
 }
 
-// (H - sigma I)^-1 on the complement of the pairs already found, so that a new round of Lanczos
-// finds the copies of a degenerate level that a single Krylov space misses.
-class DeflatedShiftInvert {
- public:
-  using Scalar = double;
-  DeflatedShiftInvert(ShiftedFactorization& factorization, const Eigen::MatrixXd& basis,
-                      Eigen::Index order)
-      : factorization_(&factorization), basis_(&basis), order_(order) {}
-  Eigen::Index rows() const { return order_; }
-  Eigen::Index cols() const { return order_; }
-  void set_shift(double) {}  // factorized at the shift already
-  void perform_op(const double* in, double* out) const {
-    Eigen::Map<Eigen::VectorXd> y(out, rows());
-    y = Eigen::Map<const Eigen::VectorXd>(in, rows());
-    project(y);
-    factorization_->solve(out);
-    project(y);
-  }
+// Eigenvalues come out of the search within 1e-8 |x - sigma| of the exact ones; a window's
+// eigenvectors are handed on, so they are converged to residuals below 1e-9 beta.
+constexpr double kVectorTolerance = 1.0e-10;
 
- private:
-  void project(Eigen::Map<Eigen::VectorXd>& y) const {
-    if (basis_->cols() > 0) y -= *basis_ * (basis_->transpose() * y);
-  }
-  ShiftedFactorization* factorization_;
-  const Eigen::MatrixXd* basis_;
-  Eigen::Index order_;
-};
-
-// Adds the `wanted` eigenpairs nearest the factorization's shift that `found` lacks.
-void lanczos_round(ShiftedFactorization& factorization, Pairs& found, Eigen::Index wanted,
-                   Eigen::Index order) {
+// Adds the `wanted` eigenpairs nearest the factorization's shift that `found` lacks (more when
+// more have converged): a degenerate level's copies beyond one Krylov block come in later rounds.
+void shift_invert_round(ShiftedFactorization& factorization, Pairs& found, Eigen::Index wanted,
+                        Eigen::Index order, bool vectors) {
   const Eigen::Index room = order - found.vectors.cols();
   const Eigen::Index nev = std::min(wanted, room - 2);
-  if (nev < 1) throw SparseError("no room left for the frontier window's Lanczos search");
-  // A Krylov space half again the wanted pairs: at a million atoms each vector is 8 MB.
-  const Eigen::Index ncv = std::min(room, std::max(nev + nev / 2, nev + 20));
-  DeflatedShiftInvert op(factorization, found.vectors, order);
-  Spectra::SymEigsShiftSolver<DeflatedShiftInvert> eigs(op, nev, ncv, factorization.sigma());
-  eigs.init();
-  eigs.compute(Spectra::SortRule::LargestMagn, kLanczosIterations, kLanczosTolerance);
-  const Eigen::VectorXd values = eigs.eigenvalues();
-  if (values.size() == 0)
-    throw SparseError("the Lanczos search did not converge near x = " +
-                      std::to_string(factorization.sigma()));
-  Eigen::MatrixXd vectors = eigs.eigenvectors();
-  // Against rounding: the new vectors orthogonal to the old ones and to each other.
-  if (found.vectors.cols() > 0) vectors -= found.vectors * (found.vectors.transpose() * vectors);
-  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(vectors);
-  vectors = qr.householderQ() * Eigen::MatrixXd::Identity(vectors.rows(), vectors.cols());
+  if (nev < 1) throw SparseError("no room left for the frontier window's shift-invert search");
+  ShiftInvertOptions options;
+  if (vectors) options.tolerance = kVectorTolerance;
+  // The new vectors are orthonormal and orthogonal to those found before.
+  const EigenPairs pairs =
+      nearest_eigenpairs(factorization, {found.vectors.data(), found.vectors.cols()}, nev, options);
   const Eigen::Index old = found.vectors.cols();
-  found.vectors.conservativeResize(order, old + vectors.cols());
-  found.vectors.rightCols(vectors.cols()) = vectors;
-  for (Eigen::Index i = 0; i < values.size(); ++i)
-    found.values.push_back(values(i));
+  const auto count = static_cast<Eigen::Index>(pairs.values.size());
+  found.vectors.conservativeResize(order, old + count);
+  found.vectors.rightCols(count) =
+      Eigen::Map<const Eigen::MatrixXd>(pairs.vectors.data(), order, count);
+  found.values.insert(found.values.end(), pairs.values.begin(), pairs.values.end());
   sort_descending(found);
 }
 
@@ -321,11 +288,11 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
 
   Pairs found;
   found.vectors.resize(order, 0);
-  // The Lanczos search reaches from the shift past the HOMO, whichever side it lies on.
+  // The search reaches from the shift past the HOMO, whichever side it lies on.
   Eigen::Index wanted = orbitals + 6 + 2 * std::llabs(above - homo_number);
   bool factorized_at_sigma = true;
   std::int64_t missing = 0;  // eigenvalues the last count found inside the window, not yet seen
-  for (int round = 0; round < kLanczosRounds; ++round) {
+  for (int round = 0; round < kSearchRounds; ++round) {
     if (!factorized_at_sigma) {
       if (!factorization.factorize(sigma)) sigma += pad;  // then the next round factorizes again
       factorized_at_sigma = factorization.sigma() == sigma;
@@ -333,7 +300,7 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
     }
     // A degenerate level's copies come one Krylov space at a time: a round for each.
     const std::size_t before = found.values.size();
-    lanczos_round(factorization, found, wanted, order);
+    shift_invert_round(factorization, found, wanted, order, options.vectors);
     missing -= static_cast<std::int64_t>(found.values.size() - before) > 0 ? 1 : 0;
     if (missing > 0) continue;
     const std::int64_t found_above = std::count_if(found.values.begin(), found.values.end(),
@@ -373,10 +340,12 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
     if (options.vectors) keep_vectors(found, *candidate, window);
     window.factorizations = factorization.factorizations();
     window.factor_megabytes = factorization.megabytes();
+    window.cost = factorization.cost();
+    window.search_rounds = round + 1;
     return window;
   }
   throw SparseError("the frontier window could not be closed after " +
-                    std::to_string(kLanczosRounds) + " Lanczos rounds");
+                    std::to_string(kSearchRounds) + " shift-invert rounds");
 }
 
 }  // namespace tavolen

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sparse/factorization.h"
 #include "sparse/matrix.h"
 
 namespace tavolen {
@@ -47,11 +48,13 @@ struct FrontierWindow {
   std::vector<double> vectors;
   int factorizations = 0;             ///< LDL^T factorizations the counting took
   std::int64_t factor_megabytes = 0;  ///< the factorization's memory
+  FactorizationCost cost;             ///< where the factorization's time went
+  int search_rounds = 0;              ///< rounds of the shift-invert search
 };
 
 /// Finds the frontier window of H with `electrons` pi electrons: bisection on sigma with the
-/// inertia of H - sigma I brackets the level of orbital ceil(electrons / 2); shift-invert
-/// Lanczos (Spectra) around the Fermi level gives at least options.orbitals orbitals, extended
+/// inertia of H - sigma I brackets the level of orbital ceil(electrons / 2); a block shift-invert
+/// Krylov search on the same factors gives at least options.orbitals orbitals, extended
 /// until no near-degenerate band is cut at either edge; counting at both edges then proves that
 /// no eigenvalue inside was missed and numbers the orbitals. Throws SparseError when no orbital
 /// is occupied or none is empty, or when the window cannot be closed.
