@@ -46,6 +46,15 @@ void on_bands(Eigen::Index rows, const Work& work) {
   });
 }
 
+// The sum of a band's partial products, in the bands' order.
+Eigen::MatrixXd sum_of(const std::vector<Eigen::MatrixXd>& parts, Eigen::Index rows,
+                       Eigen::Index columns) {
+  Eigen::MatrixXd sum = Eigen::MatrixXd::Zero(rows, columns);
+  for (const Eigen::MatrixXd& part : parts)
+    sum += part;
+  return sum;
+}
+
 // basis^T w.
 Eigen::MatrixXd transposed_product(const Eigen::Ref<const Eigen::MatrixXd>& basis,
                                    const Eigen::Ref<const Eigen::MatrixXd>& w) {
@@ -54,33 +63,36 @@ Eigen::MatrixXd transposed_product(const Eigen::Ref<const Eigen::MatrixXd>& basi
     parts[static_cast<std::size_t>(band)].noalias() =
         basis.middleRows(first, rows).transpose() * w.middleRows(first, rows);
   });
-  Eigen::MatrixXd sum = Eigen::MatrixXd::Zero(basis.cols(), w.cols());
-  for (const Eigen::MatrixXd& part : parts)
-    sum += part;
-  return sum;
+  return sum_of(parts, basis.cols(), w.cols());
 }
 
-// w -= basis c.
-void subtract_product(const Eigen::Ref<const Eigen::MatrixXd>& basis, const Eigen::MatrixXd& c,
-                      Eigen::Ref<Eigen::MatrixXd> w) {
-  on_bands(basis.rows(), [&](std::int32_t, Eigen::Index first, Eigen::Index rows) {
+// w -= basis c; with `then_project`, returns basis^T w of the new w from the same pass over the
+// rows (the basis is read once for both).
+Eigen::MatrixXd subtract_product(const Eigen::Ref<const Eigen::MatrixXd>& basis,
+                                 const Eigen::MatrixXd& c, Eigen::Ref<Eigen::MatrixXd> w,
+                                 bool then_project) {
+  std::vector<Eigen::MatrixXd> parts(static_cast<std::size_t>(band_count(basis.rows())));
+  on_bands(basis.rows(), [&](std::int32_t band, Eigen::Index first, Eigen::Index rows) {
     w.middleRows(first, rows).noalias() -= basis.middleRows(first, rows) * c;
+    if (then_project)
+      parts[static_cast<std::size_t>(band)].noalias() =
+          basis.middleRows(first, rows).transpose() * w.middleRows(first, rows);
   });
+  if (!then_project) return {};
+  return sum_of(parts, basis.cols(), w.cols());
 }
 
 // Removes from the columns of w their components along the orthonormal columns of `basis`
 // twice over (classical Gram-Schmidt repeated, which keeps them orthogonal to rounding), and
-// returns the coefficients taken.
+// returns the coefficients taken: three passes over the basis, the second pass's projection
+// taken with the first one's subtraction.
 Eigen::MatrixXd remove_components(const Eigen::Ref<const Eigen::MatrixXd>& basis,
                                   Eigen::Ref<Eigen::MatrixXd> w) {
-  Eigen::MatrixXd taken = Eigen::MatrixXd::Zero(basis.cols(), w.cols());
-  if (basis.cols() == 0) return taken;
-  for (int pass = 0; pass < 2; ++pass) {
-    const Eigen::MatrixXd c = transposed_product(basis, w);
-    subtract_product(basis, c, w);
-    taken += c;
-  }
-  return taken;
+  if (basis.cols() == 0) return Eigen::MatrixXd::Zero(0, w.cols());
+  const Eigen::MatrixXd first = transposed_product(basis, w);
+  const Eigen::MatrixXd second = subtract_product(basis, first, w, true);
+  subtract_product(basis, second, w, false);
+  return first + second;
 }
 
 // A Krylov basis V of (H - sigma I)^-1 (complement of `deflated`) grown a block at a time, with
