@@ -31,6 +31,8 @@ constexpr double kWellConditioned = 1.0e-5;
 // The products with the tall basis go by bands of rows on every core; a band's partial sums are
 // added in the bands' order, so the result is the same on any number of cores.
 constexpr Eigen::Index kBand = 8192;
+// Fewer bands than this go on this thread alone: starting threads would cost more.
+constexpr std::int32_t kParallelBands = 8;
 
 std::int32_t band_count(Eigen::Index rows) {
   return static_cast<std::int32_t>((rows + kBand - 1) / kBand);
@@ -38,7 +40,7 @@ std::int32_t band_count(Eigen::Index rows) {
 
 template <typename Work>
 void on_bands(Eigen::Index rows, const Work& work) {
-  on_every_core(band_count(rows), 2, [&](std::int32_t begin, std::int32_t end) {
+  on_every_core(band_count(rows), kParallelBands, [&](std::int32_t begin, std::int32_t end) {
     for (std::int32_t band = begin; band < end; ++band) {
       const Eigen::Index first = band * kBand;
       work(band, first, std::min(kBand, rows - first));
