@@ -5,7 +5,9 @@
 # process, and whether the moments are the same bit for bit (their digests); each run is the
 # fastest of REPEATS (3), the machine's other load being what it is. Usage:
 # bench/mpi_kpm.sh [BUILD_DIR [ATOMS [VECTORS]]] (the build must have -DTAVOLEN_BENCHMARKS=ON;
-# VECTORS 0 for the program's default, 4 at this size). Needs openmpi-bin.
+# VECTORS 0 for the program's default, 4 at this size). Then the whole `tavolen calc --dos` of
+# the same patch, whose density of states the other ranks compute while rank 0 does the frontier
+# window: its wall time on one process and on 2 and 4 ranks. Needs openmpi-bin.
 set -euo pipefail
 build=${1:-build}
 atoms=${2:-1000000}
@@ -41,4 +43,32 @@ for ranks in 1 2 4; do
          echo "MOMENTS DIFFER")
   awk -v p="$ranks" -v t="$(seconds_of "$line")" -v t1="$(seconds_of "$alone")" -v same="$same" \
     -v line="$line" 'BEGIN { printf "-np %d      %s\n           %.2fx the single process'"'"'s time, %s\n", p, line, t / t1, same }'
+done
+
+echo "== tavolen calc --dos (window and density of states), $atoms atoms"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+side=$(awk -v n="$atoms" 'BEGIN { printf "%d", sqrt(n / 2) + 0.5 }')
+"$build/tavolen" build --graphene "patch:$side:$side" --disorder 0.5 --seed 1 -o "$work/patch.mtx"
+wall() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" --json="$work/out.json" "$work/patch.mtx" >/dev/null
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }'
+}
+dos_of() {
+  "$python" -c 'import hashlib, json, sys
+print(hashlib.sha256(json.dumps(json.load(open(sys.argv[1]))["dos"]).encode()).hexdigest())' "$1"
+}
+python=${PYTHON:-/usr/bin/python3}
+alone=$(wall "$build/tavolen" calc --dos)
+reference=$(dos_of "$work/out.json")
+echo "no mpirun  ${alone} s"
+for ranks in 2 4; do
+  took=$(wall "${mpirun[@]}" -np "$ranks" "$build/tavolen" calc --dos)
+  same=$([ "$(dos_of "$work/out.json")" = "$reference" ] && echo "same density of states" ||
+         echo "DENSITY OF STATES DIFFERS")
+  awk -v p="$ranks" -v t="$took" -v t1="$alone" -v same="$same" \
+    'BEGIN { printf "-np %d      %.1f s, %.2fx the single process'"'"'s time, %s\n", p, t, t / t1, same }'
 done

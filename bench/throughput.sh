@@ -5,7 +5,9 @@
 # 100,000 generated aromatics (bench/make_smiles.py). For each: the wall time and the CPU time
 # at -j 1 and -j N, the speed-up, and the CPU time over wall time x threads (1.0: no time lost to
 # waiting or spinning). The load average is printed first: other work on the machine takes from
-# the -j N figures.
+# the -j N figures. Last, the sample's molecules timed one by one (bench/molecule_costs.cpp, when
+# built with -DTAVOLEN_BENCHMARKS=ON): how much of the time its costliest molecules take, which
+# bounds how evenly the threads share the work.
 #   bench/throughput.sh [BUILD_DIR] [THREADS] [LINES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,3 +64,8 @@ for name in nci refused generated; do
     "$wall1" "$cpu1" "$walln" "$cpun" "$(echo "$wall1 / $walln" | bc -l)" \
     "$(echo "$cpun / ($walln * $threads)" | bc -l)"
 done
+costs=$build/bench/tavolen_bench_molecule_costs
+if [[ -x $costs ]]; then
+  echo "the sample's molecules one by one, on one thread:"
+  "$costs" "$nci" 5
+fi

@@ -9,7 +9,10 @@ namespace {
 
 void add_reactivity(const PiSystem& system, const HuckelResults& results, Analysis& analysis) {
   const int n = results.Eigenvectors.order;
-  if (n <= kLocalizationAtoms) {
+  if (n <= kLocalizationAtoms && results.Eigenvectors.order == n) {
+    analysis.localization = localization_energies(results.Eigenvalues, results.Eigenvectors,
+                                                  system.electrons, results.PiEnergyBeta);
+  } else if (n <= kLocalizationAtoms) {
     analysis.localization =
         localization_energies(system.matrix, system.electrons, results.PiEnergyBeta);
   } else {

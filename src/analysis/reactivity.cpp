@@ -28,16 +28,22 @@ double squared(double value) {
 
 }  // namespace
 
-// The residue's levels come from the molecule's own orbitals through the secular equation: one
-// decomposition for the whole molecule instead of one for each atom, N^3 instead of N^4.
 LocalizationEnergies localization_energies(const SquareMatrix& matrix, int electrons,
                                            double pi_energy) {
-  LocalizationEnergies energies;
-  const int n = matrix.order;
-  if (n == 0) return energies;
   std::vector<double> eigenvalues;
   SquareMatrix eigenvectors;
-  decompose_symmetric(matrix, eigenvalues, eigenvectors);
+  if (matrix.order > 0) decompose_symmetric(matrix, eigenvalues, eigenvectors);
+  return localization_energies(eigenvalues, eigenvectors, electrons, pi_energy);
+}
+
+// The residue's levels come from the molecule's own orbitals through the secular equation: no
+// decomposition for each atom, N^3 instead of N^4.
+LocalizationEnergies localization_energies(const std::vector<double>& eigenvalues,
+                                           const SquareMatrix& eigenvectors, int electrons,
+                                           double pi_energy) {
+  LocalizationEnergies energies;
+  const int n = eigenvectors.order;
+  if (n == 0) return energies;
   // The residue of N - 1 orbitals holds the most electrons, N, in its highest (N + 1) / 2.
   const int wanted = std::min(n - 1, (std::max(electrons, 0) + 1) / 2);
   std::vector<double> weights(static_cast<std::size_t>(n));

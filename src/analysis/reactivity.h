@@ -25,6 +25,12 @@ struct LocalizationEnergies {
 LocalizationEnergies localization_energies(const SquareMatrix& matrix, int electrons,
                                            double pi_energy);
 
+/// The same from the matrix's eigenvalues (descending) and orthonormal eigenvectors (column k
+/// for eigenvalue k), as a calculation has them already.
+LocalizationEnergies localization_energies(const std::vector<double>& eigenvalues,
+                                           const SquareMatrix& eigenvectors, int electrons,
+                                           double pi_energy);
+
 /// The positions (from 1) from the most reactive (least L) to the least, those within 1e-6 of
 /// each other grouped; atoms without a value are left out.
 std::vector<std::vector<int>> order_of_attack(const std::vector<std::optional<double>>& energies);

@@ -20,20 +20,22 @@ struct Sides {
   double above_slope = 0;
 };
 
+// The sums of w / (t - d) and of w / (t - d)^2 over the poles from `first` to `last`.
+void add_poles(const std::vector<double>& shifted, const std::vector<double>& weights,
+               std::size_t first, std::size_t last, double t, double& sum, double& slope) {
+  for (std::size_t i = first; i < last; ++i) {
+    const double inverse = 1.0 / (t - shifted[i]);
+    const double term = weights[i] * inverse;
+    sum += term;
+    slope += term * inverse;
+  }
+}
+
 Sides sides_at(const std::vector<double>& shifted, const std::vector<double>& weights,
                std::size_t upper_end, double t) {
   Sides s;
-  for (std::size_t i = 0; i < shifted.size(); ++i) {
-    const double inverse = 1.0 / (t - shifted[i]);
-    const double term = weights[i] * inverse;
-    if (i <= upper_end) {
-      s.above += term;
-      s.above_slope += term * inverse;
-    } else {
-      s.below += term;
-      s.below_slope += term * inverse;
-    }
-  }
+  add_poles(shifted, weights, 0, upper_end + 1, t, s.above, s.above_slope);
+  add_poles(shifted, weights, upper_end + 1, shifted.size(), t, s.below, s.below_slope);
   return s;
 }
 
@@ -85,7 +87,7 @@ double root_between(const std::vector<double>& descending, const std::vector<dou
   const double lower_pole = shifted[upper_end + 1];
   const double upper_pole = shifted[upper_end];
   double t = near_top ? -half : half;
-  Sides s = near_top ? sides_at(shifted, weights, upper_end, t) : at_middle;
+  Sides s = at_middle;  // the same point, whichever end it is taken from
   for (int step = 0; step < kMostSteps; ++step) {
     double next = model_root(s, t, lower_pole, upper_pole);
     if (!(low < next && next < high)) next = 0.5 * (low + high);

@@ -166,6 +166,13 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   }
   Calculation calculation;
   const MoleculeOrigin origin = origin_of(*job);
+  const auto refuse = [&](const Message& message) {
+    tell(refusal_line(origin, message.translated()));
+    const std::string reason = message.english();
+    for (std::size_t r = 0; r < records.size(); ++r)
+      records[r]->add(settings.records[r]->refused(*job, origin, reason));
+    return kRefused;
+  };
   try {
     // A classic file's text is all in the model then: its room goes to the calculation, whose
     // matrices it would add a quarter of one to for a large molecule.
@@ -182,16 +189,13 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     release_openblas_threads();
   } catch (const UsageRefusal& error) {
     return usage_error(error.message().translated());
-  } catch (const PastDenseLimit&) {
-    // A structure's pi system is counted once it is read: past the limit it goes on sparse.
-    return write_sparse_single(*job, settings, options.json, options.report.has_value());
+  } catch (const PastDenseLimit& error) {
+    // A structure's pi system is counted once it is read: past the limit it goes on sparse,
+    // unless the classic report, which needs the dense calculation, is asked for.
+    if (!options.report) return write_sparse_single(*job, settings, options.json, false);
+    return refuse(refusal_message(error));
   } catch (const std::exception& error) {
-    const Message message = refusal_message(error);
-    tell(refusal_line(origin, message.translated()));
-    const std::string reason = message.english();
-    for (std::size_t r = 0; r < records.size(); ++r)
-      records[r]->add(settings.records[r]->refused(*job, origin, reason));
-    return kRefused;
+    return refuse(refusal_message(error));
   }
   for (std::size_t r = 0; r < records.size(); ++r)
     records[r]->add(settings.records[r]->computed(*job, origin, calculation));

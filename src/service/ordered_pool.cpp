@@ -15,9 +15,11 @@ namespace {
 // one, a small aromatic) would otherwise cost more in taking the lock and waking the writer
 // than in its computing, and every thread would wait on the others. A batch grows while its
 // molecules are quick and shrinks to one for slow ones, so that a few large molecules still go
-// to as many threads.
-constexpr std::size_t kLargestBatch = 16;
-constexpr auto kQuickBatch = std::chrono::microseconds(500);
+// to as many threads. A batch of a few milliseconds costs the writer nothing, since the slots
+// let the others go on past it; on a busy machine fewer handovers of the lock mean fewer waits
+// for a thread that was preempted holding it.
+constexpr std::size_t kLargestBatch = 64;
+constexpr auto kQuickBatch = std::chrono::milliseconds(4);
 
 // While one thread computes a slow molecule (a few milliseconds: 100 pi atoms) the others go on
 // past it, their outputs waiting for it in the slots: a few hundred of them a thread, so that a

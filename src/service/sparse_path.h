@@ -38,7 +38,8 @@ struct SparseCalculation {
 bool is_sparse_kind(InputKind kind);
 
 /// Whether the molecule goes on the sparse path: the run asked for it (--frontier, --dos), or the
-/// .mtx or .xyz file's own count of rows or atoms (hydrogens included) passes --max-atoms.
+/// .mtx or .xyz file's own count of rows or atoms (hydrogens included) passes --max-atoms. (A
+/// structure's pi atoms are counted once it is read: its dense model's PastDenseLimit sends it on.)
 bool takes_sparse_path(const MoleculeJob& job, const CalcSettings& settings);
 
 /// Reads a molecule for the sparse path: a structure of any size from its atoms and bonds, a

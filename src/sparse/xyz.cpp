@@ -207,13 +207,15 @@ int pi_element(std::string_view symbol, std::int64_t line, const XyzOptions& opt
   if (element == kHydrogen || element == kCarbon) return element;
   if (element != 0 && options.heteroatoms) return element;
   if (!options.heteroatoms) {
-    throw SparseError(line_error(line, "element '" + std::string(symbol) +
-                                           "': only carbon pi systems are read from .xyz without "
-                                           "a parameter set (--params); hydrogens are left out"));
+    throw SparseError(line_message(
+        line, tr_message("element '%s': only carbon pi systems are read from .xyz without a "
+                         "parameter set (--params); hydrogens are left out",
+                         symbol)));
   }
-  throw SparseError(line_error(line, "element '" + std::string(symbol) +
-                                         "' is no pi atom of an .xyz file (B, C, N, O, F, Si, P, "
-                                         "S, Cl, Ge, As, Se, Br, Te, I; hydrogens are left out)"));
+  throw SparseError(line_message(
+      line, tr_message("element '%s' is no pi atom of an .xyz file (B, C, N, O, F, Si, P, S, Cl, "
+                       "Ge, As, Se, Br, Te, I; hydrogens are left out)",
+                       symbol)));
 }
 
 Position read_position(std::string_view& rest, std::int64_t line) {
@@ -222,12 +224,11 @@ Position read_position(std::string_view& rest, std::int64_t line) {
     const std::string_view word = next_word(rest);
     const auto value = finite_number(word);
     if (!value)
-      throw SparseError(line_error(
-          line, word.empty() ? "expected 'ELEMENT X Y Z'"
-                             : "coordinate '" + std::string(word) + "' is not a finite number"));
+      throw SparseError(line_message(
+          line, word.empty() ? tr_message("expected 'ELEMENT X Y Z'")
+                             : tr_message("coordinate '%s' is not a finite number", word)));
     if (std::fabs(*value) > kLargestCoordinate)
-      throw SparseError(
-          line_error(line, "coordinate " + std::string(word) + " beyond 1e6 angstrom"));
+      throw SparseError(line_message(line, tr_message("coordinate %s beyond 1e6 angstrom", word)));
     coordinate = *value;
   }
   return position;
@@ -241,11 +242,10 @@ void refuse_on_top(const XyzMolecule& molecule, std::pair<std::int32_t, std::int
     distance2 += std::pow(molecule.carbons[a][axis] - molecule.carbons[b][axis], 2);
   const std::int32_t atom_a = molecule.file_atoms[a];
   const std::int32_t atom_b = molecule.file_atoms[b];
-  throw SparseError(line_error(line_of_atom(atom_b),
-                               "atom " + std::to_string(atom_b) + " lies on top of atom " +
-                                   std::to_string(atom_a) + " (line " +
-                                   std::to_string(line_of_atom(atom_a)) + ", " +
-                                   distance_text(std::sqrt(distance2)) + " angstrom apart)"));
+  throw SparseError(
+      line_message(line_of_atom(atom_b),
+                   tr_message("atom %s lies on top of atom %s (line %s, %s angstrom apart)", atom_b,
+                              atom_a, line_of_atom(atom_a), distance_text(std::sqrt(distance2)))));
 }
 
 }  // namespace
@@ -254,14 +254,14 @@ XyzMolecule read_xyz(std::istream& in, const XyzOptions& options) {
   XyzMolecule molecule;
   std::string line;
   std::int64_t number = 1;
-  if (!std::getline(in, line)) throw SparseError(line_error(1, "empty file"));
+  if (!std::getline(in, line)) throw SparseError(line_message(1, tr_message("empty file")));
   std::string_view rest = line;
   const auto count = whole_number(next_word(rest));
   if (!count || !next_word(rest).empty())
-    throw SparseError(line_error(1, "expected the number of atoms"));
+    throw SparseError(line_message(1, tr_message("expected the number of atoms")));
   if (*count < 1 || *count > std::numeric_limits<std::int32_t>::max() / 2)
-    throw SparseError(line_error(1, "atom count " + std::to_string(*count) + " out of range"));
-  if (!std::getline(in, line)) throw SparseError(line_error(2, "no comment line"));
+    throw SparseError(line_message(1, tr_message("atom count %s out of range", *count)));
+  if (!std::getline(in, line)) throw SparseError(line_message(2, tr_message("no comment line")));
   ++number;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   molecule.title = line;
@@ -270,8 +270,8 @@ XyzMolecule read_xyz(std::istream& in, const XyzOptions& options) {
   bool heteroatoms = false;
   for (std::int64_t atom = 1; atom <= *count; ++atom) {
     if (!std::getline(in, line))
-      throw SparseError(line_error(number, "the file ends after " + std::to_string(atom - 1) +
-                                               " of " + std::to_string(*count) + " atoms"));
+      throw SparseError(
+          line_message(number, tr_message("the file ends after %s of %s atoms", atom - 1, *count)));
     ++number;
     rest = line;
     const std::string_view symbol = next_word(rest);
@@ -287,7 +287,8 @@ XyzMolecule read_xyz(std::istream& in, const XyzOptions& options) {
     elements.push_back(static_cast<std::uint8_t>(element));
   }
   if (molecule.carbons.empty())
-    throw SparseError(line_error(number, options.heteroatoms ? "no pi atoms" : "no carbon atoms"));
+    throw SparseError(line_message(
+        number, options.heteroatoms ? tr_message("no pi atoms") : tr_message("no carbon atoms")));
   std::pair<std::int32_t, std::int32_t> on_top{-1, -1};
   if (heteroatoms) {
     molecule.elements = std::move(elements);

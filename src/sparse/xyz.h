@@ -74,7 +74,7 @@ std::string element_symbol(int atomic_number);
 /// reason" for a bad file and for atoms on top of each other.
 XyzMolecule read_xyz(std::istream& in, const XyzOptions& options = {});
 
-/// The Hückel matrix of the molecule: 0 on the diagonal, 1 for each bond.
+/// The Hückel matrix of a carbon molecule: 0 on the diagonal, 1 for each bond.
 SparseSymmetricMatrix huckel_matrix(const XyzMolecule& molecule);
 
 /// Bonds between `positions` `range` apart, through the grid of cells; pairs closer than

@@ -15,7 +15,8 @@ namespace {
 using testing::graph_matrix;
 using testing::ring_bonds;
 
-// The roots are found to the eigensolver's own precision: a few eps times the matrix's norm.
+// The roots are found to the eigensolver's own precision: a few eps times the matrix's norm
+// (at most some 300 here).
 constexpr double kRootTolerance = 1e-12;
 
 SquareMatrix struck_out(const SquareMatrix& matrix, int removed) {
@@ -60,6 +61,7 @@ TEST(StruckOutLevels, AreTheEigenvaluesOfTheMatrixWithoutTheAtom) {
       {"azulene", graph_matrix(10, testing::azulene_bonds())},
       {"pyridine-like ring", graph_matrix(6, ring_bonds(6), {{1, 0.5}, {4, -0.3}})},
       {"hexatriene", testing::chain_matrix(6)},
+      {"a ring with one atom far off", graph_matrix(6, ring_bonds(6), {{2, 300.0}})},
       {"star of 9", star(9)},
       {"two atoms", testing::chain_matrix(2)},
       {"random 40", random_symmetric(40, 7)},

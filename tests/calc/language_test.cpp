@@ -87,6 +87,9 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
        "calc molecules.smi --sdf out.file", "atom 1 (Fe) is a metal: metal complexes"},
       {"calc wide.mtx", "wide.mtx: l\xC3\xADnea 3: \xC3\xADndice (3, 1) fuera del intervalo 1..2",
        "calc wide.mtx --jsonl out.file", "\"line 3: index (3, 1) out of range 1..2\""},
+      {"calc iron.xyz",
+       "iron.xyz: l\xC3\xADnea 3: elemento 'Fe': sin un juego de par\xC3\xA1metros",
+       "calc iron.xyz --jsonl out.file", "\"line 3: element 'Fe': only carbon pi systems are read"},
       {"calc skew.dat", "skew.dat: la matriz no es sim\xC3\xA9trica en (1, 2)",
        "calc skew.dat --jsonl out.file", "the matrix is not symmetric at (1, 2)"},
       {"calc --smiles C=CC=C --twist 1-3", "(C=CC=C): --twist 1-3: los \xC3\xA1tomos pi 1 y 3 no",
@@ -103,6 +106,7 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
   };
   TempDir dir;
   dir.write("molecules.smi", "c1ccccc1 benzene\n[Fe] iron\nC1CC wrong\n");
+  dir.write("iron.xyz", "1\niron\nFe 0 0 0\n");
   dir.write("wide.mtx", "%%MatrixMarket matrix coordinate real symmetric\n2 2 1\n3 1 1\n");
   dir.write("skew.dat", "'skew'\n2\n2\n 0 1\n 2 0\n0\n");
   const std::string spanish = "LANGUAGE=es LANG=es_ES.UTF-8";

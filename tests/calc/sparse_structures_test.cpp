@@ -136,6 +136,14 @@ TEST(SparseStructurePath, SingleJsonOfAStructurePastTheLimitTakesIt) {
   EXPECT_EQ(result["pi_electrons"], 6);
 }
 
+// The classic report needs the dense calculation: a structure past the limit is refused for it.
+TEST(SparseStructurePath, TheClassicReportOfAStructurePastTheLimitIsRefused) {
+  TempDir dir;
+  const ProgramRun run = calc_in(dir, "calc --report r.out --max-atoms 4 --smiles c1ccccc1");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("6 pi atoms are more than --max-atoms 4"), std::string::npos) << run.err;
+}
+
 TEST(SparseStructurePath, AStructureWithinTheLimitStaysDense) {
   TempDir dir;
   const ProgramRun run = calc_in(dir, "calc --jsonl - --max-atoms 5 --smiles C1=CC=CN1");

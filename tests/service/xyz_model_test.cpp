@@ -76,6 +76,10 @@ struct Molecule {
   const char* set;
 };
 
+void PrintTo(const Molecule& molecule, std::ostream* out) {
+  *out << molecule.smiles;
+}
+
 class XyzHeteroatoms : public ::testing::TestWithParam<Molecule> {};
 
 TEST_P(XyzHeteroatoms, GiveTheModelOfTheSameMoleculesSmiles) {
