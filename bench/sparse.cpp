@@ -2,9 +2,11 @@
 // of states by the kernel polynomial method, each timed by phase, with the peak memory of the
 // process. Prints figures; never part of the tests.
 //
-//   tavolen_bench_sparse frontier ATOMS [K]     the window of K orbitals (default 10)
-//   tavolen_bench_sparse kpm ATOMS [MOMENTS]    the density of states (default 1024 moments)
-//   tavolen_bench_sparse write ATOMS FILE.mtx   the same patch as a Matrix Market file
+//   tavolen_bench_sparse frontier ATOMS [K [vectors]]  the window of K orbitals (default 10),
+//                                                      with its eigenvectors after "vectors"
+//   tavolen_bench_sparse solves ATOMS                  the factorization's stages alone
+//   tavolen_bench_sparse kpm ATOMS [MOMENTS]           the density of states (default 1024 moments)
+//   tavolen_bench_sparse write ATOMS FILE.mtx          the same patch as a Matrix Market file
 
 #include <sys/resource.h>
 
@@ -54,11 +56,12 @@ tavolen::SparseSymmetricMatrix patch_matrix(long atoms, double& build_seconds) {
   return matrix;
 }
 
-int frontier(long atoms, int orbitals) {
+int frontier(long atoms, int orbitals, bool vectors) {
   double build = 0.0;
   const tavolen::SparseSymmetricMatrix matrix = patch_matrix(atoms, build);
   tavolen::FrontierOptions options;
   options.orbitals = orbitals;
+  options.vectors = vectors;
   const Clock::time_point start = Clock::now();
   const tavolen::FrontierWindow window = tavolen::frontier_window(matrix, matrix.order(), options);
   const double took = seconds_since(start);
@@ -135,14 +138,18 @@ int write(long atoms, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: tavolen_bench_sparse frontier|kpm ATOMS [K|MOMENTS] | write ATOMS FILE\n",
-               stderr);
+    std::fputs(
+        "usage: tavolen_bench_sparse frontier ATOMS [K [vectors]] | solves ATOMS | kpm ATOMS "
+        "[MOMENTS] | write ATOMS FILE\n",
+        stderr);
     return 64;
   }
   const std::string mode = argv[1];
   const long atoms = std::atol(argv[2]);
   try {
-    if (mode == "frontier") return frontier(atoms, argc > 3 ? std::atoi(argv[3]) : 10);
+    if (mode == "frontier")
+      return frontier(atoms, argc > 3 ? std::atoi(argv[3]) : 10,
+                      argc > 4 && std::string(argv[4]) == "vectors");
     if (mode == "solves") return solves(atoms);
     if (mode == "kpm") return kpm(atoms, argc > 3 ? std::atoi(argv[3]) : 1024);
     if (mode == "write" && argc > 3) return write(atoms, argv[3]);

@@ -37,6 +37,7 @@ namespace {
 /// A loaded parameter set, kept by the Python side for the calls that name it.
 struct Parameters {
   ParameterSet set;
+  bool named = true;  ///< given as params=, not the default: an .xyz file's heteroatoms take it
 };
 
 Parameters load_parameters(const std::string& argument) {
@@ -66,6 +67,7 @@ CalcSettings settings_of(const Parameters& parameters, std::optional<int> electr
   request.electrons = electrons;
   request.max_atoms = max_atoms;
   request.changes = {changes.charge, changes.twists, changes.omega};
+  request.params_named = parameters.named;
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
   if (!settings) throw py::value_error(error.message);
@@ -427,7 +429,12 @@ PYBIND11_MODULE(_core, module) {
   module.attr("__version__") = TAVOLEN_VERSION;
 
   py::class_<Parameters>(module, "Parameters")
-      .def(py::init(&load_parameters), py::arg("argument"))
+      .def(py::init([](const std::string& argument, bool named) {
+             Parameters parameters = load_parameters(argument);
+             parameters.named = named;
+             return parameters;
+           }),
+           py::arg("argument"), py::arg("named") = true)
       .def_property_readonly("name", [](const Parameters& p) { return p.set.name; });
 
   py::class_<Changes>(module, "Changes")

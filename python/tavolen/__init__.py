@@ -102,7 +102,7 @@ _named_sets_lock = threading.Lock()
 def _parameters(params) -> "_core.Parameters":
     """The loaded set of a params argument; shipped sets are read once."""
     if params is None:
-        params = _DEFAULT_SET
+        return _default_parameters()
     if isinstance(params, os.PathLike):
         return _core.Parameters(os.fspath(params))
     if not isinstance(params, str):
@@ -114,6 +114,15 @@ def _parameters(params) -> "_core.Parameters":
         loaded = _named_sets.get(params)
         if loaded is None:
             loaded = _named_sets[params] = _core.Parameters(params)
+        return loaded
+
+
+def _default_parameters() -> "_core.Parameters":
+    """The default set, marked as not asked for: an .xyz file's heteroatoms need a named one."""
+    with _named_sets_lock:
+        loaded = _named_sets.get(None)
+        if loaded is None:
+            loaded = _named_sets[None] = _core.Parameters(_DEFAULT_SET, named=False)
         return loaded
 
 

@@ -11,6 +11,7 @@
 #include "pictures/dos_picture.h"
 #include "service/append_format.h"
 #include "service/json_writer.h"
+#include "service/model_changes.h"
 #include "service/record_output.h"
 #include "service/sink.h"
 #include "service/xyz_model.h"
@@ -306,7 +307,23 @@ HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings)
   return model;
 }
 
+// The omega technique iterates on the atoms' charges and a twist changes one bond of the dense
+// model: the sparse path has neither, so it refuses them rather than compute the untouched matrix.
+void refuse_dense_only_changes(const CalcSettings& settings) {
+  if (settings.changes.omega) {
+    throw UsageRefusal(
+        tr_message("--omega needs the dense calculation; it does not go with "
+                   "--frontier, --dos or an input past --max-atoms"));
+  }
+  if (!settings.changes.twists.empty()) {
+    throw UsageRefusal(
+        tr_message("--twist needs the dense calculation; it does not go with "
+                   "--frontier, --dos or an input past --max-atoms"));
+  }
+}
+
 SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settings) {
+  refuse_dense_only_changes(settings);
   SparseCalculation calculation;
   calculation.input = std::move(input);
   const SparseSymmetricMatrix& matrix = calculation.input.matrix;
@@ -452,6 +469,7 @@ MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& se
     return output;
   } catch (const std::exception& error) {
     message = refusal_message(error);
+    output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
   }
   output.records.clear();
   output.error = refusal_line(origin, message.translated());
@@ -480,7 +498,7 @@ int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tavolen: %s\n",
                  refusal_line(origin, refusal_message(error).translated()).c_str());
-    return kRefused;
+    return dynamic_cast<const UsageRefusal*>(&error) != nullptr ? kUsage : kRefused;
   }
   if (!json) return kSuccess;
   Sink sink(*json);

@@ -1,11 +1,13 @@
 #include "sparse/kpm_ranks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "huckel/parallel.h"
 #include "sparse/mpi_library.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -113,7 +115,14 @@ int help_rank0() {
       stop_mpi();
       return instruction.status;
     }
-    help_with_moments(instruction);
+    try {
+      help_with_moments(instruction);
+    } catch (const std::exception& error) {
+      // Without the matrix this rank cannot take part in the exchanges rank 0 waits for.
+      std::fprintf(stderr, tr("tavolen: MPI rank %d stops every rank: %s\n"), place.rank,
+                   error.what());
+      abort_ranks(1);
+    }
   }
 }
 

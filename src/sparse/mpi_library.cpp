@@ -23,6 +23,7 @@ namespace {
 struct Mpi {
   decltype(&MPI_Init_thread) init_thread = nullptr;
   decltype(&MPI_Finalize) finalize = nullptr;
+  decltype(&MPI_Abort) abort = nullptr;
   decltype(&MPI_Comm_rank) comm_rank = nullptr;
   decltype(&MPI_Comm_size) comm_size = nullptr;
   decltype(&MPI_Bcast) bcast = nullptr;
@@ -77,6 +78,7 @@ void load() {
                       ::dlerror());
   find(library, "MPI_Init_thread", mpi.init_thread);
   find(library, "MPI_Finalize", mpi.finalize);
+  find(library, "MPI_Abort", mpi.abort);
   find(library, "MPI_Comm_rank", mpi.comm_rank);
   find(library, "MPI_Comm_size", mpi.comm_size);
   find(library, "MPI_Bcast", mpi.bcast);
@@ -139,6 +141,11 @@ RankPlace start_mpi() {
 
 void stop_mpi() {
   if (mpi.finalize != nullptr) mpi.finalize();
+}
+
+void abort_ranks(std::int32_t status) {
+  mpi.abort(mpi.world, status);
+  std::_Exit(status);
 }
 
 void broadcast_bytes(void* data, std::size_t bytes) {

@@ -26,6 +26,9 @@ RankPlace start_mpi();
 /// Leaves MPI (every process calls it once, after its last exchange).
 void stop_mpi();
 
+/// Ends every rank at once with `status`: for a rank that can no longer follow rank 0.
+[[noreturn]] void abort_ranks(std::int32_t status);
+
 /// Sends `bytes` bytes at `data` from rank 0 to every rank (into `data` on the others).
 void broadcast_bytes(void* data, std::size_t bytes);
 

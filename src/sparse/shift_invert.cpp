@@ -31,6 +31,8 @@ constexpr double kWellConditioned = 1.0e-5;
 // The products with the tall basis go by bands of rows on every core; a band's partial sums are
 // added in the bands' order, so the result is the same on any number of cores.
 constexpr Eigen::Index kBand = 8192;
+// Fewer bands than this go on this thread alone: starting threads would cost more.
+constexpr std::int32_t kParallelBands = 8;
 
 std::int32_t band_count(Eigen::Index rows) {
   return static_cast<std::int32_t>((rows + kBand - 1) / kBand);
@@ -38,12 +40,21 @@ std::int32_t band_count(Eigen::Index rows) {
 
 template <typename Work>
 void on_bands(Eigen::Index rows, const Work& work) {
-  on_every_core(band_count(rows), 2, [&](std::int32_t begin, std::int32_t end) {
+  on_every_core(band_count(rows), kParallelBands, [&](std::int32_t begin, std::int32_t end) {
     for (std::int32_t band = begin; band < end; ++band) {
       const Eigen::Index first = band * kBand;
       work(band, first, std::min(kBand, rows - first));
     }
   });
+}
+
+// The sum of a band's partial products, in the bands' order.
+Eigen::MatrixXd sum_of(const std::vector<Eigen::MatrixXd>& parts, Eigen::Index rows,
+                       Eigen::Index columns) {
+  Eigen::MatrixXd sum = Eigen::MatrixXd::Zero(rows, columns);
+  for (const Eigen::MatrixXd& part : parts)
+    sum += part;
+  return sum;
 }
 
 // basis^T w.
@@ -54,33 +65,36 @@ Eigen::MatrixXd transposed_product(const Eigen::Ref<const Eigen::MatrixXd>& basi
     parts[static_cast<std::size_t>(band)].noalias() =
         basis.middleRows(first, rows).transpose() * w.middleRows(first, rows);
   });
-  Eigen::MatrixXd sum = Eigen::MatrixXd::Zero(basis.cols(), w.cols());
-  for (const Eigen::MatrixXd& part : parts)
-    sum += part;
-  return sum;
+  return sum_of(parts, basis.cols(), w.cols());
 }
 
-// w -= basis c.
-void subtract_product(const Eigen::Ref<const Eigen::MatrixXd>& basis, const Eigen::MatrixXd& c,
-                      Eigen::Ref<Eigen::MatrixXd> w) {
-  on_bands(basis.rows(), [&](std::int32_t, Eigen::Index first, Eigen::Index rows) {
+// w -= basis c; with `then_project`, returns basis^T w of the new w from the same pass over the
+// rows (the basis is read once for both).
+Eigen::MatrixXd subtract_product(const Eigen::Ref<const Eigen::MatrixXd>& basis,
+                                 const Eigen::MatrixXd& c, Eigen::Ref<Eigen::MatrixXd> w,
+                                 bool then_project) {
+  std::vector<Eigen::MatrixXd> parts(static_cast<std::size_t>(band_count(basis.rows())));
+  on_bands(basis.rows(), [&](std::int32_t band, Eigen::Index first, Eigen::Index rows) {
     w.middleRows(first, rows).noalias() -= basis.middleRows(first, rows) * c;
+    if (then_project)
+      parts[static_cast<std::size_t>(band)].noalias() =
+          basis.middleRows(first, rows).transpose() * w.middleRows(first, rows);
   });
+  if (!then_project) return {};
+  return sum_of(parts, basis.cols(), w.cols());
 }
 
 // Removes from the columns of w their components along the orthonormal columns of `basis`
 // twice over (classical Gram-Schmidt repeated, which keeps them orthogonal to rounding), and
-// returns the coefficients taken.
+// returns the coefficients taken: three passes over the basis, the second pass's projection
+// taken with the first one's subtraction.
 Eigen::MatrixXd remove_components(const Eigen::Ref<const Eigen::MatrixXd>& basis,
                                   Eigen::Ref<Eigen::MatrixXd> w) {
-  Eigen::MatrixXd taken = Eigen::MatrixXd::Zero(basis.cols(), w.cols());
-  if (basis.cols() == 0) return taken;
-  for (int pass = 0; pass < 2; ++pass) {
-    const Eigen::MatrixXd c = transposed_product(basis, w);
-    subtract_product(basis, c, w);
-    taken += c;
-  }
-  return taken;
+  if (basis.cols() == 0) return Eigen::MatrixXd::Zero(0, w.cols());
+  const Eigen::MatrixXd first = transposed_product(basis, w);
+  const Eigen::MatrixXd second = subtract_product(basis, first, w, true);
+  subtract_product(basis, second, w, false);
+  return first + second;
 }
 
 // A Krylov basis V of (H - sigma I)^-1 (complement of `deflated`) grown a block at a time, with

@@ -53,6 +53,10 @@ TEST(CalcLanguage, LocaleChoosesTheTexts) {
       {"", "calc --smiles C=C --html page.html && cat page.html", "<html lang=\"en\">"},
       {"LANGUAGE=es", "calc --smiles C=C --smiles '[Fe]' --html pages; cat pages/index.html",
        "<td>rechazada</td><td>el \xC3\xA1tomo 1 (Fe) es un metal"},
+      // A tally reads right whatever the counts: "1 rechazadas" would not.
+      {"LANGUAGE=es", "calc --smiles C=C --smiles '[Fe]'",
+       "2 mol\xC3\xA9"
+       "culas: calculadas 1, rechazadas 1 (streitwieser)"},
   };
   TempDir dir;
   for (const LanguageCase& c : cases) {

@@ -22,8 +22,11 @@ using testing::read_bytes;
 using testing::run_in;
 using testing::TempDir;
 
-// Test machines run as root on fewer cores than ranks.
-const std::string kMpirunOptions = "--allow-run-as-root --oversubscribe --bind-to none -np ";
+// Test machines run as root on fewer cores than ranks, often in a container, where the shared
+// memory transport's single-copy reads between processes are not allowed.
+const std::string kMpirunOptions =
+    "--allow-run-as-root --oversubscribe --bind-to none "
+    "--mca btl_vader_single_copy_mechanism none -np ";
 
 struct RankRun {
   std::string name;

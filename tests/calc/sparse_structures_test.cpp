@@ -158,6 +158,27 @@ TEST(SparseStructurePath, RefusalsOfTheModelStayRefusals) {
   EXPECT_NE(run.err.find("a cumulene"), std::string::npos) << run.err;
 }
 
+// The omega technique and a twist change the dense model; the sparse path refuses them as a
+// usage error instead of computing the matrix they were meant to change.
+TEST(SparseStructurePath, ChangesOfTheDenseModelAreRefused) {
+  struct Case {
+    std::string arguments;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"--jsonl - --omega --max-atoms 4 --smiles c1ccccc1", "--omega needs the dense"},
+      {"--json - --omega --max-atoms 4 --smiles c1ccccc1", "--omega needs the dense"},
+      {"--jsonl - --twist 1-2 --frontier 2 --smiles c1ccccc1", "--twist needs the dense"},
+      {"--json - --twist 1-2 --max-atoms 4 --smiles c1ccccc1", "--twist needs the dense"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const ProgramRun run = calc_in(dir, "calc " + c.arguments);
+    EXPECT_EQ(run.status, 64) << c.arguments << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.arguments << "\n" << run.err;
+  }
+}
+
 // A molfile's coordinates place its atoms in the orbital pictures; a SMILES has none.
 TEST(SparseStructurePath, AMolfilesCoordinatesPlaceItsOrbitalPictures) {
   TempDir dir;

@@ -45,3 +45,30 @@ def test_non_symmetric_sparse_matrix_is_refused_with_its_place():
     matrix = scipy.sparse.coo_matrix(([1.0, 2.0], ([0, 1], [1, 0])), shape=(3, 3))
     with pytest.raises(ValueError, match="not symmetric"):
         tavolen.calc(matrix)
+
+
+PYRIDINE_XYZ = """11
+pyridine
+N 1.3930 0.0000 0
+C 0.6965 1.2064 0
+C -0.6965 1.2064 0
+C -1.3930 0.0000 0
+C -0.6965 -1.2064 0
+C 0.6965 -1.2064 0
+H 1.2350 2.1390 0
+H -1.2350 2.1390 0
+H -2.4700 0.0000 0
+H -1.2350 -2.1390 0
+H 1.2350 -2.1390 0
+"""
+
+
+def test_an_xyz_files_heteroatoms_take_a_named_set_as_on_the_command_line(tmp_path):
+    path = tmp_path / "pyridine.xyz"
+    path.write_text(PYRIDINE_XYZ)
+    with pytest.raises(ValueError, match="element 'N'"):
+        tavolen.calc(path)
+    for params in ("streitwieser", "van-catledge"):
+        from_xyz = tavolen.calc(path, params=params)
+        from_smiles = tavolen.calc("c1ccncc1", params=params)
+        np.testing.assert_allclose(from_xyz.x, from_smiles.x, atol=1e-12)
