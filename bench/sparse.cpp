@@ -7,6 +7,9 @@
 //   tavolen_bench_sparse solves ATOMS                  the factorization's stages alone
 //   tavolen_bench_sparse kpm ATOMS [MOMENTS]           the density of states (default 1024 moments)
 //   tavolen_bench_sparse write ATOMS FILE.mtx          the same patch as a Matrix Market file
+//
+// Under mpirun the ranks share the factorizations and solves (MUMPS's parallel build) and the
+// random vectors, rank 0 printing.
 
 #include <sys/resource.h>
 
@@ -22,6 +25,7 @@
 #include "sparse/frontier.h"
 #include "sparse/graphene.h"
 #include "sparse/kpm.h"
+#include "sparse/kpm_ranks.h"
 #include "sparse/matrix_market.h"
 
 namespace {
@@ -134,9 +138,7 @@ int write(long atoms, const char* path) {
   return out ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 3) {
     std::fputs(
         "usage: tavolen_bench_sparse frontier ATOMS [K [vectors]] | solves ATOMS | kpm ATOMS "
@@ -159,4 +161,16 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "tavolen_bench_sparse: unknown mode '%s'\n", mode.c_str());
   return 64;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (tavolen::join_ranks() == tavolen::RankRole::kHelper) return tavolen::help_rank0();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavolen_bench_sparse: %s\n", error.what());
+    return 2;
+  }
+  return tavolen::leave_ranks(run(argc, argv));
 }

@@ -38,8 +38,9 @@ set(CPACK_DEBIAN_TAVOLEN_PACKAGE_RECOMMENDS "libopenblas0, bash-completion")
 # librsvg draws the PNG pictures; it is loaded when the first one is drawn, so dpkg-shlibdeps
 # cannot see it. Nor MUMPS, loaded by the first sparse calculation.
 set(CPACK_DEBIAN_TAVOLEN_PACKAGE_DEPENDS "librsvg2-2, libmumps-seq-5.5")
-# Open MPI is loaded only when mpirun starts `tavolen calc` on several ranks.
-set(CPACK_DEBIAN_TAVOLEN_PACKAGE_SUGGESTS "openmpi-bin, libopenmpi3")
+# Open MPI, and with it MUMPS's parallel build, is loaded only when mpirun starts `tavolen calc`
+# on several ranks.
+set(CPACK_DEBIAN_TAVOLEN_PACKAGE_SUGGESTS "openmpi-bin, libopenmpi3, libmumps-5.5")
 set(CPACK_COMPONENT_TAVOLEN_DESCRIPTION
     "simple Hückel molecular-orbital calculations
 TAVOLEN computes the pi molecular orbitals of a conjugated system from its

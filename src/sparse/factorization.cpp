@@ -3,11 +3,19 @@
 #include <dlfcn.h>
 #include <dmumps_c.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "sparse/kpm_ranks.h"
+#include "sparse/mpi_library.h"
 
 namespace tavolen {
 namespace {
@@ -23,25 +31,57 @@ constexpr int kMemoryRetries = 4;
 // signal masks would be those of a library's constructor, not of the program).
 using MumpsEntry = void (*)(DMUMPS_STRUC_C*);
 
-MumpsEntry mumps_entry() {
-  static const std::pair<MumpsEntry, std::string> loaded = [] {
-    std::string why;
-    for (const char* name : {"libdmumps_seq-5.5.so", "libdmumps_seq.so"}) {
-      void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-      if (library == nullptr) {
-        if (why.empty()) why = ::dlerror();
-        continue;
-      }
-      if (void* entry = ::dlsym(library, "dmumps_c"))
-        return std::pair(reinterpret_cast<MumpsEntry>(entry), std::string());
-      why = "no dmumps_c in " + std::string(name);
+struct LoadedMumps {
+  MumpsEntry entry = nullptr;
+  bool parallel = false;  ///< the MPI build, whose calls rank 0 shares with the helpers
+  std::string why;        ///< what went wrong when it could not be loaded
+};
+
+LoadedMumps load_mumps(std::initializer_list<const char*> names, bool parallel) {
+  LoadedMumps loaded;
+  loaded.parallel = parallel;
+  for (const char* name : names) {
+    void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      if (loaded.why.empty()) loaded.why = ::dlerror();
+      continue;
     }
-    return std::pair(MumpsEntry{nullptr}, why);
+    if (void* entry = ::dlsym(library, "dmumps_c")) {
+      loaded.entry = reinterpret_cast<MumpsEntry>(entry);
+      return loaded;
+    }
+    loaded.why = "no dmumps_c in " + std::string(name);
+  }
+  return loaded;
+}
+
+LoadedMumps load_parallel_mumps() {
+  return load_mumps({"libdmumps-5.5.so", "libdmumps.so"}, true);
+}
+
+// One build per process: the sequential one brings MPI functions of its own that do nothing, the
+// parallel one Open MPI's. Rank 0 of several takes the parallel build when it is installed (the
+// helpers then take it too), every other run the sequential one.
+const LoadedMumps& mumps() {
+  static const LoadedMumps loaded = [] {
+    if (ranks_share_work()) {
+      LoadedMumps parallel = load_parallel_mumps();
+      if (parallel.entry != nullptr) return parallel;
+    }
+    return load_mumps({"libdmumps_seq-5.5.so", "libdmumps_seq.so"}, false);
   }();
-  if (loaded.first == nullptr)
+  if (loaded.entry == nullptr)
     throw SparseError("the sparse solver MUMPS cannot be loaded (install libmumps-seq-5.5): " +
-                      loaded.second);
-  return loaded.first;
+                      loaded.why);
+  return loaded;
+}
+
+const LoadedMumps& helper_mumps() {
+  static const LoadedMumps loaded = load_parallel_mumps();
+  if (loaded.entry == nullptr)
+    throw SparseError("the parallel sparse solver MUMPS cannot be loaded (install libmumps-5.5): " +
+                      loaded.why);
+  return loaded;
 }
 
 // The BLAS MUMPS calls: on OpenBLAS, the number of its threads. MUMPS's fronts are mostly small,
@@ -74,6 +114,26 @@ std::mutex& mumps_mutex() {
   return mutex;
 }
 
+// One MUMPS call with `job` on `id`, MUMPS's BLAS held to a few threads.
+void call_mumps(MumpsEntry entry, DMUMPS_STRUC_C& id, int job) {
+  std::lock_guard lock(mumps_mutex());
+  const BlasThreads& threads = blas_threads();
+  const int before = threads.get != nullptr && threads.set != nullptr ? threads.get() : 0;
+  if (before > kMumpsBlasThreads) threads.set(kMumpsBlasThreads);
+  id.job = job;
+  entry(&id);
+  if (before > kMumpsBlasThreads) threads.set(before);
+}
+
+// Rank 0's factorizations shared with the helpers, numbered for them.
+std::atomic<std::int32_t> next_instance{0};
+
+// The helpers' instances of the parallel build, by rank 0's numbers.
+std::map<std::int32_t, std::unique_ptr<DMUMPS_STRUC_C>>& helper_instances() {
+  static std::map<std::int32_t, std::unique_ptr<DMUMPS_STRUC_C>> instances;
+  return instances;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -91,16 +151,20 @@ struct ShiftedFactorization::Solver {
   std::vector<double> original;  ///< the upper triangle's values of H
   std::vector<double> shifted;   ///< the same less sigma on the diagonal
   std::vector<std::size_t> diagonal;
+  std::int32_t instance = -1;  ///< the helpers' number for it, when they share its calls
 
   void call(int job) {
-    const MumpsEntry entry = mumps_entry();
-    std::lock_guard lock(mumps_mutex());
-    const BlasThreads& threads = blas_threads();
-    const int before = threads.get != nullptr && threads.set != nullptr ? threads.get() : 0;
-    if (before > kMumpsBlasThreads) threads.set(kMumpsBlasThreads);
-    id.job = job;
-    entry(&id);
-    if (before > kMumpsBlasThreads) threads.set(before);
+    const MumpsEntry entry = mumps().entry;
+    if (instance < 0) {
+      call_mumps(entry, id, job);
+      return;
+    }
+    MumpsOrder order;
+    order.instance = instance;
+    order.job = job;
+    std::copy(std::begin(id.icntl), std::begin(id.icntl) + std::size(order.controls),
+              std::begin(order.controls));
+    call_on_ranks(order, [&] { call_mumps(entry, id, job); });
   }
   void run(int job, const char* step) {
     for (int attempt = 0;; ++attempt) {
@@ -121,6 +185,17 @@ ShiftedFactorization::ShiftedFactorization(const SparseSymmetricMatrix& matrix)
     : matrix_(matrix), solver_(std::make_unique<Solver>()) {
   Solver& s = *solver_;
   s.id.comm_fortran = kUseCommWorld;
+  if (mumps().parallel) {
+    // The helpers factorize with rank 0 unless they are computing its density of states.
+    if (ranks_busy_for_this_thread()) {
+      s.id.comm_fortran = self_for_fortran();
+    } else {
+      s.id.comm_fortran = world_for_fortran();
+      s.instance = next_instance++;
+    }
+  }
+  // The matrix and the right-hand sides stay on rank 0 (ICNTL(18) = 0, ICNTL(20) = ICNTL(21) =
+  // 0, MUMPS's defaults), which works too (PAR = 1): the helpers need no data.
   s.id.par = 1;
   s.id.sym = kSymmetricIndefinite;
   s.call(-1);
@@ -191,6 +266,27 @@ std::int64_t ShiftedFactorization::factor_entries() const {
 
 std::int64_t ShiftedFactorization::megabytes() const {
   return solver_->id.infog[21];
+}
+
+void follow_mumps_order(const MumpsOrder& order) {
+  const MumpsEntry entry = helper_mumps().entry;
+  auto& instances = helper_instances();
+  if (order.job == -1) {
+    auto id = std::make_unique<DMUMPS_STRUC_C>();
+    id->comm_fortran = world_for_fortran();
+    id->par = 1;
+    id->sym = kSymmetricIndefinite;
+    call_mumps(entry, *id, -1);
+    instances[order.instance] = std::move(id);
+    return;
+  }
+  const auto found = instances.find(order.instance);
+  if (found == instances.end())
+    throw SparseError("no MUMPS instance " + std::to_string(order.instance) + " on this rank");
+  DMUMPS_STRUC_C& id = *found->second;
+  std::copy(std::begin(order.controls), std::end(order.controls), std::begin(id.icntl));
+  call_mumps(entry, id, order.job);
+  if (order.job == -2) instances.erase(found);
 }
 
 std::int64_t eigenvalues_below(ShiftedFactorization& factorization, double sigma) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "sparse/kpm_ranks.h"
 #include "sparse/matrix.h"
 
 namespace tavolen {
@@ -59,6 +60,10 @@ class ShiftedFactorization {
   int factorizations_ = 0;
   FactorizationCost cost_;
 };
+
+/// A helper rank's side of one of rank 0's MUMPS calls: the same JOB on its own instance of
+/// MUMPS's parallel build. SparseError when that build cannot be loaded.
+void follow_mumps_order(const MumpsOrder& order);
 
 /// The number of eigenvalues of `matrix` below `sigma`, from one factorization (sigma moved by a
 /// few rounding units when it is an eigenvalue).

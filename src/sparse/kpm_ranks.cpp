@@ -6,13 +6,14 @@
 #include <string>
 
 #include "huckel/parallel.h"
+#include "sparse/factorization.h"
 #include "sparse/mpi_library.h"
 #include "textio/translation.h"
 
 namespace tavolen {
 namespace {
 
-enum class Order : std::int32_t { kStop = 0, kMoments = 1 };
+enum class Order : std::int32_t { kStop = 0, kMoments = 1, kMumps = 2 };
 
 // What rank 0 sends before each share of work; the same program on the same machine type
 // reads it back as it was written.
@@ -27,10 +28,13 @@ struct Instruction {
   std::int64_t stored = 0;
   double centre = 0.0;
   double half_width = 1.0;
+  MumpsOrder mumps;
 };
 
 RankPlace place;
 bool joined = false;
+// Set while this thread's density of states is out with the helpers.
+thread_local bool helpers_busy = false;
 
 // The calculations of several molecules (-j) take turns at the ranks.
 std::mutex& turn() {
@@ -116,7 +120,11 @@ int help_rank0() {
       return instruction.status;
     }
     try {
-      help_with_moments(instruction);
+      if (instruction.order == Order::kMumps) {
+        follow_mumps_order(instruction.mumps);
+      } else {
+        help_with_moments(instruction);
+      }
     } catch (const std::exception& error) {
       // Without the matrix this rank cannot take part in the exchanges rank 0 waits for.
       std::fprintf(stderr, tr("tavolen: MPI rank %d stops every rank: %s\n"), place.rank,
@@ -144,6 +152,19 @@ bool ranks_share_work() {
   return joined && place.size > 1 && place.rank == 0;
 }
 
+void call_on_ranks(const MumpsOrder& order, const std::function<void()>& call) {
+  std::lock_guard lock(turn());
+  Instruction instruction;
+  instruction.order = Order::kMumps;
+  instruction.mumps = order;
+  broadcast_bytes_idly(&instruction, sizeof instruction);
+  call();
+}
+
+bool ranks_busy_for_this_thread() {
+  return helpers_busy;
+}
+
 SharedKpmTable::SharedKpmTable(const KpmProblem& problem, bool rank0_busy)
     : problem_(problem), turn_(turn()), first_rank_(rank0_busy ? 1 : 0) {
   Instruction instruction;
@@ -162,16 +183,19 @@ SharedKpmTable::SharedKpmTable(const KpmProblem& problem, bool rank0_busy)
   send_to_ranks(matrix.row_starts().data(), matrix.row_starts().size() * sizeof(std::int64_t));
   send_to_ranks(matrix.columns().data(), matrix.columns().size() * sizeof(std::int32_t));
   send_to_ranks(matrix.values().data(), matrix.values().size() * sizeof(double));
+  helpers_busy = true;
 }
 
 SharedKpmTable::~SharedKpmTable() {
-  if (taken_) return;
   // The helpers wait for the exchange whatever became of rank 0's other work.
-  try {
-    take();
-  } catch (const std::exception&) {
-    // What failed on the way out has no one to be told to.
+  if (!taken_) {
+    try {
+      take();
+    } catch (const std::exception&) {
+      // What failed on the way out has no one to be told to.
+    }
   }
+  helpers_busy = false;
 }
 
 std::vector<double> SharedKpmTable::take() {

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "sparse/kpm_table.h"
 
 namespace tavolen {
+
+/// One call of MUMPS's parallel build that every rank makes on its own instance, rank 0 holding
+/// the matrix and the right-hand sides.
+struct MumpsOrder {
+  std::int32_t instance = 0;       ///< which of rank 0's factorizations
+  std::int32_t job = 0;            ///< MUMPS's JOB
+  std::int32_t controls[60] = {};  ///< ICNTL(1..60) as rank 0 set them
+};
 
 /// What this process does in a run of `tavolen calc`.
 enum class RankRole {
@@ -29,6 +38,14 @@ int leave_ranks(int status);
 
 /// Whether the work of a calculation is shared among ranks (rank 0 of several, ranks joined).
 bool ranks_share_work();
+
+/// Rank 0: sends `order` to the helpers and runs `call`, rank 0's own MUMPS call, while they make
+/// theirs; in turn with the other calculations' work on the ranks.
+void call_on_ranks(const MumpsOrder& order, const std::function<void()>& call);
+
+/// Whether this thread has handed the helpers a density of states it has not yet taken: they are
+/// busy, and its factorizations run on rank 0 alone.
+bool ranks_busy_for_this_thread();
 
 /// The random vectors' moments table of `problem` with the vectors shared among the ranks, each
 /// rank taking consecutive ones; the table is the one a single process computes, bit for bit.

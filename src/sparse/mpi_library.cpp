@@ -31,7 +31,9 @@ struct Mpi {
   decltype(&MPI_Test) test = nullptr;
   decltype(&MPI_Ireduce) ireduce = nullptr;
   decltype(&MPI_Iallreduce) iallreduce = nullptr;
+  decltype(&MPI_Comm_c2f) comm_c2f = nullptr;
   MPI_Comm world = nullptr;
+  MPI_Comm self = nullptr;
   MPI_Datatype byte = nullptr;
   MPI_Datatype int32 = nullptr;
   MPI_Datatype real = nullptr;
@@ -86,7 +88,9 @@ void load() {
   find(library, "MPI_Test", mpi.test);
   find(library, "MPI_Ireduce", mpi.ireduce);
   find(library, "MPI_Iallreduce", mpi.iallreduce);
+  find(library, "MPI_Comm_c2f", mpi.comm_c2f);
   find(library, "ompi_mpi_comm_world", mpi.world);
+  find(library, "ompi_mpi_comm_self", mpi.self);
   find(library, "ompi_mpi_byte", mpi.byte);
   find(library, "ompi_mpi_int", mpi.int32);
   find(library, "ompi_mpi_double", mpi.real);
@@ -179,6 +183,14 @@ void sum_on_rank0(const double* values, double* sums, std::size_t count) {
           "MPI_Ireduce");
     wait_idly(request);
   }
+}
+
+std::int32_t world_for_fortran() {
+  return mpi.comm_c2f(mpi.world);
+}
+
+std::int32_t self_for_fortran() {
+  return mpi.comm_c2f(mpi.self);
 }
 
 std::int32_t largest_over_ranks(std::int32_t value) {

@@ -43,6 +43,12 @@ void broadcast_bytes_idly(void* data, std::size_t bytes);
 /// ranks that come early waiting idly.
 void sum_on_rank0(const double* values, double* sums, std::size_t count);
 
+/// MPI_COMM_WORLD as Fortran code sees it (MPI_Comm_c2f), for MUMPS's parallel build.
+std::int32_t world_for_fortran();
+
+/// MPI_COMM_SELF as Fortran code sees it: MUMPS's parallel build on this rank alone.
+std::int32_t self_for_fortran();
+
 /// The largest of every rank's `value`, on every rank, the ranks that come early waiting idly.
 std::int32_t largest_over_ranks(std::int32_t value);
 

@@ -1,6 +1,7 @@
-// `tavolen calc` under mpirun: the ranks share the density of states's random vectors, and
-// what rank 0 writes is what one process writes, byte for byte; the other ranks write nothing
-// and end with rank 0's exit status.
+// `tavolen calc` under mpirun: the ranks share the density of states's random vectors and, with
+// MUMPS's parallel build, the frontier window's factorizations and solves; what rank 0 writes is
+// what one process writes, the window's numbers to rounding; the other ranks write nothing and
+// end with rank 0's exit status.
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,10 @@ void PrintTo(const RankRun& c, std::ostream* out) {
 }
 
 // Rank 0's JSON records against one process's: the density of states bit for bit (its moments
-// are those of one process whatever the ranks), the window's numbers within kWindowTolerance
-// (its Lanczos search is rank 0's in both, on its share of the cores).
-constexpr double kWindowTolerance = 1.0e-12;
+// are those of one process whatever the ranks), the occupations and every count exactly, the
+// window's numbers within kWindowTolerance (the ranks' factorization pivots in another order,
+// and the converged eigenvalues move by rounding).
+constexpr double kWindowTolerance = 1.0e-10;
 
 void expect_same_numbers(const nlohmann::json& shared, const nlohmann::json& alone,
                          const std::string& where) {
@@ -144,7 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Two molecules at once take turns at the ranks.
         RankRun{"two_molecules_two_threads", 2,
                 "-j 2 --dos=64 --jsonl=both.jsonl flake.mtx triangle.xyz", "both.jsonl", 0},
-        RankRun{"refusal", 4, "--dos general.mtx", "", 2}),
+        RankRun{"refusal", 4, "--dos general.mtx", "", 2},
+        // The window alone: its factorizations and solves shared by the ranks.
+        RankRun{"window_json", 3, "--frontier 12 --json=window.json flake.mtx", "window.json", 0},
+        RankRun{"window_odd_electrons", 3,
+                "--frontier 12 --electrons 3199 --json=odd.json flake.mtx", "odd.json", 0},
+        // Two windows at once: their MUMPS calls take turns at the ranks.
+        RankRun{"window_two_molecules", 2,
+                "-j 2 --frontier 8 --jsonl=pair.jsonl flake.mtx flake.mtx", "pair.jsonl", 0}),
     run_name);
 
 }  // namespace
