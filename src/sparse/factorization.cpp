@@ -60,11 +60,13 @@ LoadedMumps load_parallel_mumps() {
 }
 
 // One build per process: the sequential one brings MPI functions of its own that do nothing, the
-// parallel one Open MPI's. Rank 0 of several takes the parallel build when it is installed (the
-// helpers then take it too), every other run the sequential one.
+// parallel one Open MPI's. Rank 0 of several takes the parallel build when it is installed and its
+// first factorization finds the helpers free (the helpers then take it too). A run whose density
+// of states is out with the helpers during its windows keeps the sequential build: the parallel
+// one on rank 0 alone takes half as long again (analysis, factorization and solves alike).
 const LoadedMumps& mumps() {
   static const LoadedMumps loaded = [] {
-    if (ranks_share_work()) {
+    if (ranks_share_work() && !ranks_busy_for_this_thread()) {
       LoadedMumps parallel = load_parallel_mumps();
       if (parallel.entry != nullptr) return parallel;
     }
