@@ -308,6 +308,24 @@ void write_indices(JsonWriter& json, const Calculation& calculation) {
   json.value(results.PerformanceIndex);
 }
 
+// An SD record may give a data item twice; a JSON object takes each name once, so the values of a
+// repeated item are kept in order on lines of their own, as the SD output writes them.
+std::vector<std::pair<std::string, std::string>> merged_items(
+    const std::vector<std::pair<std::string, std::string>>& items) {
+  std::vector<std::pair<std::string, std::string>> merged;
+  for (const auto& [name, value] : items) {
+    const auto same = std::find_if(merged.begin(), merged.end(),
+                                   [&](const auto& item) { return item.first == name; });
+    if (same == merged.end()) {
+      merged.emplace_back(name, value);
+    } else {
+      same->second += '\n';
+      same->second += value;
+    }
+  }
+  return merged;
+}
+
 void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
   json.key("source");
   json.value(origin.source);
@@ -320,7 +338,7 @@ void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
   if (origin.properties) {
     json.key("properties");
     json.begin_object();
-    for (const auto& [name, value] : *origin.properties) {
+    for (const auto& [name, value] : merged_items(*origin.properties)) {
       json.text_key(name);
       json.value(value);
     }

@@ -69,10 +69,11 @@ std::string sd_record(const std::string& title, bool bonded, const std::string& 
          (bonded ? "  1  2  2  0\n" : "  1  9  2  0\n") + "M  END\n" + items + "$$$$\n";
 }
 
-// Three records: ethylene, a record whose bond names an atom it lacks, ethylene again.
-const std::string kRecords = sd_record("first", true, "> <NSC>\n111\n\n> <NOTE>\ntwo\nlines\n\n") +
-                             sd_record("NSC 222", false, "> <NSC>\n222\n\n") +
-                             sd_record("third", true, "> <NSC>\n333\n\n");
+// Three records: ethylene (its NOTE given twice), a record whose bond names an atom it lacks,
+// ethylene again.
+const std::string kRecords =
+    sd_record("first", true, "> <NSC>\n111\n\n> <NOTE>\ntwo\nlines\n\n> <NOTE>\nthree\n\n") +
+    sd_record("NSC 222", false, "> <NSC>\n222\n\n") + sd_record("third", true, "> <NSC>\n333\n\n");
 
 struct CommandCase {
   const char* name;
@@ -86,7 +87,7 @@ const CommandCase kCommands[] = {
     {"SMILES lines from standard input", "printf 'C=C ethylene\\nC=CC=C\\n' | calc - --jsonl -", 0,
      "\"source\":\"stdin:1\",\"name\":\"ethylene\",\"record\":1", "2 molecules: 2 computed"},
     {"an SD file from standard input", "calc - --format sdf --jsonl - < records.sdf", 2,
-     "\"source\":\"stdin:1\"", "stdin: record 2 (line 17, NSC 222): "},
+     "\"source\":\"stdin:1\"", "stdin: record 2 (line 20, NSC 222): "},
     {"-i is --format", "calc -i sdf - --jsonl - < records.sdf", 2, "\"record\":3", ""},
     {"a classic file through /dev/stdin", "cat allyl.dat | calc /dev/stdin --jsonl -", 0,
      "\"pi_electrons\":3", ""},
@@ -96,15 +97,15 @@ const CommandCase kCommands[] = {
      "\"name\":\"butadiene\"", ""},
     {"a compressed SMILES file", "calc list.smi.gz --jsonl -", 0, "\"name\":\"butadiene\"", ""},
     {"a compressed SD file", "calc records.sdf.gz --jsonl -", 2, "\"NSC\":\"333\"",
-     "records.sdf.gz: record 2 (line 17, NSC 222): "},
+     "records.sdf.gz: record 2 (line 20, NSC 222): "},
     {"a damaged compressed file", "calc damaged.smi.gz --jsonl -", 1, "",
      "cannot read 'damaged.smi.gz'"},
     {"SD errors name the record", "calc records.sdf --jsonl -", 2, "",
-     "tavolen: records.sdf: record 2 (line 17, NSC 222): "},
+     "tavolen: records.sdf: record 2 (line 20, NSC 222): "},
     {"--title-field names the records", "calc records.sdf --title-field NSC --jsonl -", 2,
-     "\"name\":\"333\"", "records.sdf: record 2 (line 17, 222): "},
-    {"SD data items in the JSON", "calc records.sdf --jsonl -", 2,
-     "\"properties\":{\"NSC\":\"111\",\"NOTE\":\"two\\nlines\"}", ""},
+     "\"name\":\"333\"", "records.sdf: record 2 (line 20, 222): "},
+    {"SD data items in the JSON, a repeated one under one key", "calc records.sdf --jsonl -", 2,
+     "\"properties\":{\"NSC\":\"111\",\"NOTE\":\"two\\nlines\\nthree\"}", ""},
     {"the report to standard output", "calc allyl.dat --report - | cmp - allyl.out", 0, "", ""},
     {"-q keeps the count only", "calc records.sdf -q --jsonl /dev/null", 2, "",
      "3 molecules: 2 computed, 1 refused (streitwieser)\n"},
