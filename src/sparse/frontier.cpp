@@ -108,12 +108,15 @@ std::optional<Candidate> choose_window(const Search& s) {
       (s.x[static_cast<std::size_t>(homo)] + s.x[static_cast<std::size_t>(homo + 1)]) / 2.0;
   std::int64_t top = homo;
   std::int64_t bottom = homo + 1;
+  // A bipartite lattice's levels come in pairs x and -x about a Fermi level of 0, whose distances
+  // then differ by rounding alone: within the tolerance the window grows upward, so that its
+  // edges do not depend on the rounding of one run (the threads', the ranks').
   while (bottom - top + 1 < s.orbitals) {
     const bool up = top > 0;
     const bool down = bottom + 1 < found;
     if (!up && !down) return std::nullopt;
     if (up && (!down || s.x[static_cast<std::size_t>(top - 1)] - fermi <=
-                            fermi - s.x[static_cast<std::size_t>(bottom + 1)])) {
+                            fermi - s.x[static_cast<std::size_t>(bottom + 1)] + s.tolerance)) {
       --top;
     } else {
       ++bottom;

@@ -106,6 +106,20 @@ TEST(FrontierWindow, WiderThanTheSpectrumIsAllOfIt) {
   EXPECT_EQ(window.lumo, 4);
 }
 
+// The levels 1 and -1 about a Fermi level of 0 are equally near it; which of them a run finds a
+// hair nearer is rounding, and must not move the window's edges.
+TEST(FrontierWindow, EdgesDoNotMoveWithRoundingBetweenPairedLevels) {
+  const auto window_first = [](double hair) {
+    const std::vector<SparseEntry> diagonal = {{0, 0, 2.0},  {1, 1, 1.0},         {2, 2, 0.5},
+                                               {3, 3, -0.5}, {4, 4, -1.0 + hair}, {5, 5, -2.0}};
+    FrontierOptions options;
+    options.orbitals = 3;
+    return frontier_window(SparseSymmetricMatrix::from_entries(6, diagonal), 6, options).first;
+  };
+  EXPECT_EQ(window_first(1.0e-12), window_first(-1.0e-12));
+  EXPECT_EQ(window_first(0.0), window_first(1.0e-12));
+}
+
 TEST(FrontierWindow, RefusesElectronCountsWithoutAFrontier) {
   const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("patch:3:3"), 0.0, 0);
   EXPECT_THROW(frontier_window(matrix, 0), SparseError);
