@@ -313,14 +313,14 @@ void write_indices(JsonWriter& json, const Calculation& calculation) {
 std::vector<std::pair<std::string, std::string>> merged_items(
     const std::vector<std::pair<std::string, std::string>>& items) {
   std::vector<std::pair<std::string, std::string>> merged;
-  for (const auto& [name, value] : items) {
+  for (const auto& item : items) {
     const auto same = std::find_if(merged.begin(), merged.end(),
-                                   [&](const auto& item) { return item.first == name; });
+                                   [&](const auto& kept) { return kept.first == item.first; });
     if (same == merged.end()) {
-      merged.emplace_back(name, value);
+      merged.push_back(item);
     } else {
       same->second += '\n';
-      same->second += value;
+      same->second += item.second;
     }
   }
   return merged;
