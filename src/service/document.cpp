@@ -308,24 +308,6 @@ void write_indices(JsonWriter& json, const Calculation& calculation) {
   json.value(results.PerformanceIndex);
 }
 
-// An SD record may give a data item twice; a JSON object takes each name once, so the values of a
-// repeated item are kept in order on lines of their own, as the SD output writes them.
-std::vector<std::pair<std::string, std::string>> merged_items(
-    const std::vector<std::pair<std::string, std::string>>& items) {
-  std::vector<std::pair<std::string, std::string>> merged;
-  for (const auto& item : items) {
-    const auto same = std::find_if(merged.begin(), merged.end(),
-                                   [&](const auto& kept) { return kept.first == item.first; });
-    if (same == merged.end()) {
-      merged.push_back(item);
-    } else {
-      same->second += '\n';
-      same->second += item.second;
-    }
-  }
-  return merged;
-}
-
 void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
   json.key("source");
   json.value(origin.source);
@@ -374,6 +356,21 @@ void write_document(JsonWriter& json, const MoleculeOrigin& origin,
 }
 
 }  // namespace
+
+MoleculeOrigin::Properties merged_items(const MoleculeOrigin::Properties& items) {
+  MoleculeOrigin::Properties merged;
+  for (const auto& item : items) {
+    const auto same = std::find_if(merged.begin(), merged.end(),
+                                   [&](const auto& kept) { return kept.first == item.first; });
+    if (same == merged.end()) {
+      merged.push_back(item);
+    } else {
+      same->second += '\n';
+      same->second += item.second;
+    }
+  }
+  return merged;
+}
 
 void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
                              const Calculation& calculation) {

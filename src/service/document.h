@@ -32,6 +32,10 @@ struct MoleculeOrigin {
   std::optional<Properties> properties;
 };
 
+/// The data items with each name once, in file order: an SD record may give an item twice, and
+/// its values are then kept in order on lines of their own.
+MoleculeOrigin::Properties merged_items(const MoleculeOrigin::Properties& items);
+
 /// Appends the JSON document of a calculation (one line, no line end) to `out`.
 void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
                              const Calculation& calculation);

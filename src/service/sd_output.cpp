@@ -51,8 +51,11 @@ std::unique_ptr<RDKit::RWMol> structure_of(const MoleculeJob& job) {
 
 std::string joined(const std::vector<double>& numbers) {
   std::string text;
-  for (const double number : numbers)
-    text += (text.empty() ? "" : " ") + number_text(number);
+  // Appended piece by piece: GCC 12 takes "" + a string for an overlapping copy (-Wrestrict).
+  for (const double number : numbers) {
+    if (!text.empty()) text += ' ';
+    text += number_text(number);
+  }
   return text;
 }
 
@@ -82,8 +85,10 @@ Items result_items(const Calculation& calculation) {
     if (value) items.emplace_back(name, number_text(*value));
   }
   std::string atoms;
-  for (const PiAtom& atom : model.atoms)
-    atoms += (atoms.empty() ? "" : " ") + std::to_string(atom.structure_atom);
+  for (const PiAtom& atom : model.atoms) {
+    if (!atoms.empty()) atoms += ' ';
+    atoms += std::to_string(atom.structure_atom);
+  }
   items.emplace_back("TAVOLEN_PI_ATOM_INDICES", atoms);
   std::vector<double> densities;
   for (int i = 1; i <= n; ++i)
@@ -121,12 +126,8 @@ std::string sd_record(RDKit::RWMol& molecule, const MoleculeOrigin& origin, Item
   all.insert(all.end(), items.begin(), items.end());
   molecule.setProp(RDKit::common_properties::_Name, origin.name);
   RDKit::STR_VECT names;
-  for (const auto& [name, value] : all) {
+  for (const auto& [name, value] : merged_items(all)) {
     if (name.empty() || name.front() == '_') continue;  // RDKit keeps those to itself
-    if (molecule.hasProp(name) && std::find(names.begin(), names.end(), name) != names.end()) {
-      molecule.setProp(name, molecule.getProp<std::string>(name) + "\n" + value);
-      continue;
-    }
     molecule.setProp(name, value);
     names.push_back(name);
   }
