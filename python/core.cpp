@@ -447,8 +447,15 @@ PYBIND11_MODULE(_core, module) {
   module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
              py::arg("max_atoms"), py::arg("changes"));
   module.def("max_threads", &max_thread_count);
-  module.def("sparse_calc", &sparse_calc, py::arg("matrix_market"), py::arg("electrons"),
-             py::arg("frontier"), py::arg("dos_moments"), py::arg("coefficients"));
+  module.def(
+      "sparse_calc",
+      [](const std::string& text, std::optional<int> electrons, int frontier,
+         std::optional<int> dos_moments, bool coefficients, const Changes& changes) {
+        return sparse_calc(text, electrons, frontier, dos_moments, coefficients,
+                           {changes.charge, changes.twists, changes.omega});
+      },
+      py::arg("matrix_market"), py::arg("electrons"), py::arg("frontier"), py::arg("dos_moments"),
+      py::arg("coefficients"), py::arg("changes"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");

@@ -2,6 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "service/settings.h"
 #include "service/sparse_path.h"
 
 namespace py = pybind11;
@@ -9,11 +10,16 @@ namespace py = pybind11;
 namespace tavolen::python {
 
 std::string sparse_calc(const std::string& matrix_market, std::optional<int> electrons,
-                        int frontier, std::optional<int> dos_moments, bool coefficients) {
+                        int frontier, std::optional<int> dos_moments, bool coefficients,
+                        const ModelChanges& changes) {
   if (frontier < 2)
     throw py::value_error("bad value '" + std::to_string(frontier) + "' for frontier");
   if (dos_moments && *dos_moments < 2)
     throw py::value_error("bad value '" + std::to_string(*dos_moments) + "' for dos");
+  SettingsRequest request;
+  request.electrons = electrons;
+  request.changes = changes;
+  if (std::string wrong = change_error(request); !wrong.empty()) throw py::value_error(wrong);
   MoleculeJob job;
   job.kind = InputKind::kMatrixMarket;
   job.source = "matrix";
@@ -21,6 +27,7 @@ std::string sparse_calc(const std::string& matrix_market, std::optional<int> ele
   job.text = matrix_market;
   CalcSettings settings;
   settings.electrons = electrons;
+  settings.changes = changes;
   settings.sparse.frontier = frontier;
   settings.sparse.dos_moments = dos_moments;
   settings.sparse.coefficients = coefficients;

@@ -423,7 +423,7 @@ def _is_sparse_matrix(source) -> bool:
     return hasattr(source, "tocoo") and hasattr(source, "nnz")
 
 
-def _sparse_calc(matrix, electrons, frontier, dos, coefficients) -> SparseResult:
+def _sparse_calc(matrix, electrons, frontier, dos, coefficients, changes) -> SparseResult:
     import io
     import json
     import scipy.io
@@ -433,7 +433,7 @@ def _sparse_calc(matrix, electrons, frontier, dos, coefficients) -> SparseResult
     scipy.io.mmwrite(text, matrix.tocoo())
     document = _core.sparse_calc(text.getvalue().decode("ascii"), _electrons(electrons),
                                  10 if frontier is None else int(frontier),
-                                 None if dos is None else int(dos), bool(coefficients))
+                                 None if dos is None else int(dos), bool(coefficients), changes)
     return SparseResult(json.loads(document))
 
 
@@ -508,7 +508,8 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
     array([ 1.61803399,  0.61803399, -0.61803399, -1.61803399])
     """
     if _is_sparse_matrix(source):
-        return _sparse_calc(source, electrons, frontier, dos, coefficients)
+        return _sparse_calc(source, electrons, frontier, dos, coefficients,
+                            _changes(charge, twist, omega))
     return Result(_core.calc(source, _parameters(params), _electrons(electrons),
                              _max_atoms(max_atoms), _changes(charge, twist, omega)))
 

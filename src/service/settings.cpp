@@ -5,9 +5,7 @@
 #include "service/resources.h"
 
 namespace tavolen {
-namespace {
 
-// What is wrong with the request's charge, twists or omega; empty when nothing.
 std::string change_error(const SettingsRequest& request) {
   const ModelChanges& changes = request.changes;
   if (changes.charge && request.electrons) return "charge and electrons exclude each other";
@@ -19,8 +17,6 @@ std::string change_error(const SettingsRequest& request) {
     return "bad value for omega: a finite number, not negative";
   return {};
 }
-
-}  // namespace
 
 std::optional<CalcSettings> make_settings(const SettingsRequest& request, SettingsError& error) {
   std::optional<ParameterSet> params =

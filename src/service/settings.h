@@ -32,6 +32,9 @@ struct SettingsError {
   bool usage = false;  ///< the request itself is wrong (no such set), not a file behind it
 };
 
+/// What is wrong with the request's charge, twists or omega; empty when nothing.
+std::string change_error(const SettingsRequest& request);
+
 /// The settings a request asks for, its parameter set loaded; nothing, with `error` set, when
 /// they cannot be made.
 std::optional<CalcSettings> make_settings(const SettingsRequest& request, SettingsError& error);

@@ -72,3 +72,18 @@ def test_an_xyz_files_heteroatoms_take_a_named_set_as_on_the_command_line(tmp_pa
         from_xyz = tavolen.calc(path, params=params)
         from_smiles = tavolen.calc("c1ccncc1", params=params)
         np.testing.assert_allclose(from_xyz.x, from_smiles.x, atol=1e-12)
+
+
+def test_a_sparse_matrix_takes_charge_and_refuses_the_dense_models_changes():
+    ring = scipy.sparse.diags([np.ones(5), np.ones(5)], [1, -1], format="lil")
+    ring[0, 5] = ring[5, 0] = 1.0
+    matrix = ring.tocsr()
+    assert tavolen.calc(matrix).document["pi_electrons"] == 6
+    cation = tavolen.calc(matrix, charge=1)
+    assert cation.document["pi_electrons"] == 5
+    assert cation.occupations.sum() + 2 * cation.above == pytest.approx(5.0)
+    for changes, reason in (({"omega": True}, "omega needs the dense"),
+                            ({"twist": [(1, 2)]}, "twist needs the dense"),
+                            ({"charge": 1, "electrons": 6}, "exclude each other")):
+        with pytest.raises(ValueError, match=reason):
+            tavolen.calc(matrix, **changes)
