@@ -13,13 +13,14 @@ declare -A allowed=(
   [analysis]="platform huckel textio linalg"
   [report]="platform huckel textio linalg"
   [sparse]="platform huckel textio linalg"
+  [bands]="platform sparse huckel textio linalg"
   [pictures]="platform huckel textio linalg"
   [structure]="platform analysis huckel textio linalg"
-  [service]="platform structure analysis pictures report sparse huckel textio linalg"
-  [calc]="platform service structure analysis pictures report sparse huckel textio linalg"
+  [service]="platform structure analysis pictures report bands sparse huckel textio linalg"
+  [calc]="platform service structure analysis pictures report bands sparse huckel textio linalg"
   [app]="platform report huckel textio linalg"
-  [desktop]="platform app service structure analysis pictures report sparse huckel textio linalg"
-  [serve]="platform service structure analysis pictures report sparse huckel textio linalg"
+  [desktop]="platform app service structure analysis pictures report bands sparse huckel textio linalg"
+  [serve]="platform service structure analysis pictures report bands sparse huckel textio linalg"
 )
 
 status=0
