@@ -67,16 +67,20 @@ GrapheneCell ribbon_cell(const GrapheneFlake& flake, std::size_t along, double p
 GrapheneCell build_graphene_cell(const std::string& description) {
   if (description == "sheet") return sheet();
   const double root3 = std::sqrt(3.0);
-  const std::string length = ":" + std::to_string(kRibbonLength);
+  // The finite ribbon the cell is cut from (GCC 12 misreads a + between temporaries here as an
+  // overlapping copy).
+  std::string finite = description;
+  finite += ':';
+  finite += std::to_string(kRibbonLength);
   for (const std::string_view prefix : {"ribbon:zigzag:", "ribbon:armchair:"})
     if (description.starts_with(prefix) &&
         description.find(':', prefix.size()) != std::string::npos)
       throw BandsError(
           tr_message("'%s': a periodic ribbon takes its width alone (%sW)", description, prefix));
   if (description.starts_with("ribbon:zigzag:"))
-    return ribbon_cell(build_graphene(description + length), 0, root3 * kGrapheneBond);
+    return ribbon_cell(build_graphene(finite), 0, root3 * kGrapheneBond);
   if (description.starts_with("ribbon:armchair:"))
-    return ribbon_cell(build_graphene(description + length), 1, 3.0 * kGrapheneBond);
+    return ribbon_cell(build_graphene(finite), 1, 3.0 * kGrapheneBond);
   throw BandsError(tr_message(
       "unknown periodic structure '%s' (sheet, ribbon:zigzag:W, ribbon:armchair:W)", description));
 }

@@ -24,6 +24,7 @@
 #include "service/document.h"
 #include "service/job_queue.h"
 #include "service/ordered_pool.h"
+#include "service/periodic_path.h"
 #include "service/process.h"
 #include "service/progress.h"
 #include "service/record_output.h"
@@ -148,6 +149,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     return usage_error(std::string(options.json ? "--json" : "--report") +
                        tr(" takes exactly one molecule; use --jsonl for several"));
   }
+  if (takes_periodic_path(*job, settings))
+    return write_periodic_single(*job, settings, options.json, options.report.has_value());
   if (takes_sparse_path(*job, settings))
     return write_sparse_single(*job, settings, options.json, options.report.has_value());
   // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its

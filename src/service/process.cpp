@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "huckel/input_grammar.h"
+#include "service/periodic_path.h"
 #include "service/sparse_path.h"
 #include "service/summary.h"
 #include "structure/model.h"
@@ -175,6 +176,7 @@ std::string refusal_reason(const std::exception& error) {
 }
 
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
+  if (takes_periodic_path(job, settings)) return process_periodic_job(job, settings);
   if (takes_sparse_path(job, settings)) return process_sparse_job(job, settings);
   MoleculeOutput output;
   MoleculeOrigin origin = origin_of(job);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "service/band_request.h"
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/picture_output.h"
@@ -27,6 +28,7 @@ struct CalcSettings {
   ModelChanges changes;                             ///< --charge, --twist, --omega
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
   SparseRequest sparse;          ///< what the sparse path of large inputs computes
+  BandRequest bands;             ///< what the periodic path of cells and repeat units computes
   /// The outputs of one record a molecule (summary, JSON lines, tables, SD), formatted on the
   /// thread that calculated it.
   std::vector<std::shared_ptr<const RecordFormat>> records;

@@ -24,6 +24,7 @@ struct SettingsRequest {
   bool coefficients = false;      ///< the orbitals' coefficients past kAllIndicesAtoms
   ModelChanges changes;           ///< --charge, --twist, --omega
   SparseRequest sparse;           ///< --frontier, --dos: the sparse path's results
+  BandRequest bands;              ///< --bands, --kpath, --kmesh: the periodic path's results
 };
 
 /// Why a request gave no settings.

@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include "service/periodic_path.h"
 #include "service/record_output.h"
 #include "service/sparse_path.h"
 #include "service/summary.h"
@@ -35,6 +36,13 @@ class JsonLines final : public RecordFormat {
     line.push_back('\n');
     return line;
   }
+  std::string periodic(const MoleculeJob&, const MoleculeOrigin& origin,
+                       const PeriodicCalculation& calculation) const override {
+    std::string line;
+    append_periodic_json(line, origin, calculation);
+    line.push_back('\n');
+    return line;
+  }
 };
 
 class Summaries final : public RecordFormat {
@@ -55,6 +63,12 @@ class Summaries final : public RecordFormat {
                      const SparseCalculation& calculation) const override {
     std::string text;
     append_sparse_summary(text, origin, calculation);
+    return text;
+  }
+  std::string periodic(const MoleculeJob&, const MoleculeOrigin& origin,
+                       const PeriodicCalculation& calculation) const override {
+    std::string text;
+    append_periodic_summary(text, origin, calculation);
     return text;
   }
 };
