@@ -72,8 +72,8 @@ std::string band_picture(const BandCurves& curves) {
   }
   const double middle = kTop + plot_height / 2;
   svg.text({16, middle}, "x (E = \xCE\xB1 + x\xCE\xB2)",
-           std::string(kFont) + R"( text-anchor="middle")" +
-               " transform=\"rotate(-90 16 " + fixed(middle, 1) + ")\"");
+           std::string(kFont) + R"( text-anchor="middle")" + " transform=\"rotate(-90 16 " +
+               fixed(middle, 1) + ")\"");
   svg.text({kLeft + plot_width / 2, kHeight - 8}, "k",
            std::string(kFont) + R"( text-anchor="middle")");
   svg.text({kLeft, 22}, curves.title, R"( font-family="sans-serif" font-size="13")");

@@ -2,6 +2,7 @@
 
 #include <GraphMol/RWMol.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "service/xyz_model.h"
 #include "structure/model.h"
 #include "structure/reading.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -22,7 +24,7 @@ PeriodicModel xyz_cell(const MoleculeJob& job, const CalcSettings& settings) {
   options.heteroatoms = settings.params_named;
   const PeriodicStructure structure = read_extended_xyz(in, options);
   PeriodicModel model;
-  model.kind = "extended XYZ";
+  model.kind = translatable("extended XYZ");
   model.k_unit = "1/angstrom";
   model.cell = carbon_cell(structure);
   model.cell.title = structure.title.empty() ? job.name : structure.title;
@@ -64,8 +66,7 @@ RepeatEnds repeat_ends(const RDKit::ROMol& unit, const std::string& smiles) {
   for (const RDKit::Atom* atom : unit.atoms())
     if (atom->getAtomicNum() == 0) ends.push_back(atom->getIdx());
   if (ends.size() != 2)
-    throw BandsError(tr_message("repeat unit '%s' has %s [*] ends; a polymer's unit needs two, "
-                                "as in [*]C=C[*]",
+    throw BandsError(tr_message("repeat unit '%s' needs two [*] ends, as in [*]C=C[*]; it has %s",
                                 smiles, ends.size()));
   RepeatEnds found;
   unsigned* atoms[2] = {&found.head, &found.tail};
@@ -77,8 +78,8 @@ RepeatEnds repeat_ends(const RDKit::ROMol& unit, const std::string& smiles) {
     const RDKit::Bond* bond = *unit.atomBonds(end).begin();
     const RDKit::Atom* other = bond->getOtherAtom(end);
     if (other->getAtomicNum() == 0)
-      throw BandsError(tr_message("repeat unit '%s': the two [*] ends are bonded to each other",
-                                  smiles));
+      throw BandsError(
+          tr_message("repeat unit '%s': the two [*] ends are bonded to each other", smiles));
     if (bond->getBondType() != RDKit::Bond::SINGLE)
       throw BandsError(tr_message(
           "repeat unit '%s': the bond to [*] end %s is not single; the units are joined by "
@@ -122,7 +123,7 @@ PeriodicModel repeat_unit_cell(const MoleculeJob& job, const CalcSettings& setti
   std::vector<std::pair<int, int>> unit_of(model.atoms.size());
   std::map<int, std::int32_t> orbital_of;  // a first-unit atom's index to its orbital
   PeriodicModel cell;
-  cell.kind = "SMILES repeat unit";
+  cell.kind = translatable("SMILES repeat unit");
   cell.k_unit = "1/a";
   cell.params = model.params;
   cell.warnings = model.warnings;
@@ -148,9 +149,10 @@ PeriodicModel repeat_unit_cell(const MoleculeJob& job, const CalcSettings& setti
     const auto a = orbital_of.find(copy_a == 0 ? index_a : index_b);
     const auto b = orbital_of.find(copy_a == 0 ? index_b : index_a);
     if (a == orbital_of.end() || b == orbital_of.end())
-      throw BandsError(tr_message("repeat unit '%s': atom %s is a pi atom in one unit and not in "
-                                  "the next",
-                                  job.text, (a == orbital_of.end() ? index_a : index_b) + 1));
+      throw BandsError(
+          tr_message("repeat unit '%s': atom %s is a pi atom in one unit and not in "
+                     "the next",
+                     job.text, (a == orbital_of.end() ? index_a : index_b) + 1));
     // A bond between the units joins the first unit's tail to the head of the unit after it.
     const bool between = copy_a != copy_b;
     cell.cell.hoppings.push_back({a->second, b->second, {between ? 1 : 0, 0, 0}, bond.k});
@@ -163,15 +165,18 @@ PeriodicModel repeat_unit_cell(const MoleculeJob& job, const CalcSettings& setti
 bool takes_periodic_path(const MoleculeJob& job, const CalcSettings& settings) {
   if (settings.bands.asked()) return true;
   if (job.kind == InputKind::kXyz) return is_periodic_xyz(job.text);
-  return job.kind == InputKind::kSmiles && job.text.find('*') != std::string::npos;
+  // Two [*] ends make a repeat unit; a SMILES with another count of them is a molecule with
+  // dummy atoms, refused as such unless bands are asked for.
+  return job.kind == InputKind::kSmiles && std::count(job.text.begin(), job.text.end(), '*') == 2;
 }
 
 PeriodicModel periodic_model_of(const MoleculeJob& job, const CalcSettings& settings) {
   if (!job.error.empty()) throw StructureError(job.error);
   if (job.kind == InputKind::kXyz) return xyz_cell(job, settings);
   if (job.kind == InputKind::kSmiles) return repeat_unit_cell(job, settings);
-  throw BandsError(tr_message("band structures are calculated for extended XYZ cells (.xyz with "
-                              "Lattice= and pbc=) and SMILES repeat units with two [*] ends"));
+  throw BandsError(
+      tr_message("band structures are calculated for extended XYZ cells (.xyz with "
+                 "Lattice= and pbc=) and SMILES repeat units with two [*] ends"));
 }
 
 }  // namespace tavolen

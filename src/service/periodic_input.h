@@ -21,7 +21,7 @@ struct PeriodicModel {
 };
 
 /// Whether the molecule goes on the periodic path: an .xyz file whose comment line declares a
-/// periodic cell, a SMILES with [*] ends, or any input when the run asked for bands.
+/// periodic cell, a SMILES with two [*] ends, or any input when the run asked for bands.
 bool takes_periodic_path(const MoleculeJob& job, const CalcSettings& settings);
 
 /// Reads the cell of an extended XYZ file (heteroatoms typed with the parameter set when one was

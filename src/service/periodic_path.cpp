@@ -229,11 +229,13 @@ std::string picture_title(const MoleculeOrigin& origin, const PeriodicCalculatio
 
 std::string periodic_page(const std::string& title, const std::string& summary,
                           const std::vector<pictures::NamedPicture>& images) {
-  std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   page += html_escaped(title);
-  page += "</title>\n<style>body{font-family:sans-serif;margin:2em}pre{background:#f6f6f6;"
-          "padding:1em}figure{display:inline-block;margin:0 1em 1em 0}</style>\n</head>\n<body>\n"
-          "<h1>";
+  page +=
+      "</title>\n<style>body{font-family:sans-serif;margin:2em}pre{background:#f6f6f6;"
+      "padding:1em}figure{display:inline-block;margin:0 1em 1em 0}</style>\n</head>\n<body>\n"
+      "<h1>";
   page += html_escaped(title);
   page += "</h1>\n";
   for (const pictures::NamedPicture& image : images)
@@ -248,7 +250,8 @@ std::string periodic_page(const std::string& title, const std::string& summary,
 BandOptions band_options(const PeriodicCell& cell, const CalcSettings& settings) {
   BandOptions options;
   options.path_steps = settings.bands.path_steps;
-  if (!settings.bands.corners.empty() && !options.path_steps) options.path_steps = kDefaultPathSteps;
+  if (!settings.bands.corners.empty() && !options.path_steps)
+    options.path_steps = kDefaultPathSteps;
   options.corners = settings.bands.corners;
   options.mesh_points = settings.bands.mesh.value_or(kDefaultMeshPoints);
   if (settings.electrons) {
@@ -304,7 +307,9 @@ void append_periodic_summary(std::string& out, const MoleculeOrigin& origin,
       std::string values;
       for (std::int32_t b = 0; b < bands.bands && b < 8; ++b) {
         char text[24];
-        std::snprintf(text, sizeof text, " %9.4f", bands.x_at(at, b));
+        // A band at zero prints as 0.0000, not as the -0.0000 of its rounding.
+        const double x = bands.x_at(at, b);
+        std::snprintf(text, sizeof text, " %9.4f", std::fabs(x) < 5e-5 ? 0.0 : x);
         values += text;
       }
       if (bands.bands > 8) values += " ...";

@@ -121,15 +121,24 @@ TEST(PeriodicPath, AnExtendedXyzCellsHeteroatomsTakeTheParameterSet) {
   EXPECT_EQ(cell.params, "streitwieser");
 }
 
+TEST(PeriodicPath, TwoEndsOrBandsAskedForMakeACell) {
+  CalcSettings settings = settings_for();
+  EXPECT_TRUE(takes_periodic_path(smiles_job("[*]C=C[*]"), settings));
+  EXPECT_FALSE(takes_periodic_path(smiles_job("*C=C"), settings));
+  EXPECT_FALSE(takes_periodic_path(smiles_job("C=C"), settings));
+  settings.bands.path_steps = 10;
+  EXPECT_TRUE(takes_periodic_path(smiles_job("C=C"), settings));
+}
+
 TEST(PeriodicPath, RefusesWhatIsNoRepeatUnit) {
   struct Case {
     const char* smiles;
     const char* message;
   };
   const Case cases[] = {
-      {"C=C[*]", "has 1 [*] ends"},
-      {"[*]C=C", "has 1 [*] ends"},
-      {"[*]C([*])=C[*]", "has 3 [*] ends"},
+      {"C=C[*]", "it has 1"},
+      {"[*]C=C", "it has 1"},
+      {"[*]C([*])=C[*]", "it has 3"},
       {"[*][*]", "the two [*] ends are bonded to each other"},
       {"[*]=CC=[*]", "the bond to [*] end 1 is not single"},
       {"[*]CC[*]", "no pi"},
