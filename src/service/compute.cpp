@@ -20,12 +20,13 @@ Outcome compute_sparse(const MoleculeJob& job, const CalcSettings& settings) {
 Outcome compute_dense(HuckelModel model, std::shared_ptr<const RDKit::ROMol> structure,
                       const CalcSettings& settings) {
   if (settings.dense_output && model.matrix.order > settings.dense_output->max_atoms) {
-    return Refusal{tr_message("%s pi atoms are more than the classic report's layout holds (%s); "
-                              "use --json",
-                              model.matrix.order, settings.dense_output->max_atoms)};
+    return Refusal{
+        tr_message("%s pi atoms are more than the classic report's layout holds (%s); "
+                   "use --json",
+                   model.matrix.order, settings.dense_output->max_atoms)};
   }
-  Calculation calculation = calculate_model(std::move(model), settings.electrons,
-                                            settings.calculation, settings.changes);
+  Calculation calculation =
+      calculate_model(std::move(model), settings.electrons, settings.calculation, settings.changes);
   calculation.structure = std::move(structure);
   return calculation;
 }

@@ -204,8 +204,7 @@ MoleculeOutput refused_output(const MoleculeJob& job, const MoleculeOrigin& orig
   const std::string reason = refusal.message.english();
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, reason));
-  output.pictures =
-      refused_pictures(job, origin, settings.pictures, refusal.message.translated());
+  output.pictures = refused_pictures(job, origin, settings.pictures, refusal.message.translated());
   return output;
 }
 

@@ -416,9 +416,10 @@ std::vector<ResultRow> make_catalogue() {
        .description = translatable("the pi bond orders p of every pair of atoms, the densities "
                                    "on the diagonal"),
        .paths = kDensePath,
-       .json = [](JsonWriter& json, const ResultView& view) {
-         write_square_matrix(json, results_of(view).BondOrder);
-       }},
+       .json =
+           [](JsonWriter& json, const ResultView& view) {
+             write_square_matrix(json, results_of(view).BondOrder);
+           }},
       {.key = "free_valences",
        .scope = kAtom,
        .unit = "",
@@ -511,20 +512,20 @@ std::vector<ResultRow> make_catalogue() {
        .description = translatable("the matching polynomial's coefficients, highest power first; "
                                    "null past its budget"),
        .paths = kDensePath,
-       .json = [](JsonWriter& json,
-                  const ResultView& view) {
-         write_polynomial(json, view.dense->analysis.matching_polynomial);
-       }},
+       .json =
+           [](JsonWriter& json, const ResultView& view) {
+             write_polynomial(json, view.dense->analysis.matching_polynomial);
+           }},
       {.key = "characteristic_polynomial",
        .scope = kMolecule,
        .unit = "",
        .description = translatable("the characteristic polynomial's coefficients, highest power "
                                    "first; null past its budget"),
        .paths = kDensePath,
-       .json = [](JsonWriter& json,
-                  const ResultView& view) {
-         write_polynomial(json, view.dense->analysis.characteristic_polynomial);
-       }},
+       .json =
+           [](JsonWriter& json, const ResultView& view) {
+             write_polynomial(json, view.dense->analysis.characteristic_polynomial);
+           }},
       {.key = "omega",
        .scope = kMolecule,
        .unit = "",

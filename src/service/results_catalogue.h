@@ -48,11 +48,11 @@ struct ResultColumn {
 /// summary, the HTML page and index, Python) takes its key, scope, unit and description from
 /// here, and the values of a numeric row through `numbers`.
 struct ResultRow {
-  std::string_view key;       ///< the JSON key and the Python attribute
+  std::string_view key;  ///< the JSON key and the Python attribute
   ResultScope scope;
-  std::string_view unit;      ///< "beta", "1/beta", "electrons", "angstrom", "" for a pure number
-  const char* description;    ///< one line in English, also its translation's catalogue id
-  unsigned paths;             ///< ResultPath bits
+  std::string_view unit;    ///< "beta", "1/beta", "electrons", "angstrom", "" for a pure number
+  const char* description;  ///< one line in English, also its translation's catalogue id
+  unsigned paths;           ///< ResultPath bits
   /// The numbers of a numeric row, one column after another; empty for a structured row.
   std::vector<ResultColumn> columns = {};
   /// Column `column` of a numeric row for these results; nothing when not computed.
