@@ -10,16 +10,10 @@
 #include "service/html_page.h"
 #include "service/json_writer.h"
 #include "service/model_changes.h"
-#include "service/sink.h"
 #include "textio/translation.h"
 
 namespace tavolen {
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kRefused = 2;
-constexpr int kUsage = 64;
 
 // Past this many orbitals a cell's ZHEEVD is worth OpenBLAS's blocked routines; below it the
 // reference one is as fast and loads nothing.
@@ -368,70 +362,6 @@ MoleculePictures periodic_pictures(const MoleculeOrigin& origin,
     pictures.html = periodic_page(title, summary, pictures.images);
   }
   return pictures;
-}
-
-MoleculeOutput process_periodic_job(const MoleculeJob& job, const CalcSettings& settings) {
-  MoleculeOutput output;
-  const MoleculeOrigin origin = origin_of(job);
-  Message message;
-  try {
-    const PeriodicCalculation calculation = calculate_periodic(job, settings);
-    for (const auto& format : settings.records)
-      output.records.push_back(format->periodic(job, origin, calculation));
-    if (settings.pictures.any())
-      output.pictures = periodic_pictures(origin, calculation, settings.pictures);
-    return output;
-  } catch (const std::exception& error) {
-    message = refusal_message(error);
-    output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
-  }
-  output.records.clear();
-  output.error = refusal_line(origin, message.translated());
-  const std::string reason = message.english();
-  for (const auto& format : settings.records)
-    output.records.push_back(format->refused(job, origin, reason));
-  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
-  return output;
-}
-
-int write_periodic_single(const MoleculeJob& job, const CalcSettings& settings,
-                          const std::optional<std::string>& json, bool report) {
-  if (report) {
-    std::fprintf(stderr, "tavolen: %s\n",
-                 tr("--report needs a molecule; a periodic cell or a repeat unit has bands"));
-    return kUsage;
-  }
-  const MoleculeOrigin origin = origin_of(job);
-  std::string text;
-  std::optional<PeriodicCalculation> calculation;
-  try {
-    calculation = calculate_periodic(job, settings);
-    append_periodic_json(text, origin, *calculation);
-    text.push_back('\n');
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n",
-                 refusal_line(origin, refusal_message(error).translated()).c_str());
-    return dynamic_cast<const UsageRefusal*>(&error) != nullptr ? kUsage : kRefused;
-  }
-  int status = kSuccess;
-  if (json) {
-    Sink sink(*json);
-    sink.write(text);
-    if (std::string error = sink.finish(); !error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      status = kFailure;
-    }
-  }
-  if (settings.pictures.any()) {
-    PictureWriter writer(settings.pictures);
-    std::string error = writer.write(periodic_pictures(origin, *calculation, settings.pictures));
-    if (error.empty()) error = writer.finish();
-    if (!error.empty()) {
-      std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-      status = kFailure;
-    }
-  }
-  return status;
 }
 
 }  // namespace tavolen

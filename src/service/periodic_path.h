@@ -38,12 +38,4 @@ MoleculePictures periodic_pictures(const MoleculeOrigin& origin,
                                    const PeriodicCalculation& calculation,
                                    const PictureForms& forms);
 
-/// process_job for the periodic path: never throws for bad input.
-MoleculeOutput process_periodic_job(const MoleculeJob& job, const CalcSettings& settings);
-
-/// --json (and the refusal of --report) for one cell on the periodic path, with its pictures:
-/// the exit status.
-int write_periodic_single(const MoleculeJob& job, const CalcSettings& settings,
-                          const std::optional<std::string>& json, bool report);
-
 }  // namespace tavolen

@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RingCase{"polythiophene", "c{H}{R}ccc{T}(s{R})", "van-catledge"},
                       RingCase{"polypyrrole", "c{H}{R}ccc{T}([nH]{R})", "streitwieser"},
                       RingCase{"polyaniline", "c{H}{R}ccc(cc{R})N{T}", "streitwieser"}),
-    [](const ::testing::TestParamInfo<RingCase>& info) {
-      std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<RingCase>& param) {
+      std::string name = param.param.name;
       std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });
