@@ -9,7 +9,7 @@ set -euo pipefail
 
 build=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgfortran-12-dev
        qt6-base-dev qt6-svg-dev librdkit-dev libboost-dev nlohmann-json3-dev libjemalloc-dev gettext
-       librsvg2-dev libfmt-dev libcpp-httplib-dev zlib1g-dev libcli11-dev libmumps-seq-dev
+       librsvg2-dev libfmt-dev libcpp-httplib-dev libbrotli-dev zlib1g-dev libcli11-dev libmumps-seq-dev
        libmumps-dev libeigen3-dev libopenmpi-dev)
 test=(libgtest-dev libgmock-dev clang-format libxml2-dev librsvg2-bin dpkg-dev file lintian appstream
       desktop-file-utils man-db groff-base python3 python3-rdkit python3-jsonschema chromium

@@ -18,6 +18,7 @@
 #include "platform/exit_code.h"
 #include "platform/folders.h"
 #include "serve/calc_api.h"
+#include "serve/compression.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
 #include "service/json_writer.h"
@@ -145,26 +146,54 @@ void send_json(httplib::Response& response, int status, const std::string& body)
   response.set_content(body, "application/json");
 }
 
+// cpp-httplib would code a body itself, at Brotli's slowest quality, which takes longer than a
+// molecule's calculation: the body is coded here instead (or left as it is) and handed over as
+// sized content, which cpp-httplib sends untouched.
+void encode_body(const httplib::Request& request, httplib::Response& response) {
+  if (response.body.empty() || response.content_length_ > 0) return;
+  response.set_header("Vary", "Accept-Encoding");
+  auto body = std::make_shared<std::string>();
+  const Encoding encoding =
+      request.has_header("Range")
+          ? Encoding::kNone
+          : chosen_encoding(request.get_header_value("Accept-Encoding"), response.body.size());
+  if (std::optional<std::string> coded = compressed(response.body, encoding)) {
+    *body = std::move(*coded);
+    response.set_header("Content-Encoding", std::string(encoding_name(encoding)));
+    response.body.clear();
+  } else {
+    body->swap(response.body);
+  }
+  const std::string type = response.get_header_value("Content-Type");
+  response.headers.erase("Content-Type");
+  response.set_content_provider(
+      body->size(), type, [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(body->data() + offset, length);
+      });
+}
+
 // The body of a status the routes did not set one for: an unknown address, a body too large, a
 // request the HTTP layer could not read.
 void answer_error(const httplib::Request& request, httplib::Response& response) {
-  if (!response.body.empty()) return;
-  std::string message;
-  switch (response.status) {
-    case 404:
-      message = "nothing at '" + request.path.substr(0, 200) + "'";
-      break;
-    case 413:
-      message = "the request body is over 1 MiB";
-      break;
-    case 405:
-      message = "method " + request.method + " not allowed here";
-      break;
-    default:
-      message = "bad request (HTTP status " + std::to_string(response.status) + ")";
-      break;
+  if (response.body.empty() && response.content_length_ == 0) {
+    std::string message;
+    switch (response.status) {
+      case 404:
+        message = "nothing at '" + request.path.substr(0, 200) + "'";
+        break;
+      case 413:
+        message = "the request body is over 1 MiB";
+        break;
+      case 405:
+        message = "method " + request.method + " not allowed here";
+        break;
+      default:
+        message = "bad request (HTTP status " + std::to_string(response.status) + ")";
+        break;
+    }
+    send_json(response, response.status, error_body(message));
   }
-  send_json(response, response.status, error_body(message));
+  encode_body(request, response);
 }
 
 bool wants_json(const httplib::Request& request) {
@@ -204,8 +233,9 @@ void refuse_other_hosts(httplib::Server& server, const std::string& listened) {
 void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& gate, bool editor,
                 unsigned capacity) {
   server.Get("/api/health",
-             [&lab, &gate, editor](const httplib::Request&, httplib::Response& response) {
+             [&lab, &gate, editor](const httplib::Request& request, httplib::Response& response) {
                send_json(response, 200, health_body(lab, editor, gate.admitted()));
+               encode_body(request, response);
              });
   server.Post("/api/calc", [&lab, &gate, capacity](const httplib::Request& request,
                                                    httplib::Response& response) {
@@ -225,6 +255,7 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
     }
     const ApiAnswer answer = answer_calc(request.body, lab);
     send_json(response, answer.status, answer.body);
+    encode_body(request, response);
   });
   const auto no_method = [](const httplib::Request&, httplib::Response& response) {
     response.status = 405;
@@ -236,6 +267,7 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
     response.headers.erase("Content-Security-Policy");
     response.set_header("Content-Security-Policy", kEditorPolicy);
   });
+  server.set_file_request_handler(encode_body);
   server.set_error_handler(answer_error);
   server.set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
