@@ -147,25 +147,30 @@ void send_json(httplib::Response& response, int status, const std::string& body)
 }
 
 // cpp-httplib would code a body itself, at Brotli's slowest quality, which takes longer than a
-// molecule's calculation: the body is coded here instead (or left as it is) and handed over as
-// sized content, which cpp-httplib sends untouched.
+// molecule's calculation: the body is coded here instead (or left as it is) in a form the library
+// sends untouched. An answer of the API keeps its body, with a type naming its character set
+// (which the library does not code), so that a stopping server still sends it whole; a file of
+// the page goes as sized content.
 void encode_body(const httplib::Request& request, httplib::Response& response) {
-  if (response.body.empty() || response.content_length_ > 0) return;
+  // Vary marks a body already seen here (a refusal passes the route and the error handler).
+  if (response.body.empty() || response.content_length_ > 0 || response.has_header("Vary")) return;
   response.set_header("Vary", "Accept-Encoding");
-  auto body = std::make_shared<std::string>();
   const Encoding encoding =
       request.has_header("Range")
           ? Encoding::kNone
           : chosen_encoding(request.get_header_value("Accept-Encoding"), response.body.size());
   if (std::optional<std::string> coded = compressed(response.body, encoding)) {
-    *body = std::move(*coded);
+    response.body = std::move(*coded);
     response.set_header("Content-Encoding", std::string(encoding_name(encoding)));
-    response.body.clear();
-  } else {
-    body->swap(response.body);
   }
   const std::string type = response.get_header_value("Content-Type");
   response.headers.erase("Content-Type");
+  if (type == "application/json") {
+    response.set_header("Content-Type", "application/json; charset=utf-8");
+    return;
+  }
+  auto body = std::make_shared<std::string>(std::move(response.body));
+  response.body.clear();
   response.set_content_provider(
       body->size(), type, [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         return sink.write(body->data() + offset, length);
