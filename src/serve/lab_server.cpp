@@ -101,6 +101,16 @@ std::string editor_folder(const std::string& web) {
   return {};
 }
 
+// The 3D viewer (3Dmol.js from npm), found as the editor is; empty when it is not there, and the
+// page then draws the molecule flat only.
+std::string viewer_folder(const std::string& web) {
+  std::vector<std::string> folders{web + "/3dmol"};
+  if (in_build_tree(program_folder())) folders.emplace_back(TAVOLEN_BUILD_VIEWER);
+  for (const std::string& folder : folders)
+    if (is_file(folder + "/3Dmol-min.js")) return folder;
+  return {};
+}
+
 std::optional<LabSettings> lab_settings(const ServeOptions& options) {
   LabSettings lab;
   lab.max_atoms = options.max_atoms;
@@ -117,7 +127,7 @@ std::optional<LabSettings> lab_settings(const ServeOptions& options) {
   return lab;
 }
 
-std::string health_body(const LabSettings& lab, bool editor, unsigned calculations) {
+std::string health_body(const LabSettings& lab, bool editor, bool viewer, unsigned calculations) {
   std::string body;
   JsonWriter json(body);
   json.begin_object();
@@ -134,6 +144,8 @@ std::string health_body(const LabSettings& lab, bool editor, unsigned calculatio
   json.value(static_cast<double>(lab.max_atoms));
   json.key("editor");
   editor ? json.raw_values("true") : json.raw_values("false");
+  json.key("viewer");
+  viewer ? json.raw_values("true") : json.raw_values("false");
   json.key("calculations");  // running or waiting
   json.value(static_cast<int>(calculations));
   json.end_object();
@@ -236,12 +248,12 @@ void refuse_other_hosts(httplib::Server& server, const std::string& listened) {
 }
 
 void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& gate, bool editor,
-                unsigned capacity) {
-  server.Get("/api/health",
-             [&lab, &gate, editor](const httplib::Request& request, httplib::Response& response) {
-               send_json(response, 200, health_body(lab, editor, gate.admitted()));
-               encode_body(request, response);
-             });
+                bool viewer, unsigned capacity) {
+  server.Get("/api/health", [&lab, &gate, editor, viewer](const httplib::Request& request,
+                                                          httplib::Response& response) {
+    send_json(response, 200, health_body(lab, editor, viewer, gate.admitted()));
+    encode_body(request, response);
+  });
   server.Post("/api/calc", [&lab, &gate, capacity](const httplib::Request& request,
                                                    httplib::Response& response) {
     // A form on another site can post text/plain here without asking; JSON needs the browser's
@@ -326,6 +338,7 @@ int usage_error(const std::string& message) {
 
 int serve(const ServeOptions& options, const LabSettings& lab, const std::string& web) {
   const std::string editor = editor_folder(web);
+  const std::string viewer = viewer_folder(web);
   const sigset_t signals = stop_signals();
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
@@ -349,7 +362,8 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
   server.set_default_headers(security_headers());
   server.set_mount_point("/", web);
   if (!editor.empty()) server.set_mount_point("/jsme", editor);
-  add_routes(server, lab, gate, !editor.empty(), capacity);
+  if (!viewer.empty()) server.set_mount_point("/3dmol", viewer);
+  add_routes(server, lab, gate, !editor.empty(), !viewer.empty(), capacity);
   if (is_loopback(options.host)) refuse_other_hosts(server, options.host);
 
   const int port = options.port == 0
