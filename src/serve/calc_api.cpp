@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "analysis/omega.h"
 #include "serve/calc_request.h"
 #include "serve/lab_catalogue.h"
 #include "service/calculation.h"
+#include "service/compute.h"
 #include "service/document.h"
 #include "service/json_writer.h"
 #include "service/picture_output.h"
@@ -186,6 +188,21 @@ std::string document_of(const CalcRequest& request, const Calculation& calculati
   return document;
 }
 
+// The one place a refused molecule becomes the API's answer: its status and its error object.
+// A request that names its language has the reason in it too, as "message".
+ApiAnswer refused(const CalcRequest& request, const Message& reason) {
+  std::string refusal;
+  append_error_json(refusal, origin_of(request.job), reason.english());
+  if (!request.language.empty()) {
+    std::string message;
+    JsonWriter json(message);
+    json.value(reason.translated());
+    refusal.pop_back();  // the closing brace: the message in the reader's language follows
+    refusal += ",\"message\":" + message + "}";
+  }
+  return {kRefused, refusal};
+}
+
 }  // namespace
 
 std::string error_body(std::string_view message) {
@@ -209,20 +226,15 @@ ApiAnswer answer_calc(std::string_view body, const LabSettings& lab) {
   }
   // The pictures' texts in the reader's language, English unless one is asked for.
   const CatalogueScope language(lab_catalogue(request.language));
+  // The lab shows the dense results: a molecule past the limit is refused, not taken on sparse.
+  settings.dense_output = DenseOutput{"the lab", std::numeric_limits<std::int32_t>::max()};
+  const Outcome outcome = compute(request.job, settings);
   try {
-    const Calculation calculation = calculate_job(request.job, settings);
-    return {200, document_of(request, calculation)};
+    if (const auto* calculation = std::get_if<Calculation>(&outcome))
+      return {200, document_of(request, *calculation)};
+    return refused(request, std::get<Refusal>(outcome).message);
   } catch (const std::exception& error) {
-    std::string refusal;
-    append_error_json(refusal, origin_of(request.job), refusal_reason(error));
-    if (!request.language.empty()) {
-      std::string message;
-      JsonWriter json(message);
-      json.value(refusal_message(error).translated());
-      refusal.pop_back();  // the closing brace: the message in the reader's language follows
-      refusal += ",\"message\":" + message + "}";
-    }
-    return {kRefused, refusal};
+    return refused(request, refusal_message(error));
   }
 }
 
