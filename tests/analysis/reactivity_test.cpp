@@ -88,8 +88,8 @@ TEST(Localization, AllylRadicalAgainstItsResidues) {
     std::size_t atom;
     double electrophilic, radical, nucleophilic;
   };
-  for (const Expected& e : {Expected{0, e_pi - 1.0, e_pi - 2.0, e_pi - 1.0},
-                            Expected{1, e_pi, e_pi, e_pi}}) {
+  for (const Expected& e :
+       {Expected{0, e_pi - 1.0, e_pi - 2.0, e_pi - 1.0}, Expected{1, e_pi, e_pi, e_pi}}) {
     SCOPED_TRACE(e.atom + 1);
     ASSERT_TRUE(l.electrophilic[e.atom] && l.radical[e.atom] && l.nucleophilic[e.atom]);
     EXPECT_NEAR(*l.electrophilic[e.atom], e.electrophilic, kTight);

@@ -142,8 +142,7 @@ TEST(FrontierWindow, RefusesElectronCountsWithoutAFrontier) {
 // the search finds one copy at a time. The window must still be the dense spectrum's slice,
 // every copy of its levels in it, numbered by the counts beyond its edges.
 TEST(FrontierWindow, DisconnectedCopiesGiveEveryCopyOfEachLevel) {
-  const SparseSymmetricMatrix ribbon =
-      flake_matrix(build_graphene("ribbon:armchair:5:10"), 0.0, 0);
+  const SparseSymmetricMatrix ribbon = flake_matrix(build_graphene("ribbon:armchair:5:10"), 0.0, 0);
   constexpr std::int32_t kCopies = 5;
   std::vector<SparseEntry> entries;
   for (std::int32_t copy = 0; copy < kCopies; ++copy)

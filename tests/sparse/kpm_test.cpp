@@ -128,8 +128,8 @@ TEST(Kpm, VectorSharesCoverEveryVectorOnce) {
   for (std::int32_t ranks = 1; ranks <= 5; ++ranks) {
     for (std::int32_t first_rank = 0; first_rank < ranks; ++first_rank) {
       for (std::int32_t vectors : {1, 4, 10, 19}) {
-        SCOPED_TRACE(::testing::Message() << ranks << " ranks from " << first_rank << ", "
-                                        << vectors << " vectors");
+        SCOPED_TRACE(::testing::Message()
+                     << ranks << " ranks from " << first_rank << ", " << vectors << " vectors");
         std::int32_t next = 0;
         std::int32_t shortest = vectors;
         std::int32_t longest = 0;

@@ -100,7 +100,8 @@ TEST(Xyz, HeteroatomsOnTopOfEachOtherAreRefused) {
     read_with_heteroatoms("3\n\nC 0 0 0\nN 0.1 0 0\nC 1.4 0 0\n");
     ADD_FAILURE() << "not refused";
   } catch (const SparseError& error) {
-    EXPECT_STREQ(error.what(), "line 4: atom 2 lies on top of atom 1 (line 3, 0.100 angstrom apart)");
+    EXPECT_STREQ(error.what(),
+                 "line 4: atom 2 lies on top of atom 1 (line 3, 0.100 angstrom apart)");
   }
 }
 
