@@ -10,7 +10,8 @@
 
 namespace tavolen {
 
-// ABOUT, TESTMESSAGE, RIOERR and MHERR: historical routine names (README, "Names in the code").
+// ABOUT, TESTMESSAGE, RIOERR and MHERR: historical routine names (docs/ARCHITECTURE.md, "Names in
+// the code").
 
 /// Caption of the boxes that refuse an input the program cannot compute.
 inline constexpr std::string_view kInputErrorCaption = "Error: datos de entrada";

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "analysis/omega.h"
 #include "serve/calc_request.h"
 #include "service/calculation.h"
+#include "service/compute.h"
 #include "service/document.h"
 #include "service/json_writer.h"
 #include "service/picture_output.h"
@@ -116,6 +118,13 @@ std::string document_of(const CalcRequest& request, const Calculation& calculati
   return document;
 }
 
+// The one place a refused molecule becomes the API's answer: its status and its error object.
+ApiAnswer refused(const CalcRequest& request, const std::string& reason) {
+  std::string refusal;
+  append_error_json(refusal, origin_of(request.job), reason);
+  return {kRefused, refusal};
+}
+
 }  // namespace
 
 std::string error_body(std::string_view message) {
@@ -137,13 +146,15 @@ ApiAnswer answer_calc(std::string_view body, const LabSettings& lab) {
   } catch (const RequestError& error) {
     return {error.status, error_body(error.message)};
   }
+  // The lab shows the dense results: a molecule past the limit is refused, not taken on sparse.
+  settings.dense_output = DenseOutput{"the lab", std::numeric_limits<std::int32_t>::max()};
+  const Outcome outcome = compute(request.job, settings);
   try {
-    const Calculation calculation = calculate_job(request.job, settings);
-    return {200, document_of(request, calculation)};
+    if (const auto* calculation = std::get_if<Calculation>(&outcome))
+      return {200, document_of(request, *calculation)};
+    return refused(request, std::get<Refusal>(outcome).message.english());
   } catch (const std::exception& error) {
-    std::string refusal;
-    append_error_json(refusal, origin_of(request.job), refusal_reason(error));
-    return {kRefused, refusal};
+    return refused(request, refusal_reason(error));
   }
 }
 

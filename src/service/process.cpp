@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "huckel/input_grammar.h"
+#include "service/compute.h"
 #include "service/sparse_path.h"
 #include "service/summary.h"
 #include "structure/model.h"
@@ -174,31 +175,54 @@ std::string refusal_reason(const std::exception& error) {
   return refusal_message(error).english();
 }
 
-MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
-  if (takes_sparse_path(job, settings)) return process_sparse_job(job, settings);
+namespace {
+
+MoleculeOutput dense_output(const MoleculeJob& job, const MoleculeOrigin& origin,
+                            const Calculation& calculation, const CalcSettings& settings) {
   MoleculeOutput output;
-  MoleculeOrigin origin = origin_of(job);
-  Message message;
-  try {
-    const Calculation calculation = calculate_job(job, settings);
-    for (const auto& format : settings.records)
-      output.records.push_back(format->computed(job, origin, calculation));
-    if (settings.pictures.any())
-      output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
-    return output;
-  } catch (const PastDenseLimit&) {
-    return process_sparse_job(job, settings);
-  } catch (const std::exception& error) {
-    message = refusal_message(error);
-    output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
-  }
-  output.records.clear();
-  output.error = refusal_line(origin, message.translated());
-  const std::string reason = message.english();
+  for (const auto& format : settings.records)
+    output.records.push_back(format->computed(job, origin, calculation));
+  if (settings.pictures.any())
+    output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
+  return output;
+}
+
+MoleculeOutput sparse_output(const MoleculeJob& job, const MoleculeOrigin& origin,
+                             const SparseCalculation& calculation, const CalcSettings& settings) {
+  MoleculeOutput output;
+  for (const auto& format : settings.records)
+    output.records.push_back(format->sparse(job, origin, calculation));
+  if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
+  return output;
+}
+
+MoleculeOutput refused_output(const MoleculeJob& job, const MoleculeOrigin& origin,
+                              const Refusal& refusal, const CalcSettings& settings) {
+  MoleculeOutput output;
+  output.usage = refusal.usage;
+  output.error = refusal_line(origin, refusal.message.translated());
+  const std::string reason = refusal.message.english();
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, reason));
-  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
+  output.pictures = refused_pictures(job, origin, settings.pictures, refusal.message.translated());
   return output;
+}
+
+}  // namespace
+
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
+  const MoleculeOrigin origin = origin_of(job);
+  const Outcome outcome = compute(job, settings);
+  try {
+    if (const auto* dense = std::get_if<Calculation>(&outcome))
+      return dense_output(job, origin, *dense, settings);
+    if (const auto* sparse = std::get_if<SparseCalculation>(&outcome))
+      return sparse_output(job, origin, *sparse, settings);
+    return refused_output(job, origin, std::get<Refusal>(outcome), settings);
+  } catch (const std::exception& error) {
+    // Writing the results ran out of memory, or a picture could not be drawn.
+    return refused_output(job, origin, refusal_of(error), settings);
+  }
 }
 
 }  // namespace tavolen
