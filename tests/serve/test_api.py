@@ -233,6 +233,17 @@ def test_other_addresses_and_methods(lab):
     assert status == 200 and headers["Content-Type"].startswith("text/html")
 
 
+@pytest.mark.parametrize("content_type,status", [
+    ("application/json", 200),
+    ("application/json; charset=utf-8", 200),
+    ("text/plain", 415),
+])
+def test_the_content_type_names_json_with_or_without_a_charset(lab, content_type, status):
+    answered, _, _ = lab.request("POST", "/api/calc", '{"smiles": "C=C"}',
+                                 {"Content-Type": content_type})
+    assert answered == status
+
+
 def test_requests_addressed_to_another_host_get_403(lab):
     for host in ("127.0.0.1", f"127.0.0.1:{lab.port}", "localhost:1", "[::1]:8321"):
         status, _, _ = lab.request("GET", "/api/health", headers={"Host": host})
