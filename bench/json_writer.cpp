@@ -14,8 +14,8 @@
 
 #include "huckel/calculate.h"
 #include "linalg/openblas.h"
-#include "service/calculation.h"
-#include "service/document.h"
+#include "compute/calculation.h"
+#include "outputs/document.h"
 
 namespace tavolen::bench {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "huckel/parallel.h"
 #include "linalg/openblas.h"
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/settings.h"
-#include "service/sources.h"
+#include "compute/modelling.h"
+#include "outputs/record_output.h"
+#include "compute/settings.h"
+#include "inputs/sources.h"
 
 namespace {
 

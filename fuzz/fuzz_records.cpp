@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/resources.h"
-#include "service/sources.h"
+#include "compute/modelling.h"
+#include "outputs/record_output.h"
+#include "inputs/resources.h"
+#include "inputs/sources.h"
 #include "structure/params.h"
 
 namespace tavolen {

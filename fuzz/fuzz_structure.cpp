@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/resources.h"
+#include "compute/modelling.h"
+#include "outputs/record_output.h"
+#include "inputs/resources.h"
 
 namespace tavolen {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "huckel/matrix.h"
-#include "service/calculation.h"
-#include "service/document.h"
-#include "service/process.h"
-#include "service/sources.h"
+#include "compute/calculation.h"
+#include "outputs/document.h"
+#include "compute/modelling.h"
+#include "inputs/sources.h"
 
 namespace RDKit {
 class ROMol;

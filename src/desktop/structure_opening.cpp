@@ -20,14 +20,14 @@
 #include <optional>
 
 #include "desktop/frame_window.h"
-#include "service/analysis_summary.h"
-#include "service/compute.h"
-#include "service/depiction.h"
-#include "service/process.h"
-#include "service/resources.h"
-#include "service/settings.h"
-#include "service/sources.h"
-#include "service/summary.h"
+#include "outputs/analysis_summary.h"
+#include "compute/compute.h"
+#include "outputs/depiction.h"
+#include "compute/modelling.h"
+#include "inputs/resources.h"
+#include "compute/settings.h"
+#include "inputs/sources.h"
+#include "outputs/summary.h"
 
 namespace tavolen {
 namespace {

@@ -8,14 +8,14 @@
 
 #include "analysis/omega.h"
 #include "serve/calc_request.h"
-#include "service/calculation.h"
-#include "service/compute.h"
-#include "service/document.h"
-#include "service/json_writer.h"
-#include "service/picture_output.h"
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/settings.h"
+#include "compute/calculation.h"
+#include "compute/compute.h"
+#include "outputs/document.h"
+#include "textio/json_writer.h"
+#include "outputs/picture_output.h"
+#include "compute/modelling.h"
+#include "outputs/record_output.h"
+#include "compute/settings.h"
 
 namespace tavolen {
 namespace {

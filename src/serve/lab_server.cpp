@@ -20,8 +20,8 @@
 #include "serve/calc_api.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
-#include "service/json_writer.h"
-#include "service/resources.h"
+#include "textio/json_writer.h"
+#include "inputs/resources.h"
 #include "textio/translation.h"
 
 extern char** environ;
