@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "compute/calculation.h"
 #include "huckel/calculate.h"
 #include "linalg/openblas.h"
-#include "compute/calculation.h"
 #include "outputs/document.h"
 
 namespace tavolen::bench {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "huckel/matrix.h"
 #include "compute/calculation.h"
-#include "outputs/document.h"
 #include "compute/modelling.h"
+#include "huckel/matrix.h"
 #include "inputs/sources.h"
+#include "outputs/document.h"
 
 namespace RDKit {
 class ROMol;

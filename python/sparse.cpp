@@ -5,6 +5,7 @@
 #include "compute/compute.h"
 #include "compute/settings.h"
 #include "compute/sparse_calculation.h"
+#include "outputs/sparse_output.h"
 
 namespace py = pybind11;
 

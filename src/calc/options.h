@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "inputs/job_queue.h"
 #include "compute/settings.h"
+#include "inputs/job_queue.h"
 
 namespace tavolen {
 

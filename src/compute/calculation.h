@@ -5,10 +5,10 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "compute/model_changes.h"
 #include "huckel/calculate.h"
 #include "huckel/matrix.h"
 #include "huckel/run_data.h"
-#include "compute/model_changes.h"
 #include "structure/model.h"
 
 namespace RDKit {

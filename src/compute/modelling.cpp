@@ -7,10 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "compute/sparse_files.h"
 #include "huckel/input_grammar.h"
-#include "compute/compute.h"
-#include "compute/sparse_calculation.h"
-#include "outputs/summary.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -104,10 +102,6 @@ std::string sd_record_place(const MoleculeOrigin& origin) {
 
 }  // namespace
 
-MoleculeOrigin origin_of(const MoleculeJob& job) {
-  return {job.source, job.name, job.record, job.properties};
-}
-
 HuckelModel model_of_job(const MoleculeJob& job, const CalcSettings& settings,
                          std::shared_ptr<const RDKit::ROMol>* structure) {
   if (!job.error.empty()) throw StructureError(job.error);
@@ -173,56 +167,6 @@ Message refusal_message(const std::exception& error) {
 
 std::string refusal_reason(const std::exception& error) {
   return refusal_message(error).english();
-}
-
-namespace {
-
-MoleculeOutput dense_output(const MoleculeJob& job, const MoleculeOrigin& origin,
-                            const Calculation& calculation, const CalcSettings& settings) {
-  MoleculeOutput output;
-  for (const auto& format : settings.records)
-    output.records.push_back(format->computed(job, origin, calculation));
-  if (settings.pictures.any())
-    output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
-  return output;
-}
-
-MoleculeOutput sparse_output(const MoleculeJob& job, const MoleculeOrigin& origin,
-                             const SparseCalculation& calculation, const CalcSettings& settings) {
-  MoleculeOutput output;
-  for (const auto& format : settings.records)
-    output.records.push_back(format->sparse(job, origin, calculation));
-  if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
-  return output;
-}
-
-MoleculeOutput refused_output(const MoleculeJob& job, const MoleculeOrigin& origin,
-                              const Refusal& refusal, const CalcSettings& settings) {
-  MoleculeOutput output;
-  output.usage = refusal.usage;
-  output.error = refusal_line(origin, refusal.message.translated());
-  const std::string reason = refusal.message.english();
-  for (const auto& format : settings.records)
-    output.records.push_back(format->refused(job, origin, reason));
-  output.pictures = refused_pictures(job, origin, settings.pictures, refusal.message.translated());
-  return output;
-}
-
-}  // namespace
-
-MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
-  const MoleculeOrigin origin = origin_of(job);
-  const Outcome outcome = compute(job, settings);
-  try {
-    if (const auto* dense = std::get_if<Calculation>(&outcome))
-      return dense_output(job, origin, *dense, settings);
-    if (const auto* sparse = std::get_if<SparseCalculation>(&outcome))
-      return sparse_output(job, origin, *sparse, settings);
-    return refused_output(job, origin, std::get<Refusal>(outcome), settings);
-  } catch (const std::exception& error) {
-    // Writing the results ran out of memory, or a picture could not be drawn.
-    return refused_output(job, origin, refusal_of(error), settings);
-  }
 }
 
 }  // namespace tavolen

@@ -6,49 +6,13 @@
 #include <string>
 
 #include "compute/calculation.h"
-#include "outputs/document.h"
-#include "outputs/picture_output.h"
-#include "outputs/record_output.h"
+#include "compute/settings.h"
+#include "inputs/molecule_origin.h"
 #include "inputs/sources.h"
-#include "compute/sparse_request.h"
 #include "structure/model.h"
 #include "structure/params.h"
 
 namespace tavolen {
-
-/// An output that lays out the dense results only (the classic report, build's input file).
-struct DenseOutput {
-  const char* option = "--report";  ///< what the refusals name
-  std::int32_t max_atoms = 0;       ///< the most pi atoms its layout holds
-};
-
-/// What every molecule of a run is calculated with.
-struct CalcSettings {
-  ParameterSet params;
-  bool params_named = false;     ///< the set was named: an .xyz file's heteroatoms take it
-  std::optional<int> electrons;  ///< replaces each molecule's own count
-  long long max_atoms = kDefaultMaxAtoms;
-  PictureForms pictures;  ///< drawn beside the text output when any is wanted
-  CalculationOptions calculation = calc_options();  ///< --polarizabilities, --coefficients
-  ModelChanges changes;                             ///< --charge, --twist, --omega
-  ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
-  SparseRequest sparse;          ///< what the sparse path of large inputs computes
-  /// An output that lays out the dense results only: a molecule the sparse path would take is
-  /// refused for it.
-  std::optional<DenseOutput> dense_output;
-  /// The outputs of one record a molecule (summary, JSON lines, tables, SD), formatted on the
-  /// thread that calculated it.
-  std::vector<std::shared_ptr<const RecordFormat>> records;
-};
-
-/// A molecule's outcome as the run writes it.
-struct MoleculeOutput {
-  std::string text;    ///< the summary, or the JSON line with its line end
-  std::string error;   ///< "SOURCE: NAME: message" for the terminal when it was refused
-  bool usage = false;  ///< refused because an option does not fit it (UsageRefusal)
-  std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
-  std::vector<std::string> records;          ///< one for each of the settings' record formats
-};
 
 /// Reads and models one molecule, the structure as read into `structure` when it is one and
 /// `structure` is not null; throws StructureError when it is refused.
@@ -80,12 +44,5 @@ std::string quoted_name(const std::string& name);
 
 /// "SOURCE (NAME): reason", the terminal's line naming a refused molecule.
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason);
-
-/// compute() with its outcome in each of the settings' record formats and its pictures; never
-/// throws for bad input.
-MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings);
-
-/// The origin a job's results are written with.
-MoleculeOrigin origin_of(const MoleculeJob& job);
 
 }  // namespace tavolen

@@ -19,14 +19,14 @@
 #include <memory>
 #include <optional>
 
-#include "desktop/frame_window.h"
-#include "outputs/analysis_summary.h"
 #include "compute/compute.h"
-#include "outputs/depiction.h"
 #include "compute/modelling.h"
-#include "inputs/resources.h"
 #include "compute/settings.h"
+#include "desktop/frame_window.h"
+#include "inputs/resources.h"
 #include "inputs/sources.h"
+#include "outputs/analysis_summary.h"
+#include "outputs/depiction.h"
 #include "outputs/summary.h"
 
 namespace tavolen {

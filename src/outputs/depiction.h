@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pictures/molecule.h"
 #include "compute/calculation.h"
 #include "inputs/sources.h"
+#include "pictures/molecule.h"
 
 namespace RDKit {
 class ROMol;

@@ -2,8 +2,8 @@
 
 #include "huckel/parallel.h"
 #include "outputs/json_parts.h"
-#include "textio/json_writer.h"
 #include "outputs/results_catalogue.h"
+#include "textio/json_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -259,21 +259,6 @@ void write_dense_levels(JsonWriter& json, const Calculation& calculation) {
     orbital += degeneracy;
   }
   json.end_array();
-}
-
-MoleculeOrigin::Properties merged_items(const MoleculeOrigin::Properties& items) {
-  MoleculeOrigin::Properties merged;
-  for (const auto& item : items) {
-    const auto same = std::find_if(merged.begin(), merged.end(),
-                                   [&](const auto& kept) { return kept.first == item.first; });
-    if (same == merged.end()) {
-      merged.push_back(item);
-    } else {
-      same->second += '\n';
-      same->second += item.second;
-    }
-  }
-  return merged;
 }
 
 void append_calculation_json(std::string& out, const MoleculeOrigin& origin,

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "outputs/analysis_summary.h"
 #include "pictures/orbital_picture.h"
 #include "pictures/svg.h"
-#include "outputs/analysis_summary.h"
 #include "textio/translation.h"
 
 namespace tavolen {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/picture_set.h"
 #include "compute/calculation.h"
 #include "outputs/document.h"
+#include "pictures/picture_set.h"
 
 namespace tavolen {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "inputs/job_queue.h"
-#include "compute/modelling.h"
+#include "outputs/molecule_output.h"
 
 namespace tavolen {
 

@@ -12,12 +12,12 @@
 #include <librsvg/rsvg.h>
 #endif
 
-#include "report/output_file.h"
-#include "report/results_report.h"
 #include "outputs/depiction.h"
 #include "outputs/html_page.h"
 #include "outputs/picture_scale.h"
 #include "outputs/summary.h"
+#include "report/output_file.h"
+#include "report/results_report.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
 #include "textio/translation.h"

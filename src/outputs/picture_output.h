@@ -7,25 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "pictures/orbital_raster.h"
-#include "pictures/picture_set.h"
 #include "compute/calculation.h"
+#include "compute/settings.h"
+#include "inputs/sources.h"
 #include "outputs/document.h"
 #include "outputs/html_index.h"
-#include "inputs/sources.h"
+#include "pictures/orbital_raster.h"
+#include "pictures/picture_set.h"
 
 namespace tavolen {
-
-/// Which pictures a run writes, and where.
-struct PictureForms {
-  std::optional<std::string> svg;   ///< --svg DIR
-  std::optional<std::string> png;   ///< --png DIR
-  std::optional<std::string> html;  ///< --html FILE (a folder of pages for several molecules)
-  bool several = false;             ///< one subfolder (one page) per molecule
-  bool all = false;  ///< --pictures all: every picture of a molecule of any size drawn
-  /// Whether any picture is wanted.
-  bool any() const { return svg || png || html; }
-};
 
 /// A molecule's pictures, drawn on a worker thread and written in input order.
 struct MoleculePictures {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "report/output_file.h"
 #include "compute/calculation.h"
-#include "outputs/document.h"
 #include "inputs/sources.h"
+#include "outputs/document.h"
+#include "report/output_file.h"
 
 namespace tavolen {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "compute/sparse_calculation.h"
 #include "outputs/json_parts.h"
 #include "textio/json_writer.h"
-#include "compute/sparse_calculation.h"
 #include "textio/translation.h"
 
 namespace tavolen {

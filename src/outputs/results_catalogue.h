@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compute/calculation.h"
-#include "outputs/document.h"
+#include "inputs/molecule_origin.h"
 
 namespace tavolen {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "textio/json_writer.h"
 #include "outputs/record_output.h"
 #include "structure/reading.h"
+#include "textio/json_writer.h"
 
 namespace tavolen {
 namespace {

@@ -1,8 +1,9 @@
 #include <memory>
 #include <string>
 
-#include "outputs/record_output.h"
 #include "compute/sparse_calculation.h"
+#include "outputs/record_output.h"
+#include "outputs/sparse_output.h"
 #include "outputs/summary.h"
 
 // The two outputs of one record a molecule that are the program's own forms, not tables: the

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "textio/json_writer.h"
 #include "outputs/record_output.h"
+#include "textio/json_writer.h"
 
 namespace tavolen {
 namespace {

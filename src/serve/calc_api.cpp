@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "analysis/omega.h"
-#include "serve/calc_request.h"
 #include "compute/calculation.h"
 #include "compute/compute.h"
-#include "outputs/document.h"
-#include "textio/json_writer.h"
-#include "outputs/picture_output.h"
 #include "compute/modelling.h"
-#include "outputs/record_output.h"
 #include "compute/settings.h"
+#include "outputs/document.h"
+#include "outputs/picture_output.h"
+#include "outputs/record_output.h"
+#include "serve/calc_request.h"
+#include "textio/json_writer.h"
 
 namespace tavolen {
 namespace {

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "inputs/resources.h"
 #include "platform/exit_code.h"
 #include "platform/folders.h"
 #include "serve/calc_api.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
 #include "textio/json_writer.h"
-#include "inputs/resources.h"
 #include "textio/translation.h"
 
 extern char** environ;

@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "pictures/picture_set.h"
-#include "pictures/svg_reading.h"
 #include "compute/modelling.h"
 #include "inputs/resources.h"
+#include "pictures/picture_set.h"
+#include "pictures/svg_reading.h"
 #include "structure/reading.h"
 
 namespace tavolen {
