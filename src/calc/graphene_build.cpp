@@ -8,7 +8,7 @@
 
 #include "bands/extended_xyz.h"
 #include "bands/graphene_cell.h"
-#include "service/sink.h"
+#include "outputs/sink.h"
 #include "sparse/graphene.h"
 #include "sparse/matrix_market.h"
 #include "sparse/xyz.h"
