@@ -227,6 +227,11 @@ def test_sigterm_answers_or_turns_away_every_request_queued():
         with lock:
             statuses.append(status)
 
+    # Slow clients first, which held handler threads while they sent; the others queued
+    # behind them.
+    trickling = [raw_connection(server) for _ in range(10)]
+    for sock in trickling:
+        sock.sendall(b"GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ")
     clients = [threading.Thread(target=client) for _ in range(30)]
     for thread in clients:
         thread.start()
@@ -239,3 +244,5 @@ def test_sigterm_answers_or_turns_away_every_request_queued():
     assert time.monotonic() - start < 10
     assert len(statuses) == 30
     assert set(statuses) <= {200, 503}, statuses
+    for sock in trickling:
+        sock.close()
