@@ -1,7 +1,7 @@
 // The SD file of results: each input structure written back by RDKit's SDWriter, the input's
 // own data items first, then the results as TAVOLEN_* items, so that any SD reader (RDKit,
 // Open Babel, a viewer) takes them without knowing this program.
-#include <GraphMol/Depictor/RDDepictor.h>
+#include <GraphMol/Conformer.h>
 #include <GraphMol/FileParsers/MolWriters.h>
 #include <GraphMol/RWMol.h>
 
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "service/depiction.h"
 #include "service/json_writer.h"
 #include "service/record_output.h"
 #include "structure/reading.h"
@@ -31,6 +32,15 @@ std::optional<double> orbital_x(const HuckelResults& results, int orbital) {
   return results.Eigenvalues[static_cast<std::size_t>(orbital) - 1];
 }
 
+// RDKit's layout, or for a molecule too large to lay out every atom at the origin: the writer
+// would otherwise lay it out itself, through a distance matrix of every pair of atoms.
+void at_2d_coordinates(RDKit::RWMol& molecule) {
+  if (drawable(molecule.getNumAtoms())) return lay_out(molecule);
+  auto* origin = new RDKit::Conformer(molecule.getNumAtoms());
+  origin->set3D(false);
+  molecule.addConformer(origin, true);
+}
+
 // The structure as read from the job, at 2D coordinates; an empty molecule for one that cannot
 // be read (and for a classic input file, which has none), so that its record still holds its
 // results or its refusal.
@@ -40,7 +50,7 @@ std::unique_ptr<RDKit::RWMol> structure_of(const MoleculeJob& job) {
       const bool smiles = job.kind == InputKind::kSmiles;
       const ParsedStructure parsed = smiles ? parse_smiles(job.text) : parse_molblock(job.text);
       auto molecule = std::make_unique<RDKit::RWMol>(*parsed.molecule);
-      if (molecule->getNumConformers() == 0) RDDepict::compute2DCoords(*molecule);
+      if (molecule->getNumConformers() == 0) at_2d_coordinates(*molecule);
       return molecule;
     } catch (const std::exception&) {
       // Written as an empty molecule with the reason it was refused.

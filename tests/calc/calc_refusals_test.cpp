@@ -95,7 +95,31 @@ std::vector<Row> rows() {
   std::string unkekulizable;
   for (int i = 0; i < 30; ++i)
     unkekulizable += i == 0 ? "c1cccc1" : ".c1cccc1";
+  // Atoms RDKit would lay out, most of them off the pi system: past the drawn atoms, refused
+  // before the layout (whose distance matrix of every pair took the stack and the memory).
+  const std::string long_chain = "c1ccccc1" + std::string(65530, 'C');
+  std::string fragments = "c1ccccc1";
+  for (int i = 0; i < 1200; ++i)
+    fragments += ".C";
   return {
+      {"pictures of a 65,536-atom chain",
+       {},
+       "$T calc --smiles " + long_chain + " --svg d",
+       2,
+       "pictures not drawn: the molecule has 65536 atoms, more than 1000 to draw",
+       {}},
+      {"pictures of 1,200 fragments",
+       {},
+       "$T calc --smiles '" + fragments + "' --png d",
+       2,
+       "the molecule has 1206 atoms, more than 1000 to draw",
+       {}},
+      {"the SD record of a 65,536-atom chain",
+       {},
+       "$T calc --smiles " + long_chain + " --sdf o.sdf",
+       0,
+       "",
+       {{"o.sdf", starting("c1ccccc1CCC")}}},
       {"jsonl onto its own input",
        {{"in.smi", kSmiles}},
        "$T calc in.smi --jsonl in.smi",

@@ -52,13 +52,13 @@ RequestReader::State fed_bytewise(RequestReader& reader, const std::string& byte
 
 TEST(RequestReader, RewritesEveryBodyAsOneWithItsLength) {
   const std::string json = R"({"smiles": "c1ccccc1"})";
-  const std::string rewritten = "POST /api/calc HTTP/1.1\r\nHost: h\r\nContent-Length: " +
-                                std::to_string(json.size()) + "\r\n\r\n" + json;
+  const std::string rewritten =
+      "POST /api/calc HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(json.size()) +
+      "\r\n\r\n" + json;
   const std::vector<std::string> forms = {
       post("Content-Length: " + std::to_string(json.size()) + "\r\n", json),
       post("Transfer-Encoding: chunked\r\n", chunked(json, 5)),
-      post("Content-Encoding: gzip\r\nTransfer-Encoding: Chunked\r\n",
-           chunked(gzipped(json), 7)),
+      post("Content-Encoding: gzip\r\nTransfer-Encoding: Chunked\r\n", chunked(gzipped(json), 7)),
       post("content-encoding: GZIP\r\nContent-Length: " + std::to_string(gzipped(json).size()) +
                "\r\n",
            gzipped(json)),
@@ -112,12 +112,10 @@ TEST(RequestReader, RefusesEachRequestPastALimitOrMalformed) {
             chunked(gzipped(std::string(20 * kLimit, ' ')), 4096)),
        413},
       {"more header lines than allowed", post(lines, ""), 431},
-      {"a header line past the head's size", post("X-Long: " + std::string(17000, 'a'), ""),
-       431},
+      {"a header line past the head's size", post("X-Long: " + std::string(17000, 'a'), ""), 431},
       {"a request line past its size", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n", 414},
       {"another transfer encoding", post("Transfer-Encoding: gzip\r\n", ""), 501},
-      {"a length and chunks", post("Content-Length: 3\r\nTransfer-Encoding: chunked\r\n", ""),
-       400},
+      {"a length and chunks", post("Content-Length: 3\r\nTransfer-Encoding: chunked\r\n", ""), 400},
       {"two lengths that differ", post("Content-Length: 3\r\nContent-Length: 4\r\n", ""), 400},
       {"a length that is not a number", post("Content-Length: 3x\r\n", ""), 400},
       {"an unknown content encoding", post("Content-Encoding: br\r\nContent-Length: 1\r\n", ""),
@@ -162,9 +160,8 @@ TEST(RequestReader, RefusesAGzipBombBeforeUnpackingItWhole) {
   // A thousandfold packing: the refusal comes within the first pieces of the packed body.
   const std::string packed = gzipped(std::string(100 * kLimit, '0'));
   RequestReader reader;
-  reader.feed(post("Content-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) +
-                       "\r\n",
-                   ""));
+  reader.feed(post(
+      "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) + "\r\n", ""));
   std::size_t sent = 0;
   for (; sent < packed.size() && reader.state() == RequestReader::State::kReading; sent += 1024)
     reader.feed(std::string_view(packed).substr(sent, 1024));

@@ -246,3 +246,12 @@ def test_sigterm_answers_or_turns_away_every_request_queued():
     assert set(statuses) <= {200, 503}, statuses
     for sock in trickling:
         sock.close()
+
+
+def test_pictures_of_a_molecule_past_the_drawn_atoms_are_refused_and_the_server_lives(small_lab):
+    smiles = "c1ccccc1" + "C" * 65530
+    status, document = small_lab.calc({"smiles": smiles, "pictures": True})
+    assert status == 200
+    assert document["pictures"]["error"] == (
+        "pictures not drawn: the molecule has 65536 atoms, more than 1000 to draw")
+    assert small_lab.alive()
