@@ -5,6 +5,7 @@
 #include <GraphMol/FileParsers/MolWriters.h>
 #include <GraphMol/RWMol.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -129,12 +130,20 @@ std::string without_record_ids(std::string text) {
   return out;
 }
 
+// The title is the record's first line: a line break in a name would end it early and start
+// the molecule's header inside the name.
+std::string title_line(std::string name) {
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return name;
+}
+
 // One SD record: the molecule named after its origin, with the input's items and then `items`.
 // An item name that comes twice (warnings) is written once, its values on lines of their own.
 std::string sd_record(RDKit::RWMol& molecule, const MoleculeOrigin& origin, Items items) {
   Items all = origin.properties.value_or(Items{});
   all.insert(all.end(), items.begin(), items.end());
-  molecule.setProp(RDKit::common_properties::_Name, origin.name);
+  molecule.setProp(RDKit::common_properties::_Name, title_line(origin.name));
   RDKit::STR_VECT names;
   for (const auto& [name, value] : merged_items(all)) {
     if (name.empty() || name.front() == '_') continue;  // RDKit keeps those to itself

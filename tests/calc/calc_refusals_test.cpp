@@ -101,7 +101,24 @@ std::vector<Row> rows() {
   std::string fragments = "c1ccccc1";
   for (int i = 0; i < 1200; ++i)
     fragments += ".C";
+  const std::string titled_sd =
+      molfile_titled("  benzene  ") + "$$$$\n" + molfile_titled("$$$$") + "$$$$\n";
   return {
+      {"a SMILES with a line break",
+       {},
+       "$T calc --smiles \"$(printf 'c1ccccc1\\nC=C')\"",
+       2,
+       "--smiles (c1ccccc1): the SMILES holds a line break: one SMILES is one line",
+       {}},
+      {"SD titles of blanks and of the record end read back as they were",
+       {{"t.sdf", titled_sd}},
+       "$T calc t.sdf --sdf o.sdf && $T calc o.sdf --jsonl r.jsonl && grep -c '\"name\":\"  "
+       "benzene  \"' r.jsonl && grep -c '\"name\":\"[$][$][$][$]\"' r.jsonl",
+       0,
+       "2 molecules: 2 computed",
+       {{"t.sdf", exactly(titled_sd)},
+        {"o.sdf", starting("  benzene  \n")},
+        {"r.jsonl", starting("{\"title\":\"  benzene  \"")}}},
       {"pictures of a 65,536-atom chain",
        {},
        "$T calc --smiles " + long_chain + " --svg d",

@@ -255,3 +255,9 @@ def test_pictures_of_a_molecule_past_the_drawn_atoms_are_refused_and_the_server_
     assert document["pictures"]["error"] == (
         "pictures not drawn: the molecule has 65536 atoms, more than 1000 to draw")
     assert small_lab.alive()
+
+
+def test_a_smiles_with_a_line_break_is_refused_not_cut(small_lab):
+    status, document = small_lab.calc({"smiles": "c1ccccc1\nC=C"})
+    assert status == 422
+    assert document["error"] == "the SMILES holds a line break: one SMILES is one line"
