@@ -52,6 +52,12 @@ int usage_error(const std::string& message) {
   return kUsage;
 }
 
+int build_usage_error(const std::string& message) {
+  std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen build --help' for more information.\n"),
+               message.c_str());
+  return kUsage;
+}
+
 // Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
 // be drawn counts as refused.
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
@@ -345,7 +351,7 @@ int run_build_command(std::span<const std::string> args) {
     if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
     if (options.inputs.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
-    return usage_error(error.message);
+    return build_usage_error(error.message);
   }
   if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
@@ -355,7 +361,7 @@ int run_build_command(std::span<const std::string> args) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
-  if (!job || second) return usage_error(tr("build takes exactly one molecule"));
+  if (!job || second) return build_usage_error(tr("build takes exactly one molecule"));
   std::string text;
   try {
     text = classic_input_text(calculate_job(*job, *settings).model);

@@ -103,7 +103,27 @@ std::vector<Row> rows() {
     fragments += ".C";
   const std::string titled_sd =
       molfile_titled("  benzene  ") + "$$$$\n" + molfile_titled("$$$$") + "$$$$\n";
+  // A gzip header, then a deflate block of the reserved type.
+  const std::string broken_gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x07\x00\x00\x00", 14);
   return {
+      {"a device that never ends its line, named as a SMILES file",
+       {},
+       "ln -s /dev/zero z.smi && $T calc z.smi",
+       1,
+       "cannot read 'z.smi': a line runs on past 256 MiB without its end",
+       {{"z.smi", exactly("-> /dev/zero")}}},
+      {"a stream that never ends its line",
+       {},
+       "yes c | tr -d '\\n' | $T calc -",
+       1,
+       "cannot read 'stdin': a line runs on past 256 MiB without its end",
+       {}},
+      {"a broken gzip file named by its name",
+       {{"x.smi.gz", broken_gzip}},
+       "$T calc x.smi.gz",
+       1,
+       "cannot read 'x.smi.gz': invalid block type\n",
+       {{"x.smi.gz", exactly(broken_gzip)}}},
       {"a SMILES with a line break",
        {},
        "$T calc --smiles \"$(printf 'c1ccccc1\\nC=C')\"",
