@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,8 @@ CalcSettings settings_of(const Parameters& parameters, std::optional<int> electr
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
   if (!settings) throw py::value_error(error.message);
+  // calc's results are the dense ones; a large matrix goes to calc_sparse.
+  settings->dense_output = DenseOutput{"calc", std::numeric_limits<std::int32_t>::max()};
   return std::move(*settings);
 }
 

@@ -41,7 +41,8 @@ void analyse_calculation(Calculation& calculation, HuckelModel& model,
   const LinearAlgebra* routines = nullptr;
   if (n > kMaxAtoms)
     routines = options.fast_routines != nullptr ? &options.fast_routines() : options.routines;
-  refine_results(model.matrix, results, calculation.atom_atom_polarizabilities, routines);
+  refine_results(model.matrix, results, calculation.atom_atom_polarizabilities, routines,
+                 n > kMaxAtoms ? options.bond_orders : BondOrderForm::kClassic);
   calculation.analysis = analyse(pi_system_of(model, electrons_changed, twisted), results);
   for (const Message& warning : calculation.analysis.warnings)
     model.warnings.push_back(warning);
@@ -54,6 +55,9 @@ CalculationOptions calc_options(bool polarizabilities, bool coefficients) {
   options.atom_atom_polarizabilities = polarizabilities ? Wanted::kAlways : Wanted::kBySize;
   options.coefficients = coefficients ? Wanted::kAlways : Wanted::kBySize;
   options.fast_routines = &openblas_routines;
+  // refine_results replaces classic bond orders with the Coulson matrix: past the classic
+  // capacity the calculation gives that matrix itself.
+  options.bond_orders = BondOrderForm::kCoulson;
   return options;
 }
 

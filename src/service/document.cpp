@@ -1,8 +1,9 @@
 #include "service/document.h"
 
 #include "huckel/parallel.h"
-#include "service/analysis_json.h"
+#include "service/json_parts.h"
 #include "service/json_writer.h"
+#include "service/results_catalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -127,7 +128,29 @@ void write_rows_mirrored(JsonWriter& json, const SquareMatrix& matrix) {
   json.checkpoint();
 }
 
-void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
+void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
+  json.key("source");
+  json.value(origin.source);
+  json.key("name");
+  json.value(origin.name);
+  if (origin.record > 0) {
+    json.key("record");
+    json.value(static_cast<int>(std::min<std::size_t>(origin.record, INT32_MAX)));
+  }
+  if (origin.properties) {
+    json.key("properties");
+    json.begin_object();
+    for (const auto& [name, value] : merged_items(*origin.properties)) {
+      json.text_key(name);
+      json.value(value);
+    }
+    json.end_object();
+  }
+}
+
+}  // namespace
+
+void write_square_matrix(JsonWriter& json, const SquareMatrix& matrix) {
   json.begin_array();
   if (matrix.order < kThreadedOrder) {
     write_rows_mirrored(json, matrix);
@@ -142,16 +165,8 @@ void write_matrix(JsonWriter& json, const SquareMatrix& matrix) {
   json.end_array();
 }
 
-void write_vector(JsonWriter& json, const std::vector<double>& values, std::size_t from) {
-  json.begin_array();
-  for (std::size_t i = from; i < values.size(); ++i)
-    json.value(values[i]);
-  json.end_array();
-}
-
-void write_atoms(JsonWriter& json, const Calculation& calculation) {
+void write_dense_atoms(JsonWriter& json, const Calculation& calculation) {
   const HuckelModel& model = calculation.model;
-  json.key("atoms");
   json.begin_array();
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const PiAtom& atom = model.atoms[i];
@@ -171,7 +186,10 @@ void write_atoms(JsonWriter& json, const Calculation& calculation) {
     json.end_object();
   }
   json.end_array();
-  json.key("bonds");
+}
+
+void write_dense_bonds(JsonWriter& json, const Calculation& calculation) {
+  const HuckelModel& model = calculation.model;
   json.begin_array();
   for (std::size_t i = 0; i < model.bonds.size(); ++i) {
     const PiBond& bond = model.bonds[i];
@@ -193,10 +211,9 @@ void write_atoms(JsonWriter& json, const Calculation& calculation) {
   json.end_array();
 }
 
-void write_orbitals(JsonWriter& json, const Calculation& calculation) {
+void write_dense_orbitals(JsonWriter& json, const Calculation& calculation) {
   const HuckelResults& results = calculation.results;
   const int n = static_cast<int>(results.Eigenvalues.size());
-  json.key("orbitals");
   json.begin_array();
   for (int k = 1; k <= n; ++k) {
     json.begin_object();
@@ -218,10 +235,10 @@ void write_orbitals(JsonWriter& json, const Calculation& calculation) {
   json.end_array();
 }
 
-void write_levels(JsonWriter& json, const HuckelResults& results) {
+void write_dense_levels(JsonWriter& json, const Calculation& calculation) {
+  const HuckelResults& results = calculation.results;
   const LevelTable& table = results.Levels;
   const int n = static_cast<int>(results.Eigenvalues.size());
-  json.key("levels");
   json.begin_array();
   int orbital = 1;
   for (int level = 1; level <= table.LevelCount; ++level) {
@@ -243,119 +260,6 @@ void write_levels(JsonWriter& json, const HuckelResults& results) {
   }
   json.end_array();
 }
-
-void write_frontier(JsonWriter& json, const char* name, const HuckelResults& results, int k) {
-  json.key(name);
-  const int n = results.Eigenvectors.order;
-  if (k < 1 || k > n) {
-    json.null();
-    return;
-  }
-  json.begin_object();
-  json.key("orbital");
-  json.value(k);
-  json.key("level");
-  json.value(results.Levels.entries[static_cast<std::size_t>(k)].LevelNumber);
-  json.key("x");
-  json.value(results.Eigenvalues[static_cast<std::size_t>(k) - 1]);
-  json.end_object();
-}
-
-void write_energies(JsonWriter& json, const Calculation& calculation) {
-  const HuckelResults& results = calculation.results;
-  const int n = results.Eigenvectors.order;
-  write_frontier(json, "homo", results, results.Homo);
-  write_frontier(json, "lumo", results, results.Lumo);
-  write_frontier(json, "somo", results, calculation.analysis.somo);
-  json.key("homo_lumo_gap");
-  if (results.Homo >= 1 && results.Lumo <= n) {
-    json.value(results.Eigenvalues[static_cast<std::size_t>(results.Homo) - 1] -
-               results.Eigenvalues[static_cast<std::size_t>(results.Lumo) - 1]);
-  } else {
-    json.null();
-  }
-  json.key("pi_energy");
-  json.begin_object();
-  json.key("alpha");
-  json.value(calculation.model.electrons);
-  json.key("beta");
-  json.value(results.PiEnergyBeta);
-  json.end_object();
-  json.key("delocalization_energy");
-  json.value(calculation.delocalization_energy);
-}
-
-void write_indices(JsonWriter& json, const Calculation& calculation) {
-  const HuckelResults& results = calculation.results;
-  const int n = results.BondOrder.order;
-  json.key("densities");
-  json.begin_array();
-  for (int i = 1; i <= n; ++i)
-    json.value(results.BondOrder(i, i));
-  json.end_array();
-  json.key("bond_orders");
-  write_matrix(json, results.BondOrder);
-  json.key("free_valences");
-  write_vector(json, results.FreeValence, 0);
-  json.key("self_polarizabilities");
-  write_vector(json, results.SelfPolarizability, 0);
-  json.key("atom_atom_polarizabilities");
-  if (calculation.atom_atom_polarizabilities.order > 0)
-    write_matrix(json, calculation.atom_atom_polarizabilities);
-  else
-    json.null();
-  json.key("performance_index");
-  json.value(results.PerformanceIndex);
-}
-
-void write_origin(JsonWriter& json, const MoleculeOrigin& origin) {
-  json.key("source");
-  json.value(origin.source);
-  json.key("name");
-  json.value(origin.name);
-  if (origin.record > 0) {
-    json.key("record");
-    json.value(static_cast<int>(std::min<std::size_t>(origin.record, INT32_MAX)));
-  }
-  if (origin.properties) {
-    json.key("properties");
-    json.begin_object();
-    for (const auto& [name, value] : merged_items(*origin.properties)) {
-      json.text_key(name);
-      json.value(value);
-    }
-    json.end_object();
-  }
-}
-
-void write_document(JsonWriter& json, const MoleculeOrigin& origin,
-                    const Calculation& calculation) {
-  const HuckelModel& model = calculation.model;
-  json.begin_object();
-  json.key("title");
-  json.value(model.title);
-  write_origin(json, origin);
-  json.key("params");
-  model.params.empty() ? json.null() : json.value(model.params);
-  write_atoms(json, calculation);
-  json.key("pi_electrons");
-  json.value(model.electrons);
-  json.key("matrix");
-  write_matrix(json, model.matrix);
-  write_orbitals(json, calculation);
-  write_levels(json, calculation.results);
-  write_energies(json, calculation);
-  write_indices(json, calculation);
-  write_analysis_json(json, calculation);
-  json.key("warnings");
-  json.begin_array();
-  for (const Message& warning : model.warnings)
-    json.value(warning.english());
-  json.end_array();
-  json.end_object();
-}
-
-}  // namespace
 
 MoleculeOrigin::Properties merged_items(const MoleculeOrigin::Properties& items) {
   MoleculeOrigin::Properties merged;
@@ -380,7 +284,7 @@ void append_calculation_json(std::string& out, const MoleculeOrigin& origin,
                               (calculation.atom_atom_polarizabilities.order > 0 ? 1 : 0);
   out.reserve(out.size() + 1024 + n * n * (8 + 22 * squares));
   JsonWriter json(out);
-  write_document(json, origin, calculation);
+  write_results_document(json, ResultView{origin, &calculation});
 }
 
 void write_calculation_json(const MoleculeOrigin& origin, const Calculation& calculation,
@@ -388,7 +292,7 @@ void write_calculation_json(const MoleculeOrigin& origin, const Calculation& cal
   std::string out;
   out.reserve(bytes + 64 * 1024 + 32 * static_cast<std::size_t>(calculation.model.matrix.order));
   JsonWriter json(out, drain, bytes);
-  write_document(json, origin, calculation);
+  write_results_document(json, ResultView{origin, &calculation});
   drain(out);
 }
 

@@ -8,26 +8,20 @@
 #include <utility>
 
 #include "huckel/input_grammar.h"
+#include "service/compute.h"
 #include "service/sparse_path.h"
 #include "service/summary.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
 #include "textio/free_read.h"
+#include "textio/read_failure.h"
 #include "textio/translation.h"
 
 namespace tavolen {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-std::size_t line_of(const InputFile& input) {
-  std::size_t line = 0;
-  const std::size_t end = std::min(input.position, input.bytes.size());
-  for (std::size_t i = 0; i < end; ++i)
-    if (input.bytes[i] == '\n') ++line;
-  return line == 0 ? 1 : line;
-}
 
 HuckelModel classic_model(std::string text, const CalcSettings& settings) {
   InputFile input;
@@ -45,11 +39,10 @@ HuckelModel classic_model(std::string text, const CalcSettings& settings) {
     case InputStop::kNone:
       break;
     case InputStop::kReadError:
-      if (reading.status == kReadEndOfFile) {
-        throw StructureError(
-            tr_message("input ends early (read status -1) after line %s", line_of(input)));
-      }
-      throw StructureError(tr_message("read error %s on line %s", reading.status, line_of(input)));
+      // The token is the file's own bytes, Windows-1252 as the classic reader takes them.
+      throw StructureError(tr_message(
+          "line %s, column %s: %s", reading.place.line, reading.place.column,
+          utf8_from_cp1252(read_failure_text(reading.status, reading.place, reading.item))));
     case InputStop::kTooManyAtoms:
       throw StructureError(too_many_atoms_message(molecule.NAtoms, settings.max_atoms));
     case InputStop::kAsymmetric:
@@ -174,31 +167,54 @@ std::string refusal_reason(const std::exception& error) {
   return refusal_message(error).english();
 }
 
-MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
-  if (takes_sparse_path(job, settings)) return process_sparse_job(job, settings);
+namespace {
+
+MoleculeOutput dense_output(const MoleculeJob& job, const MoleculeOrigin& origin,
+                            const Calculation& calculation, const CalcSettings& settings) {
   MoleculeOutput output;
-  MoleculeOrigin origin = origin_of(job);
-  Message message;
-  try {
-    const Calculation calculation = calculate_job(job, settings);
-    for (const auto& format : settings.records)
-      output.records.push_back(format->computed(job, origin, calculation));
-    if (settings.pictures.any())
-      output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
-    return output;
-  } catch (const PastDenseLimit&) {
-    return process_sparse_job(job, settings);
-  } catch (const std::exception& error) {
-    message = refusal_message(error);
-    output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
-  }
-  output.records.clear();
-  output.error = refusal_line(origin, message.translated());
-  const std::string reason = message.english();
+  for (const auto& format : settings.records)
+    output.records.push_back(format->computed(job, origin, calculation));
+  if (settings.pictures.any())
+    output.pictures = draw_pictures(job, origin, calculation, settings.pictures);
+  return output;
+}
+
+MoleculeOutput sparse_output(const MoleculeJob& job, const MoleculeOrigin& origin,
+                             const SparseCalculation& calculation, const CalcSettings& settings) {
+  MoleculeOutput output;
+  for (const auto& format : settings.records)
+    output.records.push_back(format->sparse(job, origin, calculation));
+  if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
+  return output;
+}
+
+MoleculeOutput refused_output(const MoleculeJob& job, const MoleculeOrigin& origin,
+                              const Refusal& refusal, const CalcSettings& settings) {
+  MoleculeOutput output;
+  output.usage = refusal.usage;
+  output.error = refusal_line(origin, refusal.message.translated());
+  const std::string reason = refusal.message.english();
   for (const auto& format : settings.records)
     output.records.push_back(format->refused(job, origin, reason));
-  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
+  output.pictures = refused_pictures(job, origin, settings.pictures, refusal.message.translated());
   return output;
+}
+
+}  // namespace
+
+MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings) {
+  const MoleculeOrigin origin = origin_of(job);
+  const Outcome outcome = compute(job, settings);
+  try {
+    if (const auto* dense = std::get_if<Calculation>(&outcome))
+      return dense_output(job, origin, *dense, settings);
+    if (const auto* sparse = std::get_if<SparseCalculation>(&outcome))
+      return sparse_output(job, origin, *sparse, settings);
+    return refused_output(job, origin, std::get<Refusal>(outcome), settings);
+  } catch (const std::exception& error) {
+    // Writing the results ran out of memory, or a picture could not be drawn.
+    return refused_output(job, origin, refusal_of(error), settings);
+  }
 }
 
 }  // namespace tavolen

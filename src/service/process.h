@@ -16,6 +16,12 @@
 
 namespace tavolen {
 
+/// An output that lays out the dense results only (the classic report, build's input file).
+struct DenseOutput {
+  const char* option = "--report";  ///< what the refusals name
+  std::int32_t max_atoms = 0;       ///< the most pi atoms its layout holds
+};
+
 /// What every molecule of a run is calculated with.
 struct CalcSettings {
   ParameterSet params;
@@ -27,6 +33,9 @@ struct CalcSettings {
   ModelChanges changes;                             ///< --charge, --twist, --omega
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
   SparseRequest sparse;          ///< what the sparse path of large inputs computes
+  /// An output that lays out the dense results only: a molecule the sparse path would take is
+  /// refused for it.
+  std::optional<DenseOutput> dense_output;
   /// The outputs of one record a molecule (summary, JSON lines, tables, SD), formatted on the
   /// thread that calculated it.
   std::vector<std::shared_ptr<const RecordFormat>> records;
@@ -55,7 +64,8 @@ HuckelModel model_of_job_taking_text(MoleculeJob& job, const CalcSettings& setti
 HuckelModel structure_pi_system(const MoleculeJob& job, const CalcSettings& settings,
                                 std::vector<std::array<double, 3>>* places = nullptr);
 
-/// Reads, models and calculates one molecule; throws StructureError when it is refused.
+/// Reads, models and calculates one molecule densely; throws StructureError when it is refused.
+/// (compute() chooses the path and never throws for bad input.)
 Calculation calculate_job(const MoleculeJob& job, const CalcSettings& settings);
 
 /// Why a molecule was refused, from what calculating it threw: English for the files, in the
@@ -71,8 +81,8 @@ std::string quoted_name(const std::string& name);
 /// "SOURCE (NAME): reason", the terminal's line naming a refused molecule.
 std::string refusal_line(const MoleculeOrigin& origin, const std::string& reason);
 
-/// calculate_job with its outcome in each of the settings' record formats and its pictures;
-/// never throws for bad input.
+/// compute() with its outcome in each of the settings' record formats and its pictures; never
+/// throws for bad input.
 MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings);
 
 /// The origin a job's results are written with.

@@ -10,9 +10,11 @@
 
 #include "pictures/dos_picture.h"
 #include "service/append_format.h"
+#include "service/json_parts.h"
 #include "service/json_writer.h"
 #include "service/model_changes.h"
 #include "service/record_output.h"
+#include "service/results_catalogue.h"
 #include "service/sink.h"
 #include "service/xyz_model.h"
 #include "sparse/matrix_market.h"
@@ -100,82 +102,6 @@ std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings
     throw StructureError(tr_message("--charge %s leaves %s pi electrons", charge, electrons));
   }
   return electrons;
-}
-
-void write_frontier(JsonWriter& json, std::int64_t orbital, double x) {
-  json.begin_object();
-  json.key("orbital");
-  json.value(static_cast<int>(orbital));
-  json.key("x");
-  json.value(x);
-  json.end_object();
-}
-
-void write_levels(JsonWriter& json, const FrontierWindow& window) {
-  json.key("levels");
-  json.begin_array();
-  for (const FrontierLevel& level : window.levels) {
-    json.begin_object();
-    json.key("x");
-    json.value(level.x);
-    json.key("degeneracy");
-    json.value(level.degeneracy);
-    json.key("occupation");
-    json.value(level.electrons);
-    json.key("orbitals");
-    json.begin_array();
-    for (std::int32_t k = 0; k < level.degeneracy; ++k)
-      json.value(static_cast<int>(level.first + k));
-    json.end_array();
-    json.end_object();
-  }
-  json.end_array();
-}
-
-void write_orbitals(JsonWriter& json, const SparseCalculation& calculation) {
-  const FrontierWindow& window = calculation.window;
-  const auto n = static_cast<std::size_t>(window.order);
-  json.key("orbitals");
-  json.begin_array();
-  for (std::size_t k = 0; k < window.x.size(); ++k) {
-    json.begin_object();
-    json.key("orbital");
-    json.value(static_cast<int>(window.first + static_cast<std::int64_t>(k)));
-    json.key("x");
-    json.value(window.x[k]);
-    json.key("occupation");
-    json.value(window.occupation[k]);
-    json.key("coefficients");
-    if (calculation.coefficients && window.vectors.size() >= (k + 1) * n) {
-      json.values(window.vectors.data() + k * n, n);
-    } else {
-      json.null();
-    }
-    json.end_object();
-    json.checkpoint();
-  }
-  json.end_array();
-}
-
-void write_dos(JsonWriter& json, const SparseCalculation& calculation) {
-  json.key("dos");
-  if (!calculation.dos) {
-    json.null();
-    return;
-  }
-  const DensityOfStates& dos = *calculation.dos;
-  json.begin_object();
-  json.key("moments");
-  json.value(static_cast<int>(dos.moments.size()));
-  json.key("vectors");
-  json.value(dos.vectors);
-  json.key("x");
-  json.values(dos.x.data(), dos.x.size());
-  json.key("density");
-  json.values(dos.density.data(), dos.density.size());
-  json.key("count");
-  json.values(dos.count.data(), dos.count.size());
-  json.end_object();
 }
 
 std::string level_boxes(int degeneracy, int electrons) {
@@ -355,38 +281,56 @@ SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settin
 
 void append_sparse_json(std::string& out, const MoleculeOrigin& origin,
                         const SparseCalculation& calculation) {
-  const FrontierWindow& window = calculation.window;
   JsonWriter json(out);
-  json.begin_object();
-  json.key("title");
-  json.value(calculation.input.title);
-  json.key("source");
-  json.value(origin.source);
-  json.key("name");
-  json.value(origin.name);
-  json.key("params");
-  if (calculation.input.params.empty()) {
-    json.null();
-  } else {
-    json.value(calculation.input.params);
+  write_results_document(json, ResultView{origin, nullptr, &calculation});
+}
+
+void write_sparse_levels(JsonWriter& json, const SparseCalculation& calculation) {
+  json.begin_array();
+  for (const FrontierLevel& level : calculation.window.levels) {
+    json.begin_object();
+    json.key("x");
+    json.value(level.x);
+    json.key("degeneracy");
+    json.value(level.degeneracy);
+    json.key("occupation");
+    json.value(level.electrons);
+    json.key("orbitals");
+    json.begin_array();
+    for (std::int32_t k = 0; k < level.degeneracy; ++k)
+      json.value(static_cast<int>(level.first + k));
+    json.end_array();
+    json.end_object();
   }
-  json.key("method");
-  json.value("sparse");
-  json.key("atom_count");
-  json.value(static_cast<int>(window.order));
-  json.key("bond_count");
-  json.value(static_cast<int>(calculation.bonds));
-  json.key("pi_electrons");
-  json.value(static_cast<int>(window.electrons));
-  write_levels(json, window);
-  write_orbitals(json, calculation);
-  json.key("homo");
-  write_frontier(json, window.homo, window.homo_x);
-  json.key("lumo");
-  write_frontier(json, window.lumo, window.lumo_x);
-  json.key("homo_lumo_gap");
-  json.value(window.homo_x - window.lumo_x);
-  json.key("window");
+  json.end_array();
+}
+
+void write_sparse_orbitals(JsonWriter& json, const SparseCalculation& calculation) {
+  const FrontierWindow& window = calculation.window;
+  const auto n = static_cast<std::size_t>(window.order);
+  json.begin_array();
+  for (std::size_t k = 0; k < window.x.size(); ++k) {
+    json.begin_object();
+    json.key("orbital");
+    json.value(static_cast<int>(window.first + static_cast<std::int64_t>(k)));
+    json.key("x");
+    json.value(window.x[k]);
+    json.key("occupation");
+    json.value(window.occupation[k]);
+    json.key("coefficients");
+    if (calculation.coefficients && window.vectors.size() >= (k + 1) * n) {
+      json.values(window.vectors.data() + k * n, n);
+    } else {
+      json.null();
+    }
+    json.end_object();
+    json.checkpoint();
+  }
+  json.end_array();
+}
+
+void write_sparse_window(JsonWriter& json, const SparseCalculation& calculation) {
+  const FrontierWindow& window = calculation.window;
   json.begin_object();
   json.key("above");
   json.value(static_cast<int>(window.above));
@@ -395,23 +339,25 @@ void append_sparse_json(std::string& out, const MoleculeOrigin& origin,
   json.key("fermi");
   json.value(window.fermi);
   json.end_object();
-  write_dos(json, calculation);
-  json.key("pi_energy_estimate");
-  if (calculation.energy) {
-    json.begin_object();
-    json.key("value");
-    json.value(calculation.energy->value);
-    json.key("error");
-    json.value(calculation.energy->error);
-    json.end_object();
-  } else {
+}
+
+void write_sparse_dos(JsonWriter& json, const SparseCalculation& calculation) {
+  if (!calculation.dos) {
     json.null();
+    return;
   }
-  json.key("warnings");
-  json.begin_array();
-  for (const Message& warning : calculation.input.warnings)
-    json.value(warning.english());
-  json.end_array();
+  const DensityOfStates& dos = *calculation.dos;
+  json.begin_object();
+  json.key("moments");
+  json.value(static_cast<int>(dos.moments.size()));
+  json.key("vectors");
+  json.value(dos.vectors);
+  json.key("x");
+  json.values(dos.x.data(), dos.x.size());
+  json.key("density");
+  json.values(dos.density.data(), dos.density.size());
+  json.key("count");
+  json.values(dos.count.data(), dos.count.size());
   json.end_object();
 }
 
@@ -454,60 +400,6 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
   }
   for (const Message& warning : calculation.input.warnings)
     out += tr("  warning: ") + warning.translated() + "\n";
-}
-
-MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings) {
-  MoleculeOutput output;
-  const MoleculeOrigin origin = origin_of(job);
-  Message message;
-  try {
-    const SparseCalculation calculation =
-        calculate_sparse(sparse_input_of(job, settings), settings);
-    for (const auto& format : settings.records)
-      output.records.push_back(format->sparse(job, origin, calculation));
-    if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
-    return output;
-  } catch (const std::exception& error) {
-    message = refusal_message(error);
-    output.usage = dynamic_cast<const UsageRefusal*>(&error) != nullptr;
-  }
-  output.records.clear();
-  output.error = refusal_line(origin, message.translated());
-  const std::string reason = message.english();
-  for (const auto& format : settings.records)
-    output.records.push_back(format->refused(job, origin, reason));
-  output.pictures = refused_pictures(job, origin, settings.pictures, message.translated());
-  return output;
-}
-
-int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
-                        const std::optional<std::string>& json, bool report) {
-  if (report) {
-    std::fprintf(stderr, "tavolen: %s\n",
-                 tr("--report needs the dense calculation; it does not go with --frontier, --dos "
-                    "or an input past --max-atoms"));
-    return kUsage;
-  }
-  const MoleculeOrigin origin = origin_of(job);
-  std::string text;
-  try {
-    const SparseCalculation calculation =
-        calculate_sparse(sparse_input_of(job, settings), settings);
-    append_sparse_json(text, origin, calculation);
-    text.push_back('\n');
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "tavolen: %s\n",
-                 refusal_line(origin, refusal_message(error).translated()).c_str());
-    return dynamic_cast<const UsageRefusal*>(&error) != nullptr ? kUsage : kRefused;
-  }
-  if (!json) return kSuccess;
-  Sink sink(*json);
-  sink.write(text);
-  if (std::string error = sink.finish(); !error.empty()) {
-    std::fprintf(stderr, "tavolen: %s\n", error.c_str());
-    return kFailure;
-  }
-  return kSuccess;
 }
 
 }  // namespace tavolen

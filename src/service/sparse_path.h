@@ -68,11 +68,4 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
 MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
                                  const SparseCalculation& calculation);
 
-/// process_job for the sparse path: never throws for bad input.
-MoleculeOutput process_sparse_job(const MoleculeJob& job, const CalcSettings& settings);
-
-/// --json (and the refusal of --report) for one molecule on the sparse path: the exit status.
-int write_sparse_single(const MoleculeJob& job, const CalcSettings& settings,
-                        const std::optional<std::string>& json, bool report);
-
 }  // namespace tavolen
