@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "inputs/resources.h"
 #include "platform/exit_code.h"
 #include "platform/folders.h"
 #include "serve/calc_api.h"
@@ -27,8 +28,7 @@
 #include "serve/compute_gate.h"
 #include "serve/connection_front.h"
 #include "serve/serve_options.h"
-#include "service/json_writer.h"
-#include "service/resources.h"
+#include "textio/json_writer.h"
 #include "textio/translation.h"
 
 extern char** environ;
