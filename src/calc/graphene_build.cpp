@@ -119,7 +119,7 @@ int run_graphene_build(std::span<const std::string> args) {
     if (options.periodic && extension != ".xyz")
       throw BuildUsage{tr("--periodic writes an extended XYZ cell: -o FILE.xyz")};
   } catch (const BuildUsage& error) {
-    std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
+    std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen build --help' for more information.\n"),
                  error.message.c_str());
     return kUsage;
   }
