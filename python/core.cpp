@@ -19,6 +19,7 @@
 #include "inputs/thread_limit.h"
 #include "outcome.h"
 #include "outputs/document.h"
+#include "periodic.h"
 #include "pictures/level_diagram.h"
 #include "pictures/molecular_diagram.h"
 #include "pictures/orbital_picture.h"
@@ -459,6 +460,17 @@ PYBIND11_MODULE(_core, module) {
       },
       py::arg("matrix_market"), py::arg("electrons"), py::arg("frontier"), py::arg("dos_moments"),
       py::arg("coefficients"), py::arg("changes"));
+  module.def(
+      "periodic_calc",
+      [](const std::string& text, bool xyz, const std::string& name, const Parameters& params,
+         std::optional<int> electrons, const Changes& changes, std::optional<int> path_steps,
+         const std::string& kpath, std::optional<int> mesh) {
+        return periodic_calc(text, xyz, name, params.set, params.named, electrons,
+                             {changes.charge, changes.twists, changes.omega},
+                             {path_steps, kpath, mesh});
+      },
+      py::arg("text"), py::arg("xyz"), py::arg("name"), py::arg("params"), py::arg("electrons"),
+      py::arg("changes"), py::arg("path_steps"), py::arg("kpath"), py::arg("mesh"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");

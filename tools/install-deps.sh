@@ -13,7 +13,7 @@ build=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgf
        libmumps-seq-dev libmumps-dev libeigen3-dev libopenmpi-dev libboost-locale-dev)
 test=(libgtest-dev libgmock-dev clang-format libxml2-dev librsvg2-bin dpkg-dev file lintian appstream
       desktop-file-utils man-db groff-base python3 python3-rdkit python3-jsonschema chromium
-      python3-dev pybind11-dev python3-pytest python3-numpy libboost-python1.74-dev
+      python3-dev pybind11-dev python3-pytest python3-numpy python3-ase libboost-python1.74-dev
       chromium-driver python3-selenium python3-scipy openmpi-bin
       python3-venv python3-setuptools python3-wheel python3-build python3-pandas
       python3-brotli)

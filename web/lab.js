@@ -789,7 +789,28 @@ function draw3d() {
   viewer.render();
 }
 
+// A repeat unit's answer (a SMILES with two [*] ends): its band structure and density of states
+// in the diagram's place, with the gap and the Fermi level; the molecule's panels stay empty.
+function showBands(doc) {
+  state.document = doc;
+  showWarnings(doc);
+  $("levels").replaceChildren();
+  const gap = doc.band_gap;
+  const line = cell("p", gap && !gap.metallic
+    ? say("bandsGap", { x: number(gap.x, 4), kind: TEXT[gap.direct ? "direct" : "indirect"],
+      f: number(doc.fermi_x, 4) })
+    : say("bandsNoGap", { f: number(doc.fermi_x, 4) }));
+  const pictures = doc.pictures || {};
+  const drawn = ["bands", "dos"].filter((key) => pictures[key]).map((key) => svgNode(pictures[key]));
+  $("diagram").replaceChildren(line, ...drawn);
+  enableDownloads(false);
+}
+
 function show(doc) {
+  if (doc.method === "periodic") {
+    showBands(doc);
+    return;
+  }
   state.document = doc;
   showWarnings(doc);
   const count = doc.levels.length;

@@ -1,6 +1,9 @@
 // The page's texts in English and Spanish; the browser's language chooses.
 window.LAB_STRINGS = {
   en: {
+    bandsGap: "A repeat unit's bands: gap {x}β ({kind}), Fermi level x = {f}",
+    bandsNoGap: "A repeat unit's bands: no gap, Fermi level x = {f}",
+    direct: "direct", indirect: "indirect",
     title: "Hückel lab", molecule: "Molecule", compute: "Compute", parameters: "Parameters",
     set: "Set", electrons: "π electrons", charge: "Charge", omega: "ω technique",
     target: "Atom or bond", reset: "Reset", twist: "Twisted bond (β changes sign)",
@@ -42,6 +45,10 @@ window.LAB_STRINGS = {
     viewOrbital: "Orbital shown",
   },
   es: {
+    bandsGap: "Bandas de una unidad repetitiva: banda prohibida {x}β ({kind}), nivel de " +
+      "Fermi x = {f}",
+    bandsNoGap: "Bandas de una unidad repetitiva: sin banda prohibida, nivel de Fermi x = {f}",
+    direct: "directa", indirect: "indirecta",
     title: "Laboratorio de Hückel", molecule: "Molécula", compute: "Calcular",
     parameters: "Parámetros", set: "Conjunto", electrons: "Electrones π", charge: "Carga",
     omega: "Técnica ω", target: "Átomo o enlace", reset: "Restablecer",

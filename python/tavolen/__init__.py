@@ -437,8 +437,133 @@ def _sparse_calc(matrix, electrons, frontier, dos, coefficients, changes) -> Spa
     return SparseResult(json.loads(document))
 
 
+class BandResult:
+    """The bands of a periodic cell: a polymer's repeat unit, a ribbon or a sheet.
+
+    Attributes
+    ----------
+    k : numpy.ndarray or None
+        The band path's k points, one row of three fractions of the reciprocal vectors each
+        (None without ``bands`` or ``kpath``).
+    distance : numpy.ndarray or None
+        Each point's place along the path (Cartesian, in ``k_unit``).
+    x : numpy.ndarray or None
+        The bands at each point, one row a point, descending (E = alpha + x beta).
+    path : list of (str, int)
+        The path's corners: label and index among the points.
+    k_unit : str
+        "1/angstrom" for a cell with its lattice, "1/a" for a repeat unit.
+    band_gap : dict or None
+        x (0 when the bands touch or overlap), direct, metallic, and the valence and conduction
+        edges (k, label, x); None when no gap is defined (a half-filled band, say).
+    fermi_x : float
+    pi_energy_per_cell : tuple of (int, float)
+        E_pi a cell as the coefficients of alpha and beta.
+    dos_x, dos : numpy.ndarray
+        The density of states a cell (states per unit of x) on the mesh's levels.
+    pi_atoms, pi_electrons : int
+        A cell's.
+    document : dict
+        The JSON document ``tavolen calc --json`` writes for the same cell.
+    """
+
+    def __init__(self, document: dict) -> None:
+        import numpy as np
+        self.document = document
+        bands = document["bands"]
+        self.k = None if bands is None else np.array(bands["k"])
+        self.distance = None if bands is None else np.array(bands["distance"])
+        self.x = None if bands is None else np.array(bands["x"])
+        self.path = [] if bands is None else [(c["label"], c["index"]) for c in bands["path"]]
+        self.k_unit = None if bands is None else bands["k_unit"]
+        self.band_gap = document["band_gap"]
+        self.fermi_x = document["fermi_x"]
+        energy = document["pi_energy_per_cell"]
+        self.pi_energy_per_cell = (energy["alpha"], energy["beta"])
+        self.dos_x = np.array(document["dos"]["x"])
+        self.dos = np.array(document["dos"]["density"])
+        self.pi_atoms = document["cell"]["pi_atoms"]
+        self.pi_electrons = document["pi_electrons_per_cell"]
+        self.warnings = document["warnings"]
+
+    def __repr__(self) -> str:
+        gap = "no gap" if self.band_gap is None else f"gap {self.band_gap['x']:.4f}"
+        return (f"<tavolen.BandResult {self.pi_atoms} pi atoms a cell, {gap}, "
+                f"Fermi level {self.fermi_x:.4f}>")
+
+
+def _is_ase_atoms(source) -> bool:
+    return all(hasattr(source, name) for name in ("get_chemical_symbols", "get_positions",
+                                                  "get_cell", "get_pbc"))
+
+
+def _extended_xyz(atoms) -> str:
+    """An ASE Atoms object as the extended XYZ text ASE itself writes: the lattice, the pbc, the
+    species and the positions."""
+    cell = [float(v) for row in atoms.get_cell() for v in row]
+    pbc = " ".join("T" if p else "F" for p in atoms.get_pbc())
+    lines = [str(len(atoms)),
+             'Lattice="' + " ".join(repr(v) for v in cell) + '" '
+             'Properties=species:S:1:pos:R:3 pbc="' + pbc + '"']
+    for symbol, position in zip(atoms.get_chemical_symbols(), atoms.get_positions()):
+        lines.append(symbol + " " + " ".join(repr(float(c)) for c in position))
+    return "\n".join(lines) + "\n"
+
+
+def _is_periodic_file(source) -> bool:
+    """Whether the source names an .xyz file whose comment line declares a periodic cell."""
+    if not isinstance(source, (str, os.PathLike)) or not os.fspath(source).lower().endswith(".xyz"):
+        return False
+    try:
+        with open(source, encoding="utf-8", errors="replace") as file:
+            file.readline()
+            comment = file.readline()
+    except OSError:
+        return False
+    lowered = comment.lower()
+    if "lattice=" not in lowered:
+        return False
+    pbc = lowered.split("pbc=", 1)[1].strip().strip('"').split()[:3] if "pbc=" in lowered else []
+    return not pbc or any(p.strip('"') in ("t", "true", "1") for p in pbc)
+
+
+def _is_periodic_source(source) -> bool:
+    if _is_ase_atoms(source):
+        return True
+    if isinstance(source, str) and not os.path.exists(source):
+        return source.count("*") == 2
+    return False
+
+
+def _periodic_calc(source, params, electrons, changes, bands, kpath, kmesh) -> BandResult:
+    import json
+    if _is_ase_atoms(source):
+        text, xyz, name = _extended_xyz(source), True, source.get_chemical_formula()
+    elif isinstance(source, (str, os.PathLike)) and os.path.exists(source):
+        name = os.fspath(source)
+        with open(name, encoding="utf-8") as file:
+            text, xyz = file.read(), True
+    elif isinstance(source, str):
+        text, xyz, name = source, False, source
+    else:
+        raise TypeError("a periodic source is an ASE Atoms, an extended XYZ file or a SMILES "
+                        "repeat unit with two [*] ends")
+    steps = None
+    if bands is True:
+        steps = 60
+    elif bands is not None and bands is not False:
+        steps = _whole(bands, "bands")
+    document = _core.periodic_calc(text, xyz, name,
+                                   _default_parameters() if params is None else _parameters(params),
+                                   _electrons(electrons), changes, steps,
+                                   "" if kpath is None else str(kpath),
+                                   None if kmesh is None else _whole(kmesh, "kmesh"))
+    return BandResult(json.loads(document))
+
+
 def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist=None,
-         omega=None, frontier=None, dos=None, coefficients=False):
+         omega=None, frontier=None, dos=None, coefficients=False, bands=None, kpath=None,
+         kmesh=None):
     """Calculates one molecule by the simple Hückel method.
 
     The calculation runs without the GIL, so that calls on several threads run side by side.
@@ -459,6 +584,9 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
         - a SciPy sparse matrix: the Hückel matrix of a large pi system, calculated on the
           sparse path (the frontier window, and with ``dos`` the density of states) into a
           :class:`SparseResult`; ``electrons`` defaults to the number of rows.
+        - a periodic cell, calculated into a :class:`BandResult`: an ASE ``Atoms`` (its cell
+          and pbc), an extended XYZ file (Lattice= and pbc=), or a SMILES repeat unit with two
+          ``[*]`` ends such as ``"[*]C=C[*]"``.
     params : str or os.PathLike, optional
         The parameter set of the heteroatoms: "streitwieser" (the default), "van-catledge",
         or the name of a parameter file of one's own. Ignored for a classic input file or a
@@ -484,6 +612,14 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
         For a sparse matrix: the density of states from this many Chebyshev moments.
     coefficients : bool, optional
         For a sparse matrix: the window's orbitals' coefficients in the document.
+    bands : bool or int, optional
+        A periodic cell's band structure along its lattice's usual k path, 60 points a segment
+        (or this many); any source with it is taken as a cell.
+    kpath : str, optional
+        The path's corners instead, as ``"G 0 0 0, X 0.5 0 0"`` (fractions of the reciprocal
+        vectors).
+    kmesh : int, optional
+        k points along each periodic direction for the Fermi level, the gap, E and the DOS (60).
 
     Returns
     -------
@@ -510,6 +646,10 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
     if _is_sparse_matrix(source):
         return _sparse_calc(source, electrons, frontier, dos, coefficients,
                             _changes(charge, twist, omega))
+    if (bands not in (None, False) or kpath is not None or kmesh is not None or
+            _is_periodic_source(source) or _is_periodic_file(source)):
+        return _periodic_calc(source, params, electrons, _changes(charge, twist, omega), bands,
+                              kpath, kmesh)
     return Result(_core.calc(source, _parameters(params), _electrons(electrons),
                              _max_atoms(max_atoms), _changes(charge, twist, omega)))
 

@@ -1,7 +1,7 @@
 """Type stubs of the tavolen module: simple Hückel calculations with NumPy arrays."""
 
 import os
-from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -125,13 +125,33 @@ class SparseResult:
     pi_energy_estimate: Optional[Tuple[float, float]]
     document: dict
 
-def calc(source: Source, params: _Params = None, electrons: Optional[int] = None,
+class BandResult:
+    """The bands of a periodic cell: a repeat unit, a ribbon or a sheet."""
+    k: Optional[npt.NDArray[np.float64]]
+    distance: Optional[npt.NDArray[np.float64]]
+    x: Optional[npt.NDArray[np.float64]]
+    path: List[Tuple[str, int]]
+    k_unit: Optional[str]
+    band_gap: Optional[dict]
+    fermi_x: float
+    pi_energy_per_cell: Tuple[int, float]
+    dos_x: npt.NDArray[np.float64]
+    dos: npt.NDArray[np.float64]
+    pi_atoms: int
+    pi_electrons: int
+    warnings: List[str]
+    document: dict
+
+def calc(source: Any, params: _Params = None, electrons: Optional[int] = None,
          max_atoms: Optional[int] = None, charge: Optional[int] = None,
          twist: Optional[Sequence[Tuple[int, int]]] = None, omega: _Omega = None,
          frontier: Optional[int] = None, dos: Optional[int] = None,
-         coefficients: bool = False) -> Union[Result, SparseResult]:
+         coefficients: bool = False, bands: Union[bool, int, None] = None,
+         kpath: Optional[str] = None,
+         kmesh: Optional[int] = None) -> Union[Result, SparseResult, BandResult]:
     """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons); a
-    SciPy sparse matrix on the sparse path, into a SparseResult."""
+    SciPy sparse matrix on the sparse path, into a SparseResult; a periodic cell (an ASE Atoms,
+    an extended XYZ file, a SMILES repeat unit with two [*]) into a BandResult."""
 
 def calc_many(sources: Iterable[Source], params: _Params = None,
               electrons: Optional[int] = None,

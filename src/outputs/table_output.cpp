@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "compute/periodic_calculation.h"
 #include "outputs/record_output.h"
 #include "textio/json_writer.h"
 
@@ -106,6 +107,34 @@ class TableFormat final : public RecordFormat {
     for (const Message& warning : calculation.model.warnings)
       warnings += (warnings.empty() ? "" : "; ") + warning.english();
     row.add(warnings);
+    return row.done();
+  }
+
+  // A cell's row gives its values a cell: the band edges in the frontier orbitals' columns, the
+  // band gap in the gap's, E_pi a cell in E_pi's; the message says so.
+  std::string periodic(const MoleculeJob&, const MoleculeOrigin& origin,
+                       const PeriodicCalculation& calculation) const override {
+    const BandResults& bands = calculation.bands;
+    Row row(separator_);
+    row.add_origin(origin);
+    row.add(std::to_string(calculation.model.cell.orbitals()));
+    row.add(std::to_string(bands.electrons));
+    const std::optional<BandGap>& gap = bands.gap;
+    row.add(number_text(gap ? std::optional(gap->valence.x) : std::nullopt));
+    row.add(number_text(gap ? std::optional(gap->conduction.x) : std::nullopt));
+    row.add(number_text(gap ? std::optional(gap->x) : std::nullopt));
+    row.add(std::to_string(bands.electrons));
+    row.add(number_text(bands.pi_energy_beta));
+    for (int empty = 0; empty < 4; ++empty)  // no delocalization energy nor aromaticity
+      row.add("");
+    row.add("computed");
+    std::string message =
+        "periodic cell: values a cell, band edges as HOMO and LUMO, Fermi level " +
+        number_text(bands.fermi_x);
+    if (!bands.gap_reason.empty()) message += "; " + bands.gap_reason.english();
+    for (const Message& warning : calculation.model.warnings)
+      message += "; " + warning.english();
+    row.add(message);
     return row.done();
   }
 

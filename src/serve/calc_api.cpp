@@ -12,6 +12,7 @@
 #include "compute/modelling.h"
 #include "compute/settings.h"
 #include "outputs/document.h"
+#include "outputs/periodic_output.h"
 #include "outputs/picture_output.h"
 #include "outputs/record_output.h"
 #include "serve/calc_request.h"
@@ -153,6 +154,31 @@ void write_messages(JsonWriter& json, const Calculation& calculation,
   json.end_object();
 }
 
+// A repeat unit's document with its pictures: "bands" and "dos" as SVG, when asked for.
+std::string periodic_document_of(const CalcRequest& request,
+                                 const PeriodicCalculation& calculation) {
+  const MoleculeOrigin origin = origin_of(request.job);
+  std::string document;
+  append_periodic_json(document, origin, calculation);
+  if (!request.pictures) return document;
+  std::string extra;
+  JsonWriter json(extra);
+  json.begin_object();
+  json.key("pictures");
+  json.begin_object();
+  for (const pictures::NamedPicture& image :
+       periodic_pictures(origin, calculation, PictureForms{}).images) {
+    json.key(image.file_name.substr(0, image.file_name.size() - 4));
+    json.value(image.svg);
+  }
+  json.end_object();
+  json.end_object();
+  document.pop_back();  // the document's closing brace; the pictures bring their own
+  document += ',';
+  document.append(extra, 1);
+  return document;
+}
+
 // The document with the pictures and the report added as keys of its own object.
 std::string document_of(const CalcRequest& request, const Calculation& calculation) {
   const MoleculeOrigin origin = origin_of(request.job);
@@ -226,12 +252,18 @@ ApiAnswer answer_calc(std::string_view body, const LabSettings& lab) {
   }
   // The pictures' texts in the reader's language, English unless one is asked for.
   const CatalogueScope language(lab_catalogue(request.language));
-  // The lab shows the dense results: a molecule past the limit is refused, not taken on sparse.
-  settings.dense_output = DenseOutput{"the lab", std::numeric_limits<std::int32_t>::max()};
+  // A repeat unit (a SMILES with two [*] ends) is answered with its bands along the usual path.
+  if (takes_periodic_path(request.job, settings)) settings.bands.path_steps = kDefaultPathSteps;
+  // The lab shows the dense results of molecules: one past the limit is refused, not taken on
+  // sparse.
+  if (!settings.bands.asked())
+    settings.dense_output = DenseOutput{"the lab", std::numeric_limits<std::int32_t>::max()};
   const Outcome outcome = compute(request.job, settings);
   try {
     if (const auto* calculation = std::get_if<Calculation>(&outcome))
       return {200, document_of(request, *calculation)};
+    if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+      return {200, periodic_document_of(request, *periodic)};
     return refused(request, std::get<Refusal>(outcome).message);
   } catch (const std::exception& error) {
     return refused(request, refusal_message(error));

@@ -81,6 +81,18 @@ def test_pictures_are_svg_of_every_orbital(lab):
     assert "NAtoms" in document["report"]
 
 
+def test_a_repeat_unit_is_answered_with_the_bands_of_calc_bands(lab, calc_json):
+    status, document = lab.calc({"smiles": "[*]c1ccc([*])cc1", "pictures": True})
+    assert status == 200
+    assert document["method"] == "periodic"
+    assert "<svg" in document["pictures"]["bands"] and "<svg" in document["pictures"]["dos"]
+    code, out, err = calc_json("--smiles", "[*]c1ccc([*])cc1", "--bands")
+    assert code == 0, err
+    expected = json.loads(out)
+    assert document["bands"] == expected["bands"]
+    assert document["band_gap"] == expected["band_gap"]
+
+
 def test_csv_is_the_table_of_calc_csv(lab, tmp_path):
     status, document = lab.calc({"smiles": "c1ccncc1", "params": "van-catledge", "csv": True})
     assert status == 200
