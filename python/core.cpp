@@ -23,6 +23,7 @@
 #include "service/calculation.h"
 #include "service/document.h"
 #include "service/resources.h"
+#include "service/results_catalogue.h"
 #include "service/settings.h"
 #include "service/thread_limit.h"
 #include "sparse.h"
@@ -460,6 +461,7 @@ PYBIND11_MODULE(_core, module) {
       py::arg("matrix_market"), py::arg("electrons"), py::arg("frontier"), py::arg("dos_moments"),
       py::arg("coefficients"), py::arg("changes"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
+  module.def("catalogue_json", &catalogue_json);
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
   py::class_<Batch>(module, "Batch")
