@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "service/progress.h"
+#include "textio/progress.h"
 
 namespace tavolen {
 
