@@ -269,6 +269,12 @@ def test_a_refusal_clears_the_old_results(lab, browser):
     wait(browser, lambda d: len(levels(d)) == 4)
     assert not error.is_displayed()
     assert browser.find_element(By.ID, "download-json").is_enabled()
+    # A server that stopped answering clears them as well.
+    browser.execute_script("window.fetch = () => Promise.reject(new TypeError('stopped'))")
+    type_smiles(browser, "C=CC=CC=C")
+    wait(browser, lambda d: "cannot be reached" in error.text)
+    assert not levels(browser)
+    assert not browser.find_element(By.ID, "download-json").is_enabled()
 
 
 def lowest_level_y(driver):
