@@ -9,7 +9,7 @@ Loopback only; the run is bounded by REQUESTS.
 
 serve_load.py class [ROUNDS]: the lab as a class uses it, with a browser's request headers
 (Accept-Encoding: gzip, deflate, br, zstd): C60 with its pictures, one client, coded against
-uncompressed (the median of ROUNDS requests each, default 15); 16 clients on C60 with pictures,
+uncompressed (the medians of ROUNDS requests each, taken in turn; default 15); 16 clients on C60 with pictures,
 coded against uncompressed (requests a second); and, in headless Chromium (Selenium), the time
 from a slider step on coronene to its levels redrawn on the page."""
 
@@ -72,16 +72,21 @@ def client_process(host, port, clients, each, expected, results, body=BODY, head
     results.put((latencies, sum(wrong)))
 
 
-def median_time(lab, body, headers, rounds):
+def median_times(lab, body, header_sets, rounds):
+    """The median time and the size of an answer for each of `header_sets`, the requests taken in
+    turn, so that a change in the machine's load falls on all of them alike."""
     connection = lab.connection()
-    times = []
+    times = [[] for _ in header_sets]
+    sizes = [0] * len(header_sets)
     for _ in range(rounds):
-        start = time.perf_counter()
-        status, answer = post(connection, body, headers)
-        times.append(time.perf_counter() - start)
-        assert status == 200, answer[:200]
+        for i, headers in enumerate(header_sets):
+            start = time.perf_counter()
+            status, answer = post(connection, body, headers)
+            times[i].append(time.perf_counter() - start)
+            assert status == 200, answer[:200]
+            sizes[i] = len(answer)
     connection.close()
-    return statistics.median(times), len(answer)
+    return [statistics.median(each) for each in times], sizes
 
 
 def rate(lab, body, headers, clients, each):
@@ -141,8 +146,8 @@ def slider_steps(lab, rounds):
 
 def classroom(rounds):
     with Lab() as lab:
-        coded, coded_size = median_time(lab, C60_PAGE, BROWSER, rounds)
-        plain, plain_size = median_time(lab, C60_PAGE, PLAIN, rounds)
+        (coded, plain), (coded_size, plain_size) = median_times(lab, C60_PAGE, [BROWSER, PLAIN],
+                                                                rounds)
         print(f"C60 with pictures, one client: {coded * 1000:.0f} ms coded ({coded_size:,} "
               f"bytes) against {plain * 1000:.0f} ms uncompressed ({plain_size:,} bytes): "
               f"{coded / plain:.2f} x (target at most 1.5 x)")

@@ -27,6 +27,7 @@ const state = {
   viewer: null,     // 3Dmol's viewer, once the 3D view is first shown
   viewerInstalled: false,
   geometry: { molecule: null, value: null },  // the 3D places, for the molecule they belong to
+  viewerMolecule: null,  // the molecule the 3D view was last fitted to
   view: "",         // "2d" or "3d" as chosen; empty: 3D where the flat drawing is not there
   allCoefficients: false,
   fromEditor: false,
@@ -611,12 +612,15 @@ function fillTargets(doc) {
   syncSlider();
 }
 
-// The chosen atom's h, or the size of the chosen bond's k: a twisted bond's k is negative in the
-// document, and its sign is the twist box's, not the slider's.
+// The chosen atom's h, or the size of the chosen bond's k: the value last asked for (so that an
+// answer to an earlier step of a drag does not pull the slider back), else the document's. A
+// twisted bond's k is negative in the document; its sign is the twist box's, not the slider's.
 function targetValue() {
   const doc = state.document;
   if (!doc || !state.target) return null;
   const [kind, key] = state.target.split(":");
+  const asked = (kind === "a" ? state.h : state.k)[key];
+  if (asked !== undefined) return asked;
   if (kind === "a") return doc.atoms[Number(key) - 1].h;
   const bond = doc.bonds.find((b) => `${b.atoms[0]}-${b.atoms[1]}` === key);
   if (!bond) return null;

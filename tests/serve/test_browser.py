@@ -224,8 +224,9 @@ def test_a_drag_updates_the_levels_while_it_lasts(lab, browser):
     assert done["redrawnDuring"] >= 2, done  # answers shown before the drag ended
     assert done["most"] == 1, done           # never two requests at once
     assert done["sent"] < 40, done           # steps made while waiting are not all sent
-    # The last position wins.
+    # The answers to earlier steps do not pull the slider back; the last position wins.
     final = float(browser.find_element(By.ID, "slider").get_attribute("value"))
+    assert final == pytest.approx(40 * 0.05)
     _, document = lab.calc({"smiles": "c1ccc2ccccc2c1", "h": {"1": final}})
     expected = sorted(level["x"] for level in document["levels"])
     wait(browser, lambda d: sorted(level_xs(d)) == pytest.approx(expected, abs=1e-9))
