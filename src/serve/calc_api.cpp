@@ -16,6 +16,7 @@
 #include "service/picture_output.h"
 #include "service/process.h"
 #include "service/record_output.h"
+#include "service/results_catalogue.h"
 #include "service/settings.h"
 #include "structure/geometry.h"
 #include "textio/translation.h"
@@ -212,6 +213,38 @@ std::string error_body(std::string_view message) {
   json.key("error");
   json.value(message);
   json.end_object();
+  return body;
+}
+
+std::string results_body(std::string_view language) {
+  const CatalogueScope scope(lab_catalogue(language));
+  std::string body;
+  JsonWriter json(body);
+  json.begin_array();
+  for (const ResultRow& row : results_catalogue()) {
+    json.begin_object();
+    json.key("key");
+    json.value(row.key);
+    json.key("scope");
+    json.value(scope_name(row.scope));
+    json.key("unit");
+    json.value(row.unit);
+    json.key("description");
+    json.value(tr(row.description));
+    json.key("columns");
+    json.begin_array();
+    for (const ResultColumn& column : row.columns) {
+      json.begin_object();
+      json.key("key");
+      json.value(column.key);
+      json.key("label");
+      json.value(column.label);
+      json.end_object();
+    }
+    json.end_array();
+    json.end_object();
+  }
+  json.end_array();
   return body;
 }
 

@@ -431,6 +431,23 @@ def test_the_keyboard_reaches_levels_atoms_and_the_slider(lab, browser):
         assert browser.find_element(By.CSS_SELECTOR, f"#{table} caption").text, table
 
 
+def test_the_atoms_table_follows_the_results_catalogue(lab, browser):
+    open_page(browser, lab.url + "/#smiles=C%3DC%5BCH2%5D", 3)
+    _, _, body = lab.request("GET", "/api/results")
+    rows = {row["key"]: row for row in json.loads(body)}
+    heads = browser.find_elements(By.CSS_SELECTOR, "#charges thead abbr")
+    named = {head.text: head.get_attribute("title") for head in heads}
+    # Each heading is a catalogue column's label with its row's description; the radical's
+    # spins are there, its superdelocalizabilities (null) are not.
+    assert named["q"] == rows["densities"]["description"]
+    assert named["spin"] == rows["spin_densities"]["description"]
+    assert named["L+"] == rows["localization_energies"]["description"]
+    assert not any(label.startswith("S_") for label in named)
+    open_page(browser, lab.url + "/#smiles=C%3DCC%3DC", 4)
+    heads = [e.text for e in browser.find_elements(By.CSS_SELECTOR, "#charges thead abbr")]
+    assert "spin" not in heads and "q" in heads  # a closed shell's spins are all zero
+
+
 def smallest_text(driver, container):
     """The smallest text of the pictures in `container`, in CSS pixels on the screen."""
     return page_state(driver, f"""Math.min(...[...document.querySelectorAll('{container} svg text')]
