@@ -19,6 +19,7 @@
 #include "inputs/thread_limit.h"
 #include "outcome.h"
 #include "outputs/document.h"
+#include "outputs/results_catalogue.h"
 #include "periodic.h"
 #include "pictures/level_diagram.h"
 #include "pictures/molecular_diagram.h"
@@ -472,6 +473,7 @@ PYBIND11_MODULE(_core, module) {
       py::arg("text"), py::arg("xyz"), py::arg("name"), py::arg("params"), py::arg("electrons"),
       py::arg("changes"), py::arg("path_steps"), py::arg("kpath"), py::arg("mesh"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
+  module.def("catalogue_json", &catalogue_json);
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
   py::class_<Batch>(module, "Batch")
