@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -47,6 +48,17 @@ Value change_option(const char* option, const std::string& text,
   const std::optional<Value> value = read(text);
   if (!value) throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
   return *value;
+}
+
+// A finite number above 0.
+double positive_number(const char* option, const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+      value <= 0.0) {
+    throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
+  }
+  return value;
 }
 
 // --dos alone takes the default moments, --dos=M takes M.
@@ -166,6 +178,20 @@ const OptionRow kOptions[] = {
                   "M of them) and an estimate of the pi energy"),
      true, false, false,
      [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_moments = dos_moments(v); }},
+    {"--dos-vectors", "R",
+     translatable("the density of states from R random vectors (at least 2; implies --dos;\n"
+                  "default max(4, min(64, 200000 / N)))"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.sparse.dos_vectors = number_option<std::int32_t>("--dos-vectors", v, 2);
+     }},
+    {"--dos-tolerance", "T",
+     translatable("random vectors added until the pi energy's bound is within T beta\n"
+                  "(implies --dos)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.sparse.dos_tolerance = positive_number("--dos-tolerance", v);
+     }},
     {"-o", translatable("INPUT.dat"), translatable("(build) the classic input file to write"),
      false, true, false, [](CalcOptions& o, const std::string& v) { o.output = v; }},
     {"--graphene", translatable("SHAPE"),
