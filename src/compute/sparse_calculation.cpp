@@ -33,16 +33,15 @@ void reach_tolerance(SparseCalculation& calculation, double tolerance, std::uint
   KpmTolerance wanted;
   wanted.tolerance = tolerance;
   wanted.seed = seed;
-  const EnergyEstimate estimate = kpm_pi_energy_within(
-      calculation.input.matrix, *calculation.dos, wanted, calculation.window.fermi, electrons);
+  const EnergyEstimate estimate = kpm_pi_energy_within(calculation.input.matrix, *calculation.dos,
+                                                       wanted, calculation.window.fermi, electrons);
   calculation.energy = estimate;
   if (estimate.error <= tolerance) return;
   if (estimate.resolution >= tolerance) {
     calculation.input.warnings.push_back(
         tr_message("the pi energy's bound stays above --dos-tolerance %s: the %s moments alone "
                    "leave %s (more of them: --dos=M)",
-                   three_digits(tolerance),
-                   static_cast<long long>(calculation.dos->moments.size()),
+                   three_digits(tolerance), static_cast<long long>(calculation.dos->moments.size()),
                    three_digits(estimate.resolution)));
     return;
   }
