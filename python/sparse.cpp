@@ -8,6 +8,7 @@
 #include "compute/settings.h"
 #include "compute/sparse_calculation.h"
 #include "outputs/sparse_output.h"
+#include "sparse/kpm.h"
 
 namespace py = pybind11;
 
@@ -18,10 +19,12 @@ std::string sparse_calc(const std::string& matrix_market, std::optional<int> ele
                         const ModelChanges& changes) {
   if (frontier < 2)
     throw py::value_error("bad value '" + std::to_string(frontier) + "' for frontier");
-  if (dos.moments && *dos.moments < 2)
-    throw py::value_error("bad value '" + std::to_string(*dos.moments) + "' for dos");
-  if (dos.vectors && *dos.vectors < 2)
-    throw py::value_error("bad value '" + std::to_string(*dos.vectors) + "' for dos_vectors");
+  if (dos.moments && (*dos.moments < 2 || *dos.moments > kMaxMoments))
+    throw py::value_error("bad value '" + std::to_string(*dos.moments) + "' for dos: 2 to " +
+                          std::to_string(kMaxMoments) + " moments");
+  if (dos.vectors && (*dos.vectors < 2 || *dos.vectors > kMaxVectors))
+    throw py::value_error("bad value '" + std::to_string(*dos.vectors) +
+                          "' for dos_vectors: 2 to " + std::to_string(kMaxVectors) + " vectors");
   if (dos.tolerance && !(*dos.tolerance > 0.0 && std::isfinite(*dos.tolerance)))
     throw py::value_error("bad value '" + std::to_string(*dos.tolerance) + "' for dos_tolerance");
   SettingsRequest request;

@@ -13,6 +13,7 @@
 #include "inputs/sources.h"
 #include "inputs/thread_limit.h"
 #include "outputs/picture_output.h"
+#include "sparse/kpm.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -61,10 +62,25 @@ double positive_number(const char* option, const std::string& text) {
   return value;
 }
 
+// From 2 (the bound needs their spread) to the most the density keeps.
+std::int32_t dos_vectors(const std::string& value) {
+  const auto vectors = number_option<std::int32_t>("--dos-vectors", value, 2);
+  if (vectors > kMaxVectors) {
+    throw UsageError{tr_format("bad value '%s' for --dos-vectors: at most %s vectors",
+                               value.c_str(), std::to_string(kMaxVectors).c_str())};
+  }
+  return vectors;
+}
+
 // --dos alone takes the default moments, --dos=M takes M.
 std::int32_t dos_moments(const std::string& value) {
   if (value.empty() || value == "true") return kDefaultDosMoments;
-  return number_option<std::int32_t>("--dos", value, 2);
+  const auto moments = number_option<std::int32_t>("--dos", value, 2);
+  if (moments > kMaxMoments) {
+    throw UsageError{tr_format("bad value '%s' for --dos: at most %s moments", value.c_str(),
+                               std::to_string(kMaxMoments).c_str())};
+  }
+  return moments;
 }
 
 // The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
@@ -182,9 +198,7 @@ const OptionRow kOptions[] = {
      translatable("the density of states from R random vectors (at least 2; implies --dos;\n"
                   "default max(4, min(64, 200000 / N)))"),
      true, false, false,
-     [](CalcOptions& o, const std::string& v) {
-       o.request.sparse.dos_vectors = number_option<std::int32_t>("--dos-vectors", v, 2);
-     }},
+     [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_vectors = dos_vectors(v); }},
     {"--dos-tolerance", "T",
      translatable("random vectors added until the pi energy's bound is within T beta\n"
                   "(implies --dos)"),

@@ -8,14 +8,22 @@
 
 namespace tavolen {
 
+/// The most Chebyshev moments a density of states takes: each point of the curve sums them all.
+inline constexpr std::int32_t kMaxMoments = 16384;
+/// The most points of the curve when KpmOptions::points leaves them to the moments.
+inline constexpr std::int32_t kMaxCurvePoints = 4096;
+/// The most random vectors a density of states takes (their moments are kept, a row each).
+inline constexpr std::int32_t kMaxVectors = 4096;
+
 /// How the kernel polynomial method estimates a density of states.
+
 struct KpmOptions {
   std::int32_t moments = 1024;  ///< Chebyshev moments M
   /// Random vectors of the stochastic trace; 0 picks max(4, min(64, ceil(200000 / N))), so that
   /// the relative noise 1 / sqrt(R N) stays near 0.2 % on small systems too.
   std::int32_t vectors = 0;
   std::uint64_t seed = 1;   ///< each vector's entries follow from the seed and their indices alone
-  std::int32_t points = 0;  ///< points of the curve; 0 for 2 M
+  std::int32_t points = 0;  ///< points of the curve; 0 for 2 M, at most kMaxCurvePoints
 };
 
 /// The number of random vectors `options` asks for on a matrix of `order`.
@@ -85,9 +93,9 @@ double student_t_factor(std::int32_t vectors);
 
 /// How far a pi energy's bound is to be brought by adding random vectors.
 struct KpmTolerance {
-  double tolerance = 0.0;            ///< the bound wanted, in beta
-  std::int32_t most_vectors = 4096;  ///< never more vectors than these
-  std::uint64_t seed = 1;            ///< the density's seed (the new vectors continue its series)
+  double tolerance = 0.0;                   ///< the bound wanted, in beta
+  std::int32_t most_vectors = kMaxVectors;  ///< never more vectors than these
+  std::uint64_t seed = 1;  ///< the density's seed (the new vectors continue its series)
 };
 
 /// Adds random vectors of the series of `seed` to `dos` (of `matrix`) up to `vectors` in all,
