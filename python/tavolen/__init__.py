@@ -425,7 +425,8 @@ def _is_sparse_matrix(source) -> bool:
     return hasattr(source, "tocoo") and hasattr(source, "nnz")
 
 
-def _sparse_calc(matrix, electrons, frontier, dos, coefficients, changes) -> SparseResult:
+def _sparse_calc(matrix, electrons, frontier, dos, dos_vectors, dos_tolerance, coefficients,
+                 changes) -> SparseResult:
     import io
     import json
     import scipy.io
@@ -435,7 +436,10 @@ def _sparse_calc(matrix, electrons, frontier, dos, coefficients, changes) -> Spa
     scipy.io.mmwrite(text, matrix.tocoo())
     document = _core.sparse_calc(text.getvalue().decode("ascii"), _electrons(electrons),
                                  10 if frontier is None else int(frontier),
-                                 None if dos is None else int(dos), bool(coefficients), changes)
+                                 None if dos is None else int(dos),
+                                 None if dos_vectors is None else int(dos_vectors),
+                                 None if dos_tolerance is None else float(dos_tolerance),
+                                 bool(coefficients), changes)
     return SparseResult(json.loads(document))
 
 
@@ -564,8 +568,8 @@ def _periodic_calc(source, params, electrons, changes, bands, kpath, kmesh) -> B
 
 
 def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist=None,
-         omega=None, frontier=None, dos=None, coefficients=False, bands=None, kpath=None,
-         kmesh=None):
+         omega=None, frontier=None, dos=None, dos_vectors=None, dos_tolerance=None,
+         coefficients=False, bands=None, kpath=None, kmesh=None):
     """Calculates one molecule by the simple Hückel method.
 
     The calculation runs without the GIL, so that calls on several threads run side by side.
@@ -612,6 +616,12 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
         For a sparse matrix: at least this many orbitals around the Fermi level (10).
     dos : int, optional
         For a sparse matrix: the density of states from this many Chebyshev moments.
+    dos_vectors : int, optional
+        For a sparse matrix: the density of states from this many random vectors (at least 2;
+        implies ``dos``, 1024 moments unless it is given).
+    dos_tolerance : float, optional
+        For a sparse matrix: random vectors are added until the pi energy's bound is within
+        this many beta (implies ``dos``); the document's warnings say when it cannot be.
     coefficients : bool, optional
         For a sparse matrix: the window's orbitals' coefficients in the document.
     bands : bool or int, optional
@@ -646,8 +656,8 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
     array([ 1.61803399,  0.61803399, -0.61803399, -1.61803399])
     """
     if _is_sparse_matrix(source):
-        return _sparse_calc(source, electrons, frontier, dos, coefficients,
-                            _changes(charge, twist, omega))
+        return _sparse_calc(source, electrons, frontier, dos, dos_vectors, dos_tolerance,
+                            coefficients, _changes(charge, twist, omega))
     if (bands not in (None, False) or kpath is not None or kmesh is not None or
             _is_periodic_source(source) or _is_periodic_file(source)):
         return _periodic_calc(source, params, electrons, _changes(charge, twist, omega), bands,

@@ -147,6 +147,7 @@ def calc(source: Any, params: _Params = None, electrons: Optional[int] = None,
          max_atoms: Optional[int] = None, charge: Optional[int] = None,
          twist: Optional[Sequence[Tuple[int, int]]] = None, omega: _Omega = None,
          frontier: Optional[int] = None, dos: Optional[int] = None,
+         dos_vectors: Optional[int] = None, dos_tolerance: Optional[float] = None,
          coefficients: bool = False, bands: Union[bool, int, None] = None,
          kpath: Optional[str] = None,
          kmesh: Optional[int] = None) -> Union[Result, SparseResult, BandResult]:
