@@ -203,6 +203,18 @@ ApiAnswer refused(const CalcRequest& request, const Message& reason) {
   return {kRefused, refusal};
 }
 
+// RDKit holds about a kilobyte an atom while it reads a structure, and its atoms are not only
+// the pi atoms --max-atoms counts: the lab takes the text of a structure as long as so many pi
+// atoms' worth (with room for substituents and hydrogens), and no longer, before it is read.
+void check_text_size(const MoleculeJob& job, long long max_atoms) {
+  const long long per_atom = job.kind == InputKind::kSmiles ? 16 : 256;
+  const auto most = static_cast<std::size_t>(per_atom * max_atoms);
+  if (job.text.size() <= most) return;
+  throw RequestError{kRefused, "the molecule's text is " + std::to_string(job.text.size()) +
+                                   " bytes, more than the " + std::to_string(most) +
+                                   " the lab reads for --max-atoms " + std::to_string(max_atoms)};
+}
+
 }  // namespace
 
 std::string error_body(std::string_view message) {
@@ -220,6 +232,7 @@ ApiAnswer answer_calc(std::string_view body, const LabSettings& lab) {
   CalcSettings settings;
   try {
     request = parse_calc_request(body);
+    check_text_size(request.job, lab.max_atoms);
     settings = settings_of(request, lab);
   } catch (const RequestError& error) {
     return {error.status, error_body(error.message)};

@@ -163,8 +163,9 @@ void ConnectionFront::stop() {
     {
       std::lock_guard lock(mutex_);
       waiting_done_ = true;
+      for (std::condition_variable* handler : idle_)
+        handler->notify_one();
     }
-    work_.notify_all();
     for (std::thread& thread : handlers_)
       thread.join();
   });
@@ -275,8 +276,8 @@ void ConnectionFront::dispatch(Connection& connection) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(Job{&connection, connection.reader.take()});
+    wake_handler();
   }
-  work_.notify_one();
 }
 
 void ConnectionFront::refuse(Connection& connection, int status, const std::string& reason,
@@ -386,12 +387,26 @@ void ConnectionFront::begin_stop(Clock::time_point now) {
     close(*connection);
 }
 
+// Called with the mutex held.
+void ConnectionFront::wake_handler() {
+  if (idle_.empty()) return;  // every handler is busy: the first to finish takes the job
+  std::condition_variable* handler = idle_.back();
+  idle_.pop_back();
+  handler->notify_one();
+}
+
 void ConnectionFront::handle_loop() {
+  std::condition_variable turn;
   for (;;) {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      work_.wait(lock, [&] { return !jobs_.empty() || waiting_done_; });
+      while (jobs_.empty() && !waiting_done_) {
+        idle_.push_back(&turn);
+        turn.wait(lock);
+        // Woken for a job another handler took, or spuriously: this one waits again.
+        std::erase(idle_, &turn);
+      }
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();

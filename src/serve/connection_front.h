@@ -89,6 +89,7 @@ class ConnectionFront {
   void make_room();
   void wake();
   void handle_loop();
+  void wake_handler();
   void answer(Job job);
 
   FrontLimits limits_;
@@ -101,7 +102,9 @@ class ConnectionFront {
   bool stop_begun_ = false;
 
   std::mutex mutex_;  // guards what follows
-  std::condition_variable work_;
+  /// The handler threads waiting for a job, the one that began waiting last at the back: it is
+  /// woken first, so that the work stays on the threads whose caches (and allocator's) are warm.
+  std::vector<std::condition_variable*> idle_;
   std::vector<int> adopted_;
   std::vector<Returned> returned_;
   std::deque<Job> jobs_;

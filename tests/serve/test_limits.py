@@ -248,13 +248,21 @@ def test_sigterm_answers_or_turns_away_every_request_queued():
         sock.close()
 
 
-def test_pictures_of_a_molecule_past_the_drawn_atoms_are_refused_and_the_server_lives(small_lab):
-    smiles = "c1ccccc1" + "C" * 65530
-    status, document = small_lab.calc({"smiles": smiles, "pictures": True})
-    assert status == 200
-    assert document["pictures"]["error"] == (
-        "pictures not drawn: the molecule has 65536 atoms, more than 1000 to draw")
+def test_a_structure_past_the_lab_is_refused_before_it_is_read(small_lab):
+    status, document = small_lab.calc({"smiles": "c1ccccc1" + "C" * 65530, "pictures": True})
+    assert status == 422
+    assert document["error"] == ("the molecule's text is 65538 bytes, more than the 4800 the lab "
+                                 "reads for --max-atoms 300")
     assert small_lab.alive()
+
+
+def test_pictures_of_a_molecule_past_the_drawn_atoms_are_refused_and_the_server_lives():
+    with Lab("-j", "1", "--max-atoms", "5000") as server:
+        status, document = server.calc({"smiles": "c1ccccc1" + "C" * 65530, "pictures": True})
+        assert status == 200
+        assert document["pictures"]["error"] == (
+            "pictures not drawn: the molecule has 65536 atoms, more than 1000 to draw")
+        assert server.alive()
 
 
 def test_a_smiles_with_a_line_break_is_refused_not_cut(small_lab):
