@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::size_t kReadBytes = 64 * 1024;
 // Reads of one connection in one turn: a fast sender does not keep the others waiting.
-constexpr int kReadsPerTurn = 16;
+constexpr int kReadsPerTurn = 4;
+// A request this small is always read, whatever the others hold.
+constexpr std::size_t kSmallRequest = 64 * 1024;
 // What a refused client may still send, read and dropped so that the refusal reaches it
 // before the connection is closed (closing with bytes unread would reset it).
 constexpr std::size_t kDrainBytes = 4 * 1024 * 1024;
@@ -182,8 +184,11 @@ void ConnectionFront::wait_loop() {
   for (;;) {
     entries.assign(1, pollfd{wake_fd_, POLLIN, 0});
     polled.clear();
+    reading_bytes_ = 0;
+    for (const auto& [fd, connection] : connections_)
+      reading_bytes_ += connection->reader.buffered();
     for (const auto& [fd, connection] : connections_) {
-      if (connection->phase == Connection::Phase::kWorking) continue;
+      if (connection->phase == Connection::Phase::kWorking || !may_read(*connection)) continue;
       entries.push_back(pollfd{fd, POLLIN, 0});
       polled.push_back(connection.get());
     }
@@ -217,9 +222,13 @@ int ConnectionFront::poll_timeout(Clock::time_point now) const {
   return static_cast<int>(std::min<long long>(wait, 60000));
 }
 
+bool ConnectionFront::may_read(const Connection& connection) const {
+  return connection.reader.buffered() < kSmallRequest || reading_bytes_ < limits_.reading_bytes;
+}
+
 void ConnectionFront::read_from(Connection& connection, Clock::time_point now) {
   char bytes[kReadBytes];
-  for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+  for (int turn = 0; turn < kReadsPerTurn && may_read(connection); ++turn) {
     const ssize_t got = ::recv(connection.fd, bytes, sizeof bytes, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -229,7 +238,10 @@ void ConnectionFront::read_from(Connection& connection, Clock::time_point now) {
       if (connection.drained > kDrainBytes) return close(connection);
       continue;
     }
+    const std::size_t before = connection.reader.buffered();
     take_bytes(connection, bytes, static_cast<std::size_t>(got), now);
+    reading_bytes_ =
+        reading_bytes_ + connection.reader.buffered() - std::min(before, reading_bytes_);
     if (connection.phase != Connection::Phase::kReading) return;
   }
 }
