@@ -46,9 +46,7 @@ void address_of(const sockaddr_storage& address, std::string& ip, int& port) {
 class ReadRequestStream final : public httplib::Stream {
  public:
   ReadRequestStream(int socket, const std::string& request, std::chrono::milliseconds write_time)
-      : socket_(socket),
-        request_(request),
-        write_end_(std::chrono::steady_clock::now() + write_time) {}
+      : socket_(socket), request_(request), write_time_(write_time) {}
 
   bool is_readable() const override { return offset_ < request_.size(); }
   bool is_writable() const override { return !failed_; }
@@ -61,6 +59,12 @@ class ReadRequestStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    // The time allowed runs from the answer's first byte: the calculation before it takes its
+    // own time.
+    if (!writing_) {
+      writing_ = true;
+      write_end_ = std::chrono::steady_clock::now() + write_time_;
+    }
     std::size_t sent = 0;
     while (!failed_ && sent < size) {
       const ssize_t done = ::send(socket_, ptr + sent, size - sent, MSG_NOSIGNAL);
@@ -111,7 +115,9 @@ class ReadRequestStream final : public httplib::Stream {
   int socket_;
   const std::string& request_;
   std::size_t offset_ = 0;
+  std::chrono::milliseconds write_time_;
   std::chrono::steady_clock::time_point write_end_;
+  bool writing_ = false;
   bool failed_ = false;
 };
 

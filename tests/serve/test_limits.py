@@ -241,7 +241,7 @@ def test_sigterm_answers_or_turns_away_every_request_queued():
     for thread in clients:
         thread.join(timeout=30)
     assert server.stop(timeout=30) == 0
-    assert time.monotonic() - start < 10
+    assert time.monotonic() - start < 20  # the running calculation's time, on a loaded machine
     assert len(statuses) == 30
     assert set(statuses) <= {200, 503}, statuses
     for sock in trickling:
