@@ -19,6 +19,7 @@
 #include "inputs/thread_limit.h"
 #include "outcome.h"
 #include "outputs/document.h"
+#include "outputs/results_catalogue.h"
 #include "pictures/level_diagram.h"
 #include "pictures/molecular_diagram.h"
 #include "pictures/orbital_picture.h"
@@ -450,6 +451,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
              py::arg("max_atoms"), py::arg("changes"));
   module.def("max_threads", &max_thread_count);
+  // The results catalogue as JSON text: the package reads each result's key from it.
+  module.def("results_catalogue", &catalogue_json);
   module.def(
       "sparse_calc",
       [](const std::string& text, std::optional<int> electrons, int frontier,

@@ -183,7 +183,7 @@ MoleculePictures pictures_of(const MoleculeJob& job, const MoleculeOrigin& origi
                              const Outcome& outcome, const CalcSettings& settings) {
   if (const auto* dense = std::get_if<Calculation>(&outcome))
     return draw_pictures(job, origin, *dense, settings.pictures);
-  return sparse_pictures(origin, std::get<SparseCalculation>(outcome));
+  return sparse_pictures(origin, std::get<SparseCalculation>(outcome), settings.pictures);
 }
 
 // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its

@@ -24,7 +24,8 @@ MoleculeOutput sparse_output(const MoleculeJob& job, const MoleculeOrigin& origi
   MoleculeOutput output;
   for (const auto& format : formats)
     output.records.push_back(format->sparse(job, origin, calculation));
-  if (settings.pictures.any()) output.pictures = sparse_pictures(origin, calculation);
+  if (settings.pictures.any())
+    output.pictures = sparse_pictures(origin, calculation, settings.pictures);
   return output;
 }
 
