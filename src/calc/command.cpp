@@ -56,6 +56,12 @@ int usage_error(const std::string& message) {
   return kUsage;
 }
 
+int build_usage_error(const std::string& message) {
+  std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen build --help' for more information.\n"),
+               message.c_str());
+  return kUsage;
+}
+
 // The one place a molecule's refusal becomes the command's exit status: a usage error when an
 // option does not fit it, else the molecule's refusal.
 int refusal_status(bool usage) {
@@ -361,7 +367,7 @@ int run_build_command(std::span<const std::string> args) {
     if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
     if (options.inputs.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
-    return usage_error(error.message);
+    return build_usage_error(error.message);
   }
   if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
@@ -373,7 +379,7 @@ int run_build_command(std::span<const std::string> args) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
-  if (!job || second) return usage_error(tr("build takes exactly one molecule"));
+  if (!job || second) return build_usage_error(tr("build takes exactly one molecule"));
   const Outcome outcome = compute(*job, *settings);
   if (const Refusal* refusal = refusal_in(outcome)) {
     tell(refusal_line(origin_of(*job), refusal->message.translated()));

@@ -89,7 +89,7 @@ int run_graphene_build(std::span<const std::string> args) {
     if (extension == ".xyz" && options.disorder > 0.0)
       throw BuildUsage{tr("--disorder needs -o FILE.mtx: an .xyz file holds no site energies")};
   } catch (const BuildUsage& error) {
-    std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
+    std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen build --help' for more information.\n"),
                  error.message.c_str());
     return kUsage;
   }

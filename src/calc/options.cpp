@@ -12,6 +12,7 @@
 #include "inputs/sources.h"
 #include "inputs/thread_limit.h"
 #include "outputs/picture_output.h"
+#include "sparse/kpm.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -52,7 +53,12 @@ Value change_option(const char* option, const std::string& text,
 // --dos alone takes the default moments, --dos=M takes M.
 std::int32_t dos_moments(const std::string& value) {
   if (value.empty() || value == "true") return kDefaultDosMoments;
-  return number_option<std::int32_t>("--dos", value, 2);
+  const auto moments = number_option<std::int32_t>("--dos", value, 2);
+  if (moments > kMaxMoments) {
+    throw UsageError{tr_format("bad value '%s' for --dos: at most %s moments", value.c_str(),
+                               std::to_string(kMaxMoments).c_str())};
+  }
+  return moments;
 }
 
 // The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
