@@ -29,6 +29,7 @@
 #include "outputs/document.h"
 #include "outputs/molecule_output.h"
 #include "outputs/ordered_pool.h"
+#include "outputs/periodic_output.h"
 #include "outputs/record_output.h"
 #include "outputs/sink.h"
 #include "outputs/sparse_output.h"
@@ -161,6 +162,16 @@ int refuse(const MoleculeJob& job, const MoleculeOrigin& origin, const Refusal& 
   return refusal_status(refusal.usage);
 }
 
+// The molecule's record in `format`, of the path it went by.
+std::string record_of(const RecordFormat& format, const MoleculeJob& job,
+                      const MoleculeOrigin& origin, const Outcome& outcome) {
+  if (const auto* dense = std::get_if<Calculation>(&outcome))
+    return format.computed(job, origin, *dense);
+  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+    return format.periodic(job, origin, *periodic);
+  return format.sparse(job, origin, std::get<SparseCalculation>(outcome));
+}
+
 // Writes the one molecule's JSON document: a large dense one in pieces, for the text of its
 // N x N arrays outgrows the matrices.
 std::string write_single_json(const std::string& path, const MoleculeOrigin& origin,
@@ -175,6 +186,10 @@ std::string write_single_json(const std::string& path, const MoleculeOrigin& ori
           text.clear();
         },
         kPiece);
+  } else if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome)) {
+    std::string text;
+    append_periodic_json(text, origin, *periodic);
+    sink.write(text);
   } else {
     std::string text;
     append_sparse_json(text, origin, std::get<SparseCalculation>(outcome));
@@ -189,6 +204,8 @@ MoleculePictures pictures_of(const MoleculeJob& job, const MoleculeOrigin& origi
                              const Outcome& outcome, const CalcSettings& settings) {
   if (const auto* dense = std::get_if<Calculation>(&outcome))
     return draw_pictures(job, origin, *dense, settings.pictures);
+  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+    return periodic_pictures(origin, *periodic, settings.pictures);
   return sparse_pictures(origin, std::get<SparseCalculation>(outcome), settings.pictures);
 }
 
@@ -228,11 +245,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   if (const Refusal* refusal = refusal_in(outcome))
     return refuse(*job, origin, *refusal, formats, records);
   const auto* dense = std::get_if<Calculation>(&outcome);
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    records[r]->add(dense != nullptr
-                        ? formats[r]->computed(*job, origin, *dense)
-                        : formats[r]->sparse(*job, origin, std::get<SparseCalculation>(outcome)));
-  }
+  for (std::size_t r = 0; r < records.size(); ++r)
+    records[r]->add(record_of(*formats[r], *job, origin, outcome));
   // Each output is written whatever became of the others; the report only of a dense
   // calculation (the settings refuse the sparse path for it).
   bool unwritten = false;
