@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "outputs/html_page.h"
+#include "outputs/result_tables.h"
 #include "outputs/results_catalogue.h"
 #include "textio/translation.h"
 
@@ -41,17 +42,6 @@ std::string url_path(const std::string& name) {
   return path;
 }
 
-// The molecule's numbers the index shows: those that have a table column, as in the CSV.
-std::vector<std::pair<const ResultRow*, std::size_t>> index_columns() {
-  std::vector<std::pair<const ResultRow*, std::size_t>> columns;
-  for (const ResultRow& row : results_catalogue()) {
-    if (row.scope == ResultScope::kAtom || row.numbers == nullptr) continue;
-    for (std::size_t c = 0; c < row.columns.size(); ++c)
-      if (!row.columns[c].table.empty()) columns.emplace_back(&row, c);
-  }
-  return columns;
-}
-
 std::string origin_cells(const MoleculeOrigin& origin) {
   return cell(origin.record > 0 ? std::to_string(origin.record) : std::string()) +
          cell(origin.source);
@@ -61,7 +51,7 @@ std::string origin_cells(const MoleculeOrigin& origin) {
 
 std::string index_cells(const ResultView& view, const std::vector<Message>& warnings) {
   std::string cells = origin_cells(view.origin);
-  for (const auto& [row, column] : index_columns()) {
+  for (const auto& [row, column] : table_columns()) {
     const std::optional<ResultNumbers> numbers =
         row->on(view.path()) ? row->numbers(view, column) : std::nullopt;
     cells += number_cell(numbers && !numbers->empty() ? numbers->front() : std::nullopt);
@@ -74,7 +64,7 @@ std::string index_cells(const ResultView& view, const std::vector<Message>& warn
 
 std::string refused_index_cells(const MoleculeOrigin& origin) {
   std::string cells = origin_cells(origin);
-  for (std::size_t blank = index_columns().size() + 1; blank > 0; --blank)
+  for (std::size_t blank = table_columns().size() + 1; blank > 0; --blank)
     cells += "<td></td>";
   return cells;
 }
@@ -99,7 +89,7 @@ std::string html_index_page(const std::vector<IndexEntry>& entries) {
          "</h1>\n";
   out += "<table>\n<tr><th>" + std::string(tr("molecule")) + "</th><th>" + tr("record") +
          "</th><th>" + tr("source") + "</th>";
-  for (const auto& [row, column] : index_columns()) {
+  for (const auto& [row, column] : table_columns()) {
     out += "<th title=\"" + html_escaped(tr(row->description)) + "\">" +
            html_escaped(std::string(row->columns[column].table)) + "</th>";
   }

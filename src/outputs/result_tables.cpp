@@ -32,6 +32,16 @@ std::vector<AtomColumn> atom_columns(const ResultView& view) {
   return columns;
 }
 
+std::vector<std::pair<const ResultRow*, std::size_t>> table_columns() {
+  std::vector<std::pair<const ResultRow*, std::size_t>> columns;
+  for (const ResultRow& row : results_catalogue()) {
+    if (row.scope == ResultScope::kAtom || row.numbers == nullptr) continue;
+    for (std::size_t c = 0; c < row.columns.size(); ++c)
+      if (!row.columns[c].table.empty()) columns.emplace_back(&row, c);
+  }
+  return columns;
+}
+
 std::string shortest_text(std::optional<double> number) {
   if (!number || !std::isfinite(*number)) return {};
   char digits[kShortestRoom];

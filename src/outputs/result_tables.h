@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outputs/results_catalogue.h"
@@ -29,6 +30,10 @@ std::vector<ResultCell> molecule_cells(const ResultView& view);
 /// The per-atom columns these results have: every column of a numeric atom row of their path
 /// that the calculation gave, in catalogue order.
 std::vector<AtomColumn> atom_columns(const ResultView& view);
+
+/// The molecule's numbers that name a table column (the CSV's and the index's), in catalogue
+/// order, whichever path produces them: a row and the index of its column.
+std::vector<std::pair<const ResultRow*, std::size_t>> table_columns();
 
 /// A number as the tables write it: the shortest digits that read back as the same double, as
 /// in the JSON; empty for none.

@@ -12,18 +12,6 @@
 namespace tavolen {
 namespace {
 
-// The molecule's numbers that have a table column, in catalogue order, whichever path produces
-// them: one header for the rows of both.
-std::vector<std::pair<const ResultRow*, std::size_t>> table_columns() {
-  std::vector<std::pair<const ResultRow*, std::size_t>> columns;
-  for (const ResultRow& row : results_catalogue()) {
-    if (row.scope == ResultScope::kAtom || row.numbers == nullptr) continue;
-    for (std::size_t c = 0; c < row.columns.size(); ++c)
-      if (!row.columns[c].table.empty()) columns.emplace_back(&row, c);
-  }
-  return columns;
-}
-
 constexpr std::array kOriginColumns = {"name", "source", "record"};
 constexpr std::array kStatusColumns = {"status", "message"};
 
