@@ -463,6 +463,7 @@ PYBIND11_MODULE(_core, module) {
       py::arg("matrix_market"), py::arg("electrons"), py::arg("frontier"), py::arg("dos_moments"),
       py::arg("coefficients"), py::arg("changes"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
+  module.def("catalogue_json", &catalogue_json);
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
   py::class_<Batch>(module, "Batch")
