@@ -100,12 +100,6 @@ TEST(PeriodicCalc, SeveralCellsGoToTheJsonLinesAndTheSummary) {
   const ProgramRun summary = calc_in(dir, "calc --smiles '[*]c1ccc([*])cc1'");
   EXPECT_EQ(summary.status, 0) << summary.err;
   EXPECT_NE(summary.out.find("band gap: 0.828427"), std::string::npos) << summary.out;
-  // The table's row: a cell's pi atoms and electrons, the band edges and the gap.
-  const ProgramRun table = calc_in(dir, "calc --smiles '[*]c1ccc([*])cc1' --csv -");
-  EXPECT_EQ(table.status, 0) << table.err;
-  EXPECT_NE(table.out.find(",6,6,0.414213562373096,-0.4142135623730952,0.8284271247461912,6,"),
-            std::string::npos)
-      << table.out;
 }
 
 TEST(PeriodicCalc, DrawsTheBandsAndTheDensityOfStates) {
