@@ -29,6 +29,7 @@
 #include "outputs/document.h"
 #include "outputs/molecule_output.h"
 #include "outputs/ordered_pool.h"
+#include "outputs/periodic_output.h"
 #include "outputs/record_output.h"
 #include "outputs/sink.h"
 #include "outputs/sparse_output.h"
@@ -56,6 +57,12 @@ int usage_error(const std::string& message) {
   return kUsage;
 }
 
+int build_usage_error(const std::string& message) {
+  std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen build --help' for more information.\n"),
+               message.c_str());
+  return kUsage;
+}
+
 // The one place a molecule's refusal becomes the command's exit status: a usage error when an
 // option does not fit it, else the molecule's refusal.
 int refusal_status(bool usage) {
@@ -75,9 +82,24 @@ bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, boo
   return !pictures.error.empty();
 }
 
+// A --title-field that no record had named nothing: the molecules kept their title lines. Said
+// once the molecules are written, before the closing count.
+void warn_of_unmet_title_field(const JobQueue& queue, const std::string& field) {
+  if (!queue.title_field_unmet()) return;
+  tell(
+      tr_format("no record has the data item '%s' that --title-field names; the molecules keep "
+                "the names of their title lines",
+                field.c_str()));
+}
+
+// With --strict an option that named nothing makes the status 64, once every output is written.
+int strict_status(const JobQueue& queue, const CalcOptions& options, int status) {
+  return options.strict && queue.title_field_unmet() ? kUsage : status;
+}
+
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
 int stream_molecules(JobQueue& queue, const CalcSettings& settings, const RecordFormats& formats,
-                     unsigned threads, bool quiet,
+                     unsigned threads, bool quiet, const std::string& title_field,
                      std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
@@ -102,7 +124,8 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, const Record
   compute_in_order(
       queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, formats); },
       write);
-  progress.finish();
+  progress.finish(done);
+  warn_of_unmet_title_field(queue, title_field);
   if (std::string error = pictures.finish(); !error.empty()) {
     std::fprintf(stderr, "tavolen: %s\n", error.c_str());
     unwritten = true;
@@ -155,6 +178,16 @@ int refuse(const MoleculeJob& job, const MoleculeOrigin& origin, const Refusal& 
   return refusal_status(refusal.usage);
 }
 
+// The molecule's record in `format`, of the path it went by.
+std::string record_of(const RecordFormat& format, const MoleculeJob& job,
+                      const MoleculeOrigin& origin, const Outcome& outcome) {
+  if (const auto* dense = std::get_if<Calculation>(&outcome))
+    return format.computed(job, origin, *dense);
+  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+    return format.periodic(job, origin, *periodic);
+  return format.sparse(job, origin, std::get<SparseCalculation>(outcome));
+}
+
 // Writes the one molecule's JSON document: a large dense one in pieces, for the text of its
 // N x N arrays outgrows the matrices.
 std::string write_single_json(const std::string& path, const MoleculeOrigin& origin,
@@ -169,6 +202,10 @@ std::string write_single_json(const std::string& path, const MoleculeOrigin& ori
           text.clear();
         },
         kPiece);
+  } else if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome)) {
+    std::string text;
+    append_periodic_json(text, origin, *periodic);
+    sink.write(text);
   } else {
     std::string text;
     append_sparse_json(text, origin, std::get<SparseCalculation>(outcome));
@@ -183,6 +220,8 @@ MoleculePictures pictures_of(const MoleculeJob& job, const MoleculeOrigin& origi
                              const Outcome& outcome, const CalcSettings& settings) {
   if (const auto* dense = std::get_if<Calculation>(&outcome))
     return draw_pictures(job, origin, *dense, settings.pictures);
+  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+    return periodic_pictures(origin, *periodic, settings.pictures);
   return sparse_pictures(origin, std::get<SparseCalculation>(outcome));
 }
 
@@ -222,11 +261,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   if (const Refusal* refusal = refusal_in(outcome))
     return refuse(*job, origin, *refusal, formats, records);
   const auto* dense = std::get_if<Calculation>(&outcome);
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    records[r]->add(dense != nullptr
-                        ? formats[r]->computed(*job, origin, *dense)
-                        : formats[r]->sparse(*job, origin, std::get<SparseCalculation>(outcome)));
-  }
+  for (std::size_t r = 0; r < records.size(); ++r)
+    records[r]->add(record_of(*formats[r], *job, origin, outcome));
   // Each output is written whatever became of the others; the report only of a dense
   // calculation (the settings refuse the sparse path for it).
   bool unwritten = false;
@@ -265,12 +301,16 @@ int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status
   return status;
 }
 
-// The stream every molecule goes to first: the JSON lines, else the summary on standard output
-// unless a table or an SD file is asked for.
-void add_main_stream(CalcOptions& options) {
-  const char* kind = options.jsonl ? "--jsonl" : options.records.empty() ? "summary" : nullptr;
-  if (kind == nullptr) return;
-  options.records.insert(options.records.begin(), {kind, options.jsonl.value_or("-")});
+// The streams every molecule goes to first: the JSON lines, and the summary on standard output
+// when no file output is asked for (a document, a table, an SD file, a report, pictures or
+// pages) or --summary asks for it beside them.
+void add_main_streams(CalcOptions& options, const CalcSettings& settings) {
+  const bool files = options.json || options.jsonl || options.report || !options.records.empty() ||
+                     settings.pictures.any();
+  std::vector<std::pair<std::string, std::string>> streams;
+  if (options.jsonl) streams.emplace_back("--jsonl", *options.jsonl);
+  if (options.summary || !files) streams.emplace_back("summary", "-");
+  options.records.insert(options.records.begin(), streams.begin(), streams.end());
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -325,7 +365,7 @@ int run_calc_command(std::span<const std::string> args) {
   if (!settings) return status;
   limit_threads(options, false);
   JobQueue queue(std::move(options.inputs), options.reading);
-  if (!options.json && !options.report) add_main_stream(options);
+  add_main_streams(options, *settings);
   RecordFormats formats;
   std::vector<std::unique_ptr<RecordFile>> records;
   for (const auto& [option, path] : options.records) {
@@ -337,11 +377,14 @@ int run_calc_command(std::span<const std::string> args) {
     }
   }
   if (options.json || options.report) {
-    return finish_records(records, single_molecule(queue, options, *settings, formats, records));
+    status = finish_records(records, single_molecule(queue, options, *settings, formats, records));
+    warn_of_unmet_title_field(queue, options.reading.title_field);
+    return strict_status(queue, options, status);
   }
-  status = stream_molecules(queue, *settings, formats, options.threads, options.quiet, records);
+  status = stream_molecules(queue, *settings, formats, options.threads, options.quiet,
+                            options.reading.title_field, records);
   // A file that could not be read leaves the old outputs as they were.
-  return finish_records(records, status, !queue.unreadable());
+  return strict_status(queue, options, finish_records(records, status, !queue.unreadable()));
 }
 
 }  // namespace tavolen
@@ -361,7 +404,7 @@ int run_build_command(std::span<const std::string> args) {
     if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
     if (options.inputs.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
-    return usage_error(error.message);
+    return build_usage_error(error.message);
   }
   if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
@@ -373,7 +416,7 @@ int run_build_command(std::span<const std::string> args) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
-  if (!job || second) return usage_error(tr("build takes exactly one molecule"));
+  if (!job || second) return build_usage_error(tr("build takes exactly one molecule"));
   const Outcome outcome = compute(*job, *settings);
   if (const Refusal* refusal = refusal_in(outcome)) {
     tell(refusal_line(origin_of(*job), refusal->message.translated()));

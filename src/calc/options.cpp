@@ -8,10 +8,13 @@
 #include <thread>
 
 #include "analysis/omega.h"
+#include "bands/band_structure.h"
 #include "calc/change_options.h"
+#include "calc/suggestion.h"
 #include "inputs/sources.h"
 #include "inputs/thread_limit.h"
 #include "outputs/picture_output.h"
+#include "sparse/kpm.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -52,7 +55,18 @@ Value change_option(const char* option, const std::string& text,
 // --dos alone takes the default moments, --dos=M takes M.
 std::int32_t dos_moments(const std::string& value) {
   if (value.empty() || value == "true") return kDefaultDosMoments;
-  return number_option<std::int32_t>("--dos", value, 2);
+  const auto moments = number_option<std::int32_t>("--dos", value, 2);
+  if (moments > kMaxMoments) {
+    throw UsageError{tr_format("bad value '%s' for --dos: at most %s moments", value.c_str(),
+                               std::to_string(kMaxMoments).c_str())};
+  }
+  return moments;
+}
+
+// --bands alone takes the default points a segment, --bands=N takes N.
+int band_steps(const std::string& value) {
+  if (value.empty() || value == "true") return kDefaultPathSteps;
+  return number_option<int>("--bands", value, 1);
 }
 
 // The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
@@ -150,6 +164,12 @@ const OptionRow kOptions[] = {
      [](CalcOptions& o, const std::string& v) {
        o.request.pictures.all = pictures_option("--pictures", v);
      }},
+    {"--summary", nullptr,
+     translatable("the readable summary on standard output also when files are written"), true,
+     false, false, [](CalcOptions& o, const std::string&) { o.summary = true; }},
+    {"--strict", nullptr,
+     translatable("a --title-field that no record has ends the run with status 64"), true, false,
+     false, [](CalcOptions& o, const std::string&) { o.strict = true; }},
     {"-q, --quiet", nullptr,
      translatable("no line for each refused molecule; the closing count of several stays"), true,
      false, false, [](CalcOptions& o, const std::string&) { o.quiet = true; }},
@@ -166,11 +186,32 @@ const OptionRow kOptions[] = {
                   "M of them) and an estimate of the pi energy"),
      true, false, false,
      [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_moments = dos_moments(v); }},
+    {"--bands", nullptr,
+     translatable("a periodic cell's band structure along the lattice's usual k path,\n"
+                  "60 points a segment (--bands=N: N of them), into bands.svg with\n"
+                  "--svg, --png or --html"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.request.bands.path_steps = band_steps(v); }},
+    {"--kpath", translatable("PATH"),
+     translatable("the band path's corners in fractions of the reciprocal vectors:\n"
+                  "\"G 0 0 0, X 0.5 0 0, ...\""),
+     true, false, false, [](CalcOptions& o, const std::string& v) { o.request.bands.kpath = v; }},
+    {"--kmesh", "N",
+     translatable("N k points along each periodic direction for the Fermi level, the\n"
+                  "band gap, the pi energy a cell and the density of states (default 60)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.bands.mesh = number_option<int>("--kmesh", v, 1);
+     }},
     {"-o", translatable("INPUT.dat"), translatable("(build) the classic input file to write"),
      false, true, false, [](CalcOptions& o, const std::string& v) { o.output = v; }},
     {"--graphene", translatable("SHAPE"),
      translatable("(build) a graphene flake to FILE.xyz or FILE.mtx: hexagon:R,\n"
                   "triangle:N, ribbon:zigzag:W:L, ribbon:armchair:W:L or patch:W:H"),
+     false, true},
+    {"--periodic", nullptr,
+     translatable("(build) the periodic cell of --graphene sheet, ribbon:zigzag:W or\n"
+                  "ribbon:armchair:W, as an extended XYZ file"),
      false, true},
     {"--disorder", "D", translatable("(build, .mtx) site energies uniform in [-D/2, D/2]"), false,
      true},
@@ -184,6 +225,29 @@ bool takes(const OptionRow& row, Subcommand subcommand) {
 
 const char* subcommand_name(Subcommand subcommand) {
   return subcommand == Subcommand::kCalc ? "calc" : "build";
+}
+
+// The long names of the options `subcommand` takes: "--json", "--quiet".
+std::vector<std::string> long_names(Subcommand subcommand) {
+  std::vector<std::string> names;
+  for (const OptionRow& row : kOptions) {
+    if (!takes(row, subcommand)) continue;
+    const std::string_view name = row.name;
+    const std::size_t start = name.find("--");
+    if (start != std::string_view::npos) names.emplace_back(name.substr(start));
+  }
+  return names;
+}
+
+// An option the table has not got, with the one it most likely meant: --jsn, --json.
+UsageError unknown_option(const std::string& given, Subcommand subcommand) {
+  const std::string option = given.substr(0, given.find('='));
+  if (const auto meant = closest_word(option, long_names(subcommand))) {
+    return UsageError{tr_format("unknown option '%s' for %s; did you mean %s?", option.c_str(),
+                                subcommand_name(subcommand), meant->c_str())};
+  }
+  return UsageError{
+      tr_format("unknown option '%s' for %s", option.c_str(), subcommand_name(subcommand))};
 }
 
 // "-q, --quiet" as CLI11 takes it: "-q,--quiet".
@@ -217,6 +281,11 @@ void check_standard_output(const CalcOptions& options) {
     if (*value && **value == "-") taking.push_back(option);
   for (const auto& [option, path] : options.records)
     if (path == "-") taking.push_back(option.c_str());
+  if (options.summary && !taking.empty()) {
+    throw UsageError{
+        tr_format("--summary and %s - both write to standard output; name a file for %s", taking[0],
+                  taking[0])};
+  }
   if (taking.size() > 1) {
     throw UsageError{tr_format("%s - and %s - both write to standard output; name a file for one",
                                taking[0], taking[1])};
@@ -370,10 +439,7 @@ CalcOptions parse_options(std::span<const std::string> args, Subcommand subcomma
     throw UsageError{error.what()};
   }
   for (const std::string& extra : app.remaining()) {
-    if (extra.starts_with('-') && extra != "-") {
-      throw UsageError{
-          tr_format("unknown option '%s' for %s", extra.c_str(), subcommand_name(subcommand))};
-    }
+    if (extra.starts_with('-') && extra != "-") throw unknown_option(extra, subcommand);
   }
   CalcOptions options = apply_in_order(app, files, rows_of);
   check_combinations(options);

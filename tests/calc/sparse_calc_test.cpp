@@ -91,7 +91,7 @@ TEST(SparseCalcPath, FilesPastTheDenseLimitTakeIt) {
   EXPECT_GE(result["orbitals"].size(), 10U);
   EXPECT_EQ(result["window"]["above"].get<int>() + 1, result["orbitals"][0]["orbital"].get<int>());
   const ProgramRun summary =
-      calc_in(dir, "calc --max-atoms 100 --dos=128 --svg pictures flake.xyz");
+      calc_in(dir, "calc --max-atoms 100 --dos=128 --svg pictures --summary flake.xyz");
   ASSERT_EQ(summary.status, 0) << summary.err;
   EXPECT_NE(read_bytes(dir.file("pictures/dos.svg")).find("<path"), std::string::npos);
   EXPECT_NE(summary.out.find("frontier window: orbitals "), std::string::npos) << summary.out;
@@ -176,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"bad_shape", "", "", "build --graphene circle:3 -o f.mtx", 2,
                 "tavolen: unknown flake 'circle:3'"},
         Refusal{"bad_output", "", "", "build --graphene hexagon:2 -o f.dat", 64,
-                "'f.dat': build --graphene writes FILE.xyz or FILE.mtx"}),
+                "'f.dat': build --graphene writes FILE.xyz or FILE.mtx\n"
+                "Try 'tavolen build --help' for more information.\n"},
+        Refusal{"no_output", "", "", "build --graphene hexagon:0", 64,
+                "build --graphene needs -o FILE.xyz or -o FILE.mtx\n"
+                "Try 'tavolen build --help' for more information.\n"},
+        Refusal{"size_zero", "", "", "build --graphene hexagon:0 -o f.xyz", 2,
+                "tavolen: bad size '0' in 'hexagon:0' (a whole number from 1)\n"}),
     refusal_name);
 
 }  // namespace
