@@ -297,7 +297,9 @@ py::list atoms_of(const HuckelModel& model) {
     };
     atoms.append(py::make_tuple(
         static_cast<int>(i) + 1, text_or_none(atom.element), text_or_none(atom.type), atom.h,
-        atom.electrons ? py::object(py::int_(*atom.electrons)) : py::none(),
+        whole_electrons(atom) ? py::object(py::int_(*whole_electrons(atom)))
+        : atom.electrons      ? py::object(py::float_(*atom.electrons))
+                              : py::none(),
         atom.structure_atom == 0 ? py::none() : py::object(py::int_(atom.structure_atom))));
   }
   return atoms;

@@ -165,7 +165,10 @@ void write_atoms(JsonWriter& json, const Calculation& calculation) {
     json.key("h");
     json.value(atom.h);
     json.key("electrons");
-    json.value(atom.electrons);
+    if (const auto whole = whole_electrons(atom))
+      json.value(*whole);
+    else
+      json.value(atom.electrons);
     json.key("structure_atom");
     atom.structure_atom == 0 ? json.null() : json.value(atom.structure_atom);
     json.end_object();

@@ -21,7 +21,13 @@ void append_atoms(std::string& out, const HuckelModel& model) {
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const PiAtom& atom = model.atoms[i];
     const std::string input = atom.structure_atom == 0 ? "-" : std::to_string(atom.structure_atom);
-    const std::string electrons = atom.electrons ? std::to_string(*atom.electrons) : "-";
+    std::string electrons = "-";
+    if (const auto whole = whole_electrons(atom)) {
+      electrons = std::to_string(*whole);
+    } else if (atom.electrons) {
+      electrons.clear();
+      append_format(electrons, "%.3f", *atom.electrons);
+    }
     // The type may hold a two-byte middle dot: pad by characters, not bytes.
     std::string type = atom.type.empty() ? "-" : atom.type;
     const std::size_t wide = type.find('\xC2') != std::string::npos ? 1 : 0;

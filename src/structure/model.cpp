@@ -3,11 +3,14 @@
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
 #include <GraphMol/PeriodicTable.h>
+#include <GraphMol/Resonance.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <numeric>
 #include <set>
 
 #include "structure/reading.h"
@@ -250,31 +253,145 @@ bool is_neutral(const RDKit::ROMol& molecule) {
   return charge == 0;
 }
 
-void add_atoms(const Perception& perception, const ParameterSet& params, HuckelModel& model,
-               bool neutral) {
+// One resonance form of the molecule: its atoms' types as perceived in it.
+struct Form {
+  const RDKit::ROMol* molecule = nullptr;
+  Perception perception;
+};
+
+// The forms of a molecule RDKit's resonance enumeration gives with its default rules (charges
+// kept on the atoms that best bear them, no more charge separation than written), limited to
+// kMaxForms; only the molecule as written when it has no charged atom, the only case where a
+// heteroatom's type can change between forms. Forms whose pi atoms differ from the written
+// one's are left out.
+constexpr unsigned kMaxForms = 256;
+
+bool has_charged_atom(const RDKit::ROMol& molecule) {
+  for (const RDKit::Atom* atom : molecule.atoms())
+    if (atom->getFormalCharge() != 0) return true;
+  return false;
+}
+
+struct Forms {
+  std::vector<std::unique_ptr<RDKit::ROMol>> owned;
+  std::vector<Form> list;  ///< the molecule as written first
+  bool truncated = false;  ///< the enumeration stopped at kMaxForms
+};
+
+Forms resonance_forms(const RDKit::ROMol& molecule, Perception written) {
+  Forms forms;
+  const std::vector<int> pi_index = written.pi_index;
+  forms.list.push_back({&molecule, std::move(written)});
+  if (!has_charged_atom(molecule)) return forms;
+  RDKit::RWMol conjugated(molecule);
+  RDKit::MolOps::setConjugation(conjugated);
+  RDKit::ResonanceMolSupplier supplier(conjugated, 0, kMaxForms);
+  const unsigned count = supplier.length();
+  forms.truncated = count >= kMaxForms;
+  for (unsigned i = 0; i < count; ++i) {
+    std::unique_ptr<RDKit::ROMol> form(supplier[i]);
+    if (!form) continue;
+    try {
+      Perception perception = perceive(*form);
+      if (perception.pi_index != pi_index) continue;
+      forms.list.push_back({form.get(), std::move(perception)});
+      forms.owned.push_back(std::move(form));
+    } catch (const StructureError&) {
+      // A form the model cannot take (a cumulene, say) adds nothing to the others.
+    }
+  }
+  // The enumeration repeats the written form among its own; it is counted once.
+  if (forms.list.size() > 1) forms.list.erase(forms.list.begin());
+  return forms;
+}
+
+// The type an atom has over the forms: its one type, or for a heteroatom whose type changes
+// between them the forms' types in order, each as often as it occurs (by the greatest common
+// divisor of the counts): "O·|O:" for a carboxylate O, "N+|N:|N:" for a guanidinium N.
+std::string shared_type(const std::map<std::string, int>& counts) {
+  int divisor = 0;
+  for (const auto& entry : counts)
+    divisor = std::gcd(divisor, entry.second);
+  std::string type;
+  for (const auto& [name, count] : counts) {
+    for (int i = 0; i < count / divisor; ++i)
+      type += (type.empty() ? "" : "|") + name;
+  }
+  return type;
+}
+
+Message no_parameters(const RDKit::Atom& atom, const std::string& type,
+                      const ParameterSet& params) {
+  return tr_message(
+      "atom %s (%s, type %s) has no parameters in set %s; try --params %s or a parameter file "
+      "of your own",
+      atom.getIdx() + 1, atom.getSymbol(), type, params.name, other_set(params));
+}
+
+// An atom of the model, its parameters the mean of those of its types over the forms, with its
+// electrons and charge averaged likewise (their sum, the core charge, is the same in every form).
+PiAtom averaged_atom(const std::vector<Form>& forms, std::size_t count, std::size_t i,
+                     const ParameterSet& params, std::map<std::string, int>& counts) {
+  const RDKit::Atom& written = *forms.front().perception.atoms[i];
+  double h = 0.0;
+  double electrons = 0.0;
+  double charge = 0.0;
+  for (std::size_t f = 0; f < count; ++f) {
+    const Form& form = forms[f];
+    const RDKit::Atom& atom = *form.perception.atoms[i];
+    const std::string& type = form.perception.types[i];
+    const auto parameters = params.atom(type);
+    if (!parameters) throw StructureError(no_parameters(atom, type, params));
+    h += parameters->h;
+    electrons += electrons_of(type, atom);
+    charge += atom.getFormalCharge();
+    ++counts[type];
+  }
+  const auto n = static_cast<double>(count);
+  return {static_cast<int>(written.getIdx()) + 1,
+          written.getSymbol(),
+          counts.size() == 1 ? counts.begin()->first : shared_type(counts),
+          h / n,
+          electrons / n,
+          static_cast<int>(written.getTotalNumHs()),
+          charge / n};
+}
+
+void add_atoms(const Forms& forms, const ParameterSet& params, HuckelModel& model, bool neutral) {
+  const Perception& perception = forms.list.front().perception;
+  std::vector<int> shared;
   for (std::size_t i = 0; i < perception.atoms.size(); ++i) {
     const RDKit::Atom& atom = *perception.atoms[i];
-    const std::string& type = perception.types[i];
-    const auto parameters = params.atom(type);
-    if (!parameters) {
-      throw StructureError(
-          tr_message("atom %s (%s, type %s) has no parameters in set %s; try --params %s or a "
-                     "parameter file of your own",
-                     atom.getIdx() + 1, atom.getSymbol(), type, params.name, other_set(params)));
-    }
-    PiAtom pi{static_cast<int>(atom.getIdx()) + 1,
-              atom.getSymbol(),
-              type,
-              parameters->h,
-              electrons_of(type, atom),
-              static_cast<int>(atom.getTotalNumHs()),
-              atom.getFormalCharge()};
-    if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1 && !neutral) {
+    std::map<std::string, int> counts;
+    // A carbon's parameters are the same as a cation, an anion or a radical: it keeps the type
+    // it is written with, and the electrons it brings in that form.
+    const bool carbon = atom.getAtomicNum() == 6;
+    PiAtom pi = averaged_atom(forms.list, carbon ? 1 : forms.list.size(), i, params, counts);
+    if (counts.size() > 1) {
+      if (forms.truncated) {
+        throw StructureError(tr_message(
+            "atom %s (%s) changes type between resonance forms, which are more than %s: its "
+            "parameters would depend on the form written",
+            pi.structure_atom, pi.element, kMaxForms));
+      }
+      shared.push_back(pi.structure_atom);
+    } else if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1 && !neutral) {
       model.warnings.push_back(tr_message("atom %s (%s-) is taken as a lone-pair atom of type %s",
-                                          pi.structure_atom, pi.element, type));
+                                          pi.structure_atom, pi.element, pi.type));
     }
-    model.electrons += *pi.electrons;
     model.atoms.push_back(std::move(pi));
+  }
+  model.electrons = static_cast<int>(std::lround(
+      std::accumulate(model.atoms.begin(), model.atoms.end(), 0.0,
+                      [](double sum, const PiAtom& atom) { return sum + *atom.electrons; })));
+  if (!shared.empty()) {
+    std::string atoms;
+    for (const int number : shared)
+      atoms += (atoms.empty() ? "" : ", ") + std::to_string(number);
+    model.warnings.push_back(tr_message(
+        "atoms %s change type between %s resonance forms: each has the mean of its types' h and "
+        "k over the forms",
+        atoms, forms.list.size()));
   }
 }
 
@@ -305,18 +422,40 @@ void check_bond_overrides(const ParameterOverrides& overrides, const HuckelModel
   }
 }
 
-void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
-               const ParameterSet& params, const ParameterOverrides& overrides,
+// k of a bond in one form: between its atoms' types in that form.
+double form_k(const Form& form, const HuckelModel& model, int a, int b,
+              const ParameterSet& params) {
+  PiAtom x = model.atoms[static_cast<std::size_t>(a) - 1];
+  PiAtom y = model.atoms[static_cast<std::size_t>(b) - 1];
+  x.type = form.perception.types[static_cast<std::size_t>(a) - 1];
+  y.type = form.perception.types[static_cast<std::size_t>(b) - 1];
+  return bond_k(x, y, params);
+}
+
+// k of a bond: its one value, or the mean over the forms when one of its atoms changes type.
+double mean_k(const Forms& forms, const HuckelModel& model, int a, int b,
+              const ParameterSet& params) {
+  const bool shared =
+      model.atoms[static_cast<std::size_t>(a) - 1].type.find('|') != std::string::npos ||
+      model.atoms[static_cast<std::size_t>(b) - 1].type.find('|') != std::string::npos;
+  if (!shared) return bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
+  double sum = 0.0;
+  for (const Form& form : forms.list)
+    sum += form_k(form, model, a, b, params);
+  return sum / static_cast<double>(forms.list.size());
+}
+
+void add_bonds(const Forms& forms, const ParameterSet& params, const ParameterOverrides& overrides,
                HuckelModel& model) {
-  for (const RDKit::Bond* bond : molecule.bonds()) {
-    int a = perception.pi_index[bond->getBeginAtomIdx()];
-    int b = perception.pi_index[bond->getEndAtomIdx()];
+  const Form& written = forms.list.front();
+  for (const RDKit::Bond* bond : written.molecule->bonds()) {
+    int a = written.perception.pi_index[bond->getBeginAtomIdx()];
+    int b = written.perception.pi_index[bond->getEndAtomIdx()];
     if (a == 0 || b == 0) continue;
     if (a > b) std::swap(a, b);
     const auto given = overrides.k.find({a, b});
-    const double k = given != overrides.k.end()
-                         ? given->second
-                         : bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
+    const double k =
+        given != overrides.k.end() ? given->second : mean_k(forms, model, a, b, params);
     const auto order = bond->getBondType();
     model.bonds.push_back({a, b, k, order == RDKit::Bond::DOUBLE || order == RDKit::Bond::TRIPLE});
     if (bond->getBondType() == RDKit::Bond::TRIPLE) {
@@ -345,26 +484,14 @@ double bonding_x(double h_a, double h_b, double k) {
   return (h_a + h_b) / 2.0 + std::sqrt(half * half + k * k);
 }
 
-// The localized reference: one Kekulé structure's double bonds as isolated two-atom systems,
-// each two-electron atom outside them at x = h.
-void add_localized_energy(const RDKit::ROMol& molecule, const Perception& perception,
-                          HuckelModel& model) {
-  const bool neutral = is_neutral(molecule);
-  for (const PiAtom& atom : model.atoms) {
-    const bool charged = atom.type == "C+" || atom.type == "C-" || atom.type.ends_with("+") ||
-                         molecule.getAtomWithIdx(atom.structure_atom - 1)->getFormalCharge() != 0;
-    if (charged && !neutral) {
-      model.localized_reason = tr_message("delocalization energy not defined for an ion");
-      return;
-    }
-    if (atom.type == std::string("C") + kDot) {
-      model.localized_reason = tr_message("delocalization energy not defined for a radical");
-      return;
-    }
-  }
+// The localized energy of one form: its double bonds as isolated two-atom systems, each atom
+// outside them (a lone pair, a cationic, anionic or radical centre) at x = h with the electrons
+// it brings in that form.
+double localized_energy_of(const Form& form, const HuckelModel& model) {
+  const Perception& perception = form.perception;
   std::vector<bool> paired(model.atoms.size() + 1, false);
   double energy = 0.0;
-  for (const RDKit::Bond* bond : molecule.bonds()) {
+  for (const RDKit::Bond* bond : form.molecule->bonds()) {
     const auto type = bond->getBondType();
     if (type != RDKit::Bond::DOUBLE && type != RDKit::Bond::TRIPLE) continue;
     const int a = perception.pi_index[bond->getBeginAtomIdx()];
@@ -374,17 +501,19 @@ void add_localized_energy(const RDKit::ROMol& molecule, const Perception& percep
     energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, bond_k_of(model, a, b));
   }
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
-    const PiAtom& atom = model.atoms[i];
     if (paired[i + 1]) continue;
-    if (*atom.electrons == 2) {
-      energy += 2.0 * atom.h;
-    } else if (*atom.electrons != 0) {
-      model.localized_reason = tr_message(
-          "delocalization energy not defined: no Kekul\xC3\xA9 structure pairs atom %s", i + 1);
-      return;
-    }
+    energy += electrons_of(perception.types[i], *perception.atoms[i]) * model.atoms[i].h;
   }
-  model.localized_energy = energy;
+  return energy;
+}
+
+// The localized reference: the most stable form's localized energy (the largest coefficient of
+// beta), so that the reference does not depend on the form written.
+void add_localized_energy(const Forms& forms, HuckelModel& model) {
+  double best = -std::numeric_limits<double>::infinity();
+  for (const Form& form : forms.list)
+    best = std::max(best, localized_energy_of(form, model));
+  model.localized_energy = best;
 }
 
 bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
@@ -398,18 +527,19 @@ bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
 HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params,
                             long long max_atoms, const ParameterOverrides& overrides, bool dense) {
   refuse_unmodelled(molecule);
-  const Perception perception = perceive(molecule);
+  Perception perception = perceive(molecule);
   if (perception.atoms.empty())
     throw StructureError(tr_message("no pi system: no conjugated atoms"));
   const auto atoms = static_cast<long long>(perception.atoms.size());
   if (atoms > max_atoms) throw PastDenseLimit(too_many_atoms_message(atoms, max_atoms));
   HuckelModel model;
   model.params = params.name;
-  add_atoms(perception, params, model, is_neutral(molecule));
+  const Forms forms = resonance_forms(molecule, std::move(perception));
+  add_atoms(forms, params, model, is_neutral(molecule));
   override_atoms(overrides, model);
-  add_bonds(molecule, perception, params, overrides, model);
+  add_bonds(forms, params, overrides, model);
   check_bond_overrides(overrides, model);
-  add_localized_energy(molecule, perception, model);
+  add_localized_energy(forms, model);
   if (dense) fill_dense_matrix(model);
   return model;
 }
@@ -431,7 +561,14 @@ HuckelModel build_any(const RDKit::ROMol& molecule, const ParameterSet& params, 
 
 std::optional<int> core_charge(const PiAtom& atom) {
   if (!atom.electrons) return std::nullopt;
-  return *atom.electrons + atom.formal_charge;
+  return static_cast<int>(std::lround(*atom.electrons + atom.formal_charge));
+}
+
+std::optional<int> whole_electrons(const PiAtom& atom) {
+  if (!atom.electrons) return std::nullopt;
+  const double rounded = std::round(*atom.electrons);
+  if (std::fabs(*atom.electrons - rounded) > 1e-9) return std::nullopt;
+  return static_cast<int>(rounded);
 }
 
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
@@ -469,10 +606,9 @@ HuckelModel model_of_graph(const std::vector<GraphAtom>& atoms,
                      "parameter file of your own",
                      atom.number, symbol, type, params.name, other_set(params)));
     }
-    PiAtom pi{
-        atom.number,    symbol, type, parameters->h, pi_electrons(type, atom.atomic_number, 0),
-        atom.hydrogens, 0};
-    model.electrons += *pi.electrons;
+    const int electrons = pi_electrons(type, atom.atomic_number, 0);
+    PiAtom pi{atom.number, symbol, type, parameters->h, electrons, atom.hydrogens, 0};
+    model.electrons += electrons;
     model.atoms.push_back(std::move(pi));
   }
   model.bonds.reserve(bonds.size());
