@@ -95,6 +95,46 @@ void write_omega(JsonWriter& json, const std::optional<OmegaResult>& omega) {
   json.end_object();
 }
 
+void write_clar(JsonWriter& json, const std::optional<ClarStructure>& clar) {
+  json.key("clar");
+  if (!clar) {
+    json.null();
+    return;
+  }
+  json.begin_object();
+  json.key("number");
+  json.value(clar->number);
+  json.key("sextets");
+  json.begin_array();
+  for (const std::vector<int>& ring : clar->sextets) {
+    json.begin_array();
+    for (const int atom : ring)
+      json.value(atom);
+    json.end_array();
+  }
+  json.end_array();
+  json.key("double_bonds");
+  json.begin_array();
+  for (const auto& [a, b] : clar->doubles) {
+    json.begin_array();
+    json.value(a);
+    json.value(b);
+    json.end_array();
+  }
+  json.end_array();
+  json.end_object();
+}
+
+// The count as a JSON integer of every digit, however long.
+void write_resonance(JsonWriter& json, const Analysis& analysis) {
+  json.key("kekule_structures");
+  if (analysis.resonance && analysis.resonance->kekule_structures)
+    json.raw_values(decimal_text(*analysis.resonance->kekule_structures));
+  else
+    json.null();
+  write_clar(json, analysis.resonance ? analysis.resonance->clar : std::nullopt);
+}
+
 }  // namespace
 
 void write_analysis_json(JsonWriter& json, const Calculation& calculation) {
@@ -103,6 +143,7 @@ void write_analysis_json(JsonWriter& json, const Calculation& calculation) {
   write_superdelocalizabilities(json, analysis);
   write_densities(json, analysis);
   write_aromaticity(json, analysis);
+  write_resonance(json, analysis);
   write_omega(json, calculation.omega);
 }
 

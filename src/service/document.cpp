@@ -191,6 +191,8 @@ void write_atoms(JsonWriter& json, const Calculation& calculation) {
     json.key("length");
     json.value(i < calculation.analysis.bond_lengths.size() ? calculation.analysis.bond_lengths[i]
                                                             : std::nullopt);
+    json.key("pauling");
+    json.value(pauling_order(calculation, i));
     json.end_object();
   }
   json.end_array();
@@ -286,6 +288,11 @@ void write_energies(JsonWriter& json, const Calculation& calculation) {
   json.end_object();
   json.key("delocalization_energy");
   json.value(calculation.delocalization_energy);
+  json.key("delocalization_reference");
+  if (calculation.delocalization_energy)
+    json.value(kDelocalizationReference);
+  else
+    json.null();
 }
 
 void write_indices(JsonWriter& json, const Calculation& calculation) {

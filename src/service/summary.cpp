@@ -100,6 +100,9 @@ void append_energies(std::string& out, const Calculation& calculation) {
   if (calculation.delocalization_energy) {
     append_format(out, tr("  delocalization energy: %.3f\xCE\xB2\n"),
                   shown(*calculation.delocalization_energy));
+    out +=
+        tr("  delocalization reference: isolated double bonds, each lone pair and cationic, "
+           "anionic or radical centre at its own \xCE\xB1\n");
   } else {
     out += tr("  delocalization energy: not defined\n");
   }

@@ -3,7 +3,6 @@
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
 #include <GraphMol/PeriodicTable.h>
-#include <GraphMol/Resonance.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <set>
 
 #include "structure/reading.h"
+#include "structure/resonance_forms.h"
 
 namespace tavolen {
 namespace {
@@ -253,55 +253,93 @@ bool is_neutral(const RDKit::ROMol& molecule) {
   return charge == 0;
 }
 
-// One resonance form of the molecule: its atoms' types as perceived in it.
-struct Form {
-  const RDKit::ROMol* molecule = nullptr;
-  Perception perception;
+// The resonance forms the model averages over, with the written structure's atoms.
+struct Forms {
+  Perception perception;            ///< the molecule as written
+  std::vector<ResonanceForm> list;  ///< the forms kept, the first one's carbons the model's
+  bool complete = true;
 };
 
-// The forms of a molecule RDKit's resonance enumeration gives with its default rules (charges
-// kept on the atoms that best bear them, no more charge separation than written), limited to
-// kMaxForms; only the molecule as written when it has no charged atom, the only case where a
-// heteroatom's type can change between forms. Forms whose pi atoms differ from the written
-// one's are left out.
-constexpr unsigned kMaxForms = 256;
+// The budget of the resonance form search's Kekulé tests.
+constexpr long long kFormStates = 2'000'000;
 
-bool has_charged_atom(const RDKit::ROMol& molecule) {
-  for (const RDKit::Atom* atom : molecule.atoms())
+bool has_charged_pi_atom(const Perception& perception) {
+  for (const RDKit::Atom* atom : perception.atoms)
     if (atom->getFormalCharge() != 0) return true;
   return false;
 }
 
-struct Forms {
-  std::vector<std::unique_ptr<RDKit::ROMol>> owned;
-  std::vector<Form> list;  ///< the molecule as written first
-  bool truncated = false;  ///< the enumeration stopped at kMaxForms
+ResonanceForm written_form(const RDKit::ROMol& molecule, const Perception& perception) {
+  ResonanceForm form;
+  for (std::size_t i = 0; i < perception.atoms.size(); ++i) {
+    form.types.push_back(perception.types[i]);
+    form.electrons.push_back(electrons_of(perception.types[i], *perception.atoms[i]));
+    form.charges.push_back(perception.atoms[i]->getFormalCharge());
+  }
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    const auto type = bond->getBondType();
+    if (type != RDKit::Bond::DOUBLE && type != RDKit::Bond::TRIPLE) continue;
+    const int a = perception.pi_index[bond->getBeginAtomIdx()];
+    const int b = perception.pi_index[bond->getEndAtomIdx()];
+    if (a != 0 && b != 0) form.doubles.emplace_back(std::min(a, b) - 1, std::max(a, b) - 1);
+  }
+  return form;
+}
+
+MatchingGraph pi_graph(const RDKit::ROMol& molecule, const Perception& perception) {
+  MatchingGraph graph;
+  graph.atoms = static_cast<int>(perception.atoms.size());
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    const int a = perception.pi_index[bond->getBeginAtomIdx()];
+    const int b = perception.pi_index[bond->getEndAtomIdx()];
+    if (a != 0 && b != 0) graph.bonds.emplace_back(std::min(a, b) - 1, std::max(a, b) - 1);
+  }
+  return graph;
+}
+
+// The type of a pi atom of the written structure in another form: in a double bond a carbon is
+// neutral and a heteroatom gives one electron; outside one a heteroatom holds a lone pair.
+struct FormAtom {
+  int atomic_number = 0;
+  std::string symbol;
+  unsigned neighbours = 0;
 };
 
-Forms resonance_forms(const RDKit::ROMol& molecule, Perception written) {
+std::string type_in_form(const FormAtom& atom, int charge, int electrons, bool paired) {
+  const bool carbon = atom.atomic_number == 6;
+  if (paired && carbon && charge != 0) return "";
+  if (!carbon && paired != (electrons == 1)) return "";
+  const unsigned radicals = carbon && !paired && electrons == 1 ? 1 : 0;
+  std::string type =
+      pi_type(atom.atomic_number, atom.symbol, charge, atom.neighbours, radicals, true);
+  if (type.empty() || pi_electrons(type, atom.atomic_number, charge) != electrons) return "";
+  return type;
+}
+
+// The molecule as written, and for a molecule with a charged pi atom (the only kind whose
+// heteroatoms can change type between forms) its resonance forms of fewest charges.
+Forms resonance_forms_of(const RDKit::ROMol& molecule, Perception perception) {
   Forms forms;
-  const std::vector<int> pi_index = written.pi_index;
-  forms.list.push_back({&molecule, std::move(written)});
-  if (!has_charged_atom(molecule)) return forms;
-  RDKit::RWMol conjugated(molecule);
-  RDKit::MolOps::setConjugation(conjugated);
-  RDKit::ResonanceMolSupplier supplier(conjugated, 0, kMaxForms);
-  const unsigned count = supplier.length();
-  forms.truncated = count >= kMaxForms;
-  for (unsigned i = 0; i < count; ++i) {
-    std::unique_ptr<RDKit::ROMol> form(supplier[i]);
-    if (!form) continue;
-    try {
-      Perception perception = perceive(*form);
-      if (perception.pi_index != pi_index) continue;
-      forms.list.push_back({form.get(), std::move(perception)});
-      forms.owned.push_back(std::move(form));
-    } catch (const StructureError&) {
-      // A form the model cannot take (a cumulene, say) adds nothing to the others.
-    }
+  ResonanceForm written = written_form(molecule, perception);
+  if (!has_charged_pi_atom(perception)) {
+    forms.list.push_back(std::move(written));
+    forms.perception = std::move(perception);
+    return forms;
   }
-  // The enumeration repeats the written form among its own; it is counted once.
-  if (forms.list.size() > 1) forms.list.erase(forms.list.begin());
+  std::vector<bool> carbon;
+  std::vector<FormAtom> atoms;
+  for (const RDKit::Atom* atom : perception.atoms) {
+    carbon.push_back(atom->getAtomicNum() == 6);
+    atoms.push_back({atom->getAtomicNum(), atom->getSymbol(), atom->getTotalDegree()});
+  }
+  const FormTyper typer = [&](std::size_t i, int charge, int electrons, bool paired) {
+    return type_in_form(atoms[i], charge, electrons, paired);
+  };
+  FormSearch search =
+      resonance_forms(pi_graph(molecule, perception), written, typer, carbon, kFormStates);
+  forms.list = std::move(search.forms);
+  forms.complete = search.complete;
+  forms.perception = std::move(perception);
   return forms;
 }
 
@@ -328,70 +366,70 @@ Message no_parameters(const RDKit::Atom& atom, const std::string& type,
       atom.getIdx() + 1, atom.getSymbol(), type, params.name, other_set(params));
 }
 
-// An atom of the model, its parameters the mean of those of its types over the forms, with its
-// electrons and charge averaged likewise (their sum, the core charge, is the same in every form).
-PiAtom averaged_atom(const std::vector<Form>& forms, std::size_t count, std::size_t i,
+// An atom of the model, its parameters the mean of those of its types over the first `count`
+// forms, with its electrons and charge averaged likewise (their sum, the core charge, is the same
+// in every form).
+PiAtom averaged_atom(const Forms& forms, std::size_t count, std::size_t i,
                      const ParameterSet& params, std::map<std::string, int>& counts) {
-  const RDKit::Atom& written = *forms.front().perception.atoms[i];
+  const RDKit::Atom& atom = *forms.perception.atoms[i];
   double h = 0.0;
   double electrons = 0.0;
   double charge = 0.0;
   for (std::size_t f = 0; f < count; ++f) {
-    const Form& form = forms[f];
-    const RDKit::Atom& atom = *form.perception.atoms[i];
-    const std::string& type = form.perception.types[i];
+    const ResonanceForm& form = forms.list[f];
+    const std::string& type = form.types[i];
     const auto parameters = params.atom(type);
     if (!parameters) throw StructureError(no_parameters(atom, type, params));
     h += parameters->h;
-    electrons += electrons_of(type, atom);
-    charge += atom.getFormalCharge();
+    electrons += form.electrons[i];
+    charge += form.charges[i];
     ++counts[type];
   }
   const auto n = static_cast<double>(count);
-  return {static_cast<int>(written.getIdx()) + 1,
-          written.getSymbol(),
+  return {static_cast<int>(atom.getIdx()) + 1,
+          atom.getSymbol(),
           counts.size() == 1 ? counts.begin()->first : shared_type(counts),
           h / n,
           electrons / n,
-          static_cast<int>(written.getTotalNumHs()),
+          static_cast<int>(atom.getTotalNumHs()),
           charge / n};
 }
 
 void add_atoms(const Forms& forms, const ParameterSet& params, HuckelModel& model, bool neutral) {
-  const Perception& perception = forms.list.front().perception;
+  const Perception& perception = forms.perception;
   std::vector<int> shared;
   for (std::size_t i = 0; i < perception.atoms.size(); ++i) {
     const RDKit::Atom& atom = *perception.atoms[i];
     std::map<std::string, int> counts;
-    // A carbon's parameters are the same as a cation, an anion or a radical: it keeps the type
-    // it is written with, and the electrons it brings in that form.
+    // A carbon's parameters are the same as a cation, an anion or a radical: it keeps its type
+    // and electrons of the first form.
     const bool carbon = atom.getAtomicNum() == 6;
-    PiAtom pi = averaged_atom(forms.list, carbon ? 1 : forms.list.size(), i, params, counts);
+    PiAtom pi = averaged_atom(forms, carbon ? 1 : forms.list.size(), i, params, counts);
     if (counts.size() > 1) {
-      if (forms.truncated) {
-        throw StructureError(tr_message(
-            "atom %s (%s) changes type between resonance forms, which are more than %s: its "
-            "parameters would depend on the form written",
-            pi.structure_atom, pi.element, kMaxForms));
-      }
       shared.push_back(pi.structure_atom);
-    } else if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1 && !neutral) {
+    } else if (!carbon && pi.formal_charge == -1.0 && !neutral) {
       model.warnings.push_back(tr_message("atom %s (%s-) is taken as a lone-pair atom of type %s",
                                           pi.structure_atom, pi.element, pi.type));
     }
     model.atoms.push_back(std::move(pi));
   }
-  model.electrons = static_cast<int>(std::lround(
-      std::accumulate(model.atoms.begin(), model.atoms.end(), 0.0,
-                      [](double sum, const PiAtom& atom) { return sum + *atom.electrons; })));
+  // Every form has the same count: the first one's, which the carbons keep.
+  for (const int electrons : forms.list.front().electrons)
+    model.electrons += electrons;
+  if (!forms.complete) {
+    model.warnings.push_back(tr_message(
+        "resonance forms searched up to %s forms and %s states of their Kekul\xC3\xA9 tests: the "
+        "heteroatoms' types are those of the forms found",
+        kMaxForms, kFormStates));
+  }
   if (!shared.empty()) {
     std::string atoms;
     for (const int number : shared)
       atoms += (atoms.empty() ? "" : ", ") + std::to_string(number);
-    model.warnings.push_back(tr_message(
-        "atoms %s change type between %s resonance forms: each has the mean of its types' h and "
-        "k over the forms",
-        atoms, forms.list.size()));
+    model.warnings.push_back(
+        tr_message("h and k are the means over %s resonance forms at the atoms whose type changes "
+                   "between them: %s",
+                   forms.list.size(), atoms));
   }
 }
 
@@ -423,12 +461,12 @@ void check_bond_overrides(const ParameterOverrides& overrides, const HuckelModel
 }
 
 // k of a bond in one form: between its atoms' types in that form.
-double form_k(const Form& form, const HuckelModel& model, int a, int b,
+double form_k(const ResonanceForm& form, const HuckelModel& model, int a, int b,
               const ParameterSet& params) {
   PiAtom x = model.atoms[static_cast<std::size_t>(a) - 1];
   PiAtom y = model.atoms[static_cast<std::size_t>(b) - 1];
-  x.type = form.perception.types[static_cast<std::size_t>(a) - 1];
-  y.type = form.perception.types[static_cast<std::size_t>(b) - 1];
+  x.type = form.types[static_cast<std::size_t>(a) - 1];
+  y.type = form.types[static_cast<std::size_t>(b) - 1];
   return bond_k(x, y, params);
 }
 
@@ -440,17 +478,16 @@ double mean_k(const Forms& forms, const HuckelModel& model, int a, int b,
       model.atoms[static_cast<std::size_t>(b) - 1].type.find('|') != std::string::npos;
   if (!shared) return bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
   double sum = 0.0;
-  for (const Form& form : forms.list)
+  for (const ResonanceForm& form : forms.list)
     sum += form_k(form, model, a, b, params);
   return sum / static_cast<double>(forms.list.size());
 }
 
-void add_bonds(const Forms& forms, const ParameterSet& params, const ParameterOverrides& overrides,
-               HuckelModel& model) {
-  const Form& written = forms.list.front();
-  for (const RDKit::Bond* bond : written.molecule->bonds()) {
-    int a = written.perception.pi_index[bond->getBeginAtomIdx()];
-    int b = written.perception.pi_index[bond->getEndAtomIdx()];
+void add_bonds(const RDKit::ROMol& molecule, const Forms& forms, const ParameterSet& params,
+               const ParameterOverrides& overrides, HuckelModel& model) {
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    int a = forms.perception.pi_index[bond->getBeginAtomIdx()];
+    int b = forms.perception.pi_index[bond->getEndAtomIdx()];
     if (a == 0 || b == 0) continue;
     if (a > b) std::swap(a, b);
     const auto given = overrides.k.find({a, b});
@@ -487,23 +524,17 @@ double bonding_x(double h_a, double h_b, double k) {
 // The localized energy of one form: its double bonds as isolated two-atom systems, each atom
 // outside them (a lone pair, a cationic, anionic or radical centre) at x = h with the electrons
 // it brings in that form.
-double localized_energy_of(const Form& form, const HuckelModel& model) {
-  const Perception& perception = form.perception;
-  std::vector<bool> paired(model.atoms.size() + 1, false);
+double localized_energy_of(const ResonanceForm& form, const HuckelModel& model) {
+  std::vector<bool> paired(model.atoms.size(), false);
   double energy = 0.0;
-  for (const RDKit::Bond* bond : form.molecule->bonds()) {
-    const auto type = bond->getBondType();
-    if (type != RDKit::Bond::DOUBLE && type != RDKit::Bond::TRIPLE) continue;
-    const int a = perception.pi_index[bond->getBeginAtomIdx()];
-    const int b = perception.pi_index[bond->getEndAtomIdx()];
-    if (a == 0 || b == 0) continue;
-    paired[a] = paired[b] = true;
-    energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, bond_k_of(model, a, b));
+  for (const auto& [a, b] : form.doubles) {
+    const auto i = static_cast<std::size_t>(a);
+    const auto j = static_cast<std::size_t>(b);
+    paired[i] = paired[j] = true;
+    energy += 2.0 * bonding_x(model.atoms[i].h, model.atoms[j].h, bond_k_of(model, a + 1, b + 1));
   }
-  for (std::size_t i = 0; i < model.atoms.size(); ++i) {
-    if (paired[i + 1]) continue;
-    energy += electrons_of(perception.types[i], *perception.atoms[i]) * model.atoms[i].h;
-  }
+  for (std::size_t i = 0; i < model.atoms.size(); ++i)
+    if (!paired[i]) energy += form.electrons[i] * model.atoms[i].h;
   return energy;
 }
 
@@ -511,7 +542,7 @@ double localized_energy_of(const Form& form, const HuckelModel& model) {
 // beta), so that the reference does not depend on the form written.
 void add_localized_energy(const Forms& forms, HuckelModel& model) {
   double best = -std::numeric_limits<double>::infinity();
-  for (const Form& form : forms.list)
+  for (const ResonanceForm& form : forms.list)
     best = std::max(best, localized_energy_of(form, model));
   model.localized_energy = best;
 }
@@ -534,10 +565,10 @@ HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& pa
   if (atoms > max_atoms) throw PastDenseLimit(too_many_atoms_message(atoms, max_atoms));
   HuckelModel model;
   model.params = params.name;
-  const Forms forms = resonance_forms(molecule, std::move(perception));
+  const Forms forms = resonance_forms_of(molecule, std::move(perception));
   add_atoms(forms, params, model, is_neutral(molecule));
   override_atoms(overrides, model);
-  add_bonds(forms, params, overrides, model);
+  add_bonds(molecule, forms, params, overrides, model);
   check_bond_overrides(overrides, model);
   add_localized_energy(forms, model);
   if (dense) fill_dense_matrix(model);
