@@ -1,5 +1,7 @@
 // RDKit's own SMILES parsing rate on a .smi file: SmilesToMol (with sanitization, as tavolen calc
-// reads) over every line, nothing else. The yardstick of the calc benchmark.
+// reads) over every line, nothing else. The yardstick of the calc benchmark. A line RDKit refuses
+// (a parse error, or sanitization's exception for an atom of impossible valence, as real files
+// hold) is counted apart and the parse goes on, as tavolen calc's does.
 //   tavolen_bench_smiles_parse FILE
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,19 +26,28 @@ int main(int argc, char** argv) {
     return 1;
   }
   long parsed = 0;
+  long refused = 0;
   long atoms = 0;
   const auto start = std::chrono::steady_clock::now();
   for (std::string line; std::getline(file, line);) {
     const std::string smiles = line.substr(0, line.find(' '));
-    std::unique_ptr<RDKit::RWMol> molecule(RDKit::SmilesToMol(smiles));
-    if (molecule) {
-      ++parsed;
-      atoms += molecule->getNumAtoms();
+    std::unique_ptr<RDKit::RWMol> molecule;
+    try {
+      molecule.reset(RDKit::SmilesToMol(smiles));
+    } catch (const std::exception&) {
+      // RDKit::MolSanitizeException and its AtomValenceException, or a parse error thrown
     }
+    if (!molecule) {
+      ++refused;
+      continue;
+    }
+    ++parsed;
+    atoms += molecule->getNumAtoms();
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%ld molecules (%ld atoms) in %.3f s: %.0f molecules/s\n", parsed, atoms, seconds,
-              static_cast<double>(parsed) / seconds);
+  // The rate counts every line read: a refused line cost its parse too, as it does tavolen calc.
+  std::printf("%ld molecules (%ld atoms), %ld refused, in %.3f s: %.0f lines/s\n", parsed, atoms,
+              refused, seconds, static_cast<double>(parsed + refused) / seconds);
   return 0;
 }

@@ -7,23 +7,24 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
+#include "compute/calculation.h"
+#include "compute/settings.h"
 #include "depiction.h"
 #include "huckel/run_data.h"
+#include "inputs/resources.h"
+#include "inputs/thread_limit.h"
 #include "outcome.h"
+#include "outputs/document.h"
 #include "pictures/level_diagram.h"
 #include "pictures/molecular_diagram.h"
 #include "pictures/orbital_picture.h"
 #include "rdkit_bridge.h"
 #include "report/results_report.h"
 #include "runner.h"
-#include "service/calculation.h"
-#include "service/document.h"
-#include "service/resources.h"
-#include "service/settings.h"
-#include "service/thread_limit.h"
 #include "sparse.h"
 #include "structure/model.h"
 #include "textio/encoding.h"
@@ -71,6 +72,8 @@ CalcSettings settings_of(const Parameters& parameters, std::optional<int> electr
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(parameters.set, request, error);
   if (!settings) throw py::value_error(error.message);
+  // calc's results are the dense ones; a large matrix goes to calc_sparse.
+  settings->dense_output = DenseOutput{"calc", std::numeric_limits<std::int32_t>::max()};
   return std::move(*settings);
 }
 

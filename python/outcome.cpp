@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "compute/compute.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
@@ -25,6 +26,15 @@ struct Refusal {
   int error_number = 0;
 };
 
+std::string in_python_words(std::string message);
+
+// The dense calculation the module's results hold, or the refusal as the exception it raises
+// (the message after `place`).
+Calculation dense_result(tavolen::Outcome outcome, const std::string& place = {}) {
+  if (auto* calculation = std::get_if<Calculation>(&outcome)) return std::move(*calculation);
+  throw Refusal{place + in_python_words(std::get<tavolen::Refusal>(outcome).message.english())};
+}
+
 Calculation from_file(const std::string& name, const CalcSettings& settings, Outcome& outcome) {
   errno = 0;
   MoleculeFile file(name);
@@ -36,11 +46,7 @@ Calculation from_file(const std::string& name, const CalcSettings& settings, Out
   }
   outcome.origin = origin_of(*job);
   if (job->kind != InputKind::kClassic) outcome.structure = StructureText{job->kind, job->text};
-  try {
-    return calculate_job(*job, settings);
-  } catch (const StructureError& error) {
-    throw Refusal{name + ": " + error.what()};
-  }
+  return dense_result(tavolen::compute(*job, settings), name + ": ");
 }
 
 // The caller's molecule is copied once, into the Kekulé structure the model reads: the pictures
@@ -106,7 +112,7 @@ Calculation calculation_of(const Source& source, const CalcSettings& settings, O
       const MoleculeJob job = smiles_job(source.text);
       outcome.origin = origin_of(job);
       outcome.structure = StructureText{InputKind::kSmiles, job.text};
-      return calculate_job(job, settings);
+      return dense_result(tavolen::compute(job, settings));
     }
     case Source::Kind::kFile:
       return from_file(source.text, settings, outcome);

@@ -2,8 +2,10 @@
 
 #include <pybind11/pybind11.h>
 
-#include "service/settings.h"
-#include "service/sparse_path.h"
+#include "compute/compute.h"
+#include "compute/settings.h"
+#include "compute/sparse_calculation.h"
+#include "outputs/sparse_output.h"
 
 namespace py = pybind11;
 
@@ -35,12 +37,11 @@ std::string sparse_calc(const std::string& matrix_market, std::optional<int> ele
   std::string refusal;
   {
     py::gil_scoped_release unlocked;
-    try {
-      const SparseCalculation calculation =
-          calculate_sparse(sparse_input_of(job, settings), settings);
-      append_sparse_json(document, origin_of(job), calculation);
-    } catch (const std::exception& error) {
-      refusal = refusal_reason(error);
+    const Outcome outcome = compute(job, settings);
+    if (const auto* calculation = std::get_if<SparseCalculation>(&outcome)) {
+      append_sparse_json(document, origin_of(job), *calculation);
+    } else {
+      refusal = std::get<Refusal>(outcome).message.english();
     }
   }
   if (!refusal.empty()) throw py::value_error(refusal);

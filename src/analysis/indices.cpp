@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/filling.h"
+#include "huckel/fast_indices.h"
 #include "huckel/indices.h"
 #include "huckel/polarizability.h"
 
@@ -148,33 +149,53 @@ void add_partial_pairs(const HuckelResults& results, const std::vector<double>& 
 }
 
 // The pairs of the full orbitals before the partly filled level [first, last] with the empty
-// ones after it, as the huckel library sums them. Its products take the empty orbitals right
-// after the occupied ones: there the level's orbitals go last, their coefficients zero (they add
-// nothing) and their energies below every other (the kernel's points stay positive).
+// ones after it, as the huckel library sums them.
 SquareMatrix closed_shell_part(const HuckelResults& results, int first, int last,
                                const LinearAlgebra* routines) {
-  HuckelResults closed = results;
-  closed.Homo = first - 1;
-  closed.Lumo = last + 1;
-  if (routines == nullptr) return atom_atom_polarizabilities(closed);
+  const OrbitalSplit split{first - 1, last + 1};
+  if (routines == nullptr) return atom_atom_polarizabilities(results, split);
+  return atom_atom_polarizabilities(results, split, *routines);
+}
+
+// The diagonal of closed_shell_part: the factorised kernel across a clear gap, else one
+// product over the pairs.
+std::vector<double> closed_shell_diagonal(const HuckelResults& results, int first, int last,
+                                          const LinearAlgebra& routines) {
+  const OrbitalSplit split{first - 1, last + 1};
+  if (has_clear_gap(results, split)) return self_polarizabilities(results, split, routines);
+  std::vector<double> pi;
+  self_polarizabilities_by_product(results.Levels, results.Eigenvectors, split.last_full,
+                                   split.first_empty, routines, pi);
+  return pi;
+}
+
+// Adds to pi_rr the pairs of each orbital p of the partly filled level [first, last] with every
+// orbital outside it, c_rp^2 sum_k w_pk c_rk^2: one pass over the coefficients for the level.
+void add_partial_diagonal(const HuckelResults& results, const std::vector<double>& occupations,
+                          int first, int last, std::vector<double>& pi) {
   const int n = results.Eigenvectors.order;
-  const int partial = last - first + 1;
-  const double lowest = results.Eigenvalues.back() - 1.0;
-  for (int k = first; k <= n; ++k) {
-    const int from = k + partial;  // the orbital that moves into place k
-    auto& entry = closed.Levels.entries[static_cast<std::size_t>(k)];
-    if (from <= n) {
-      entry.Energy = results.Levels.entries[static_cast<std::size_t>(from)].Energy;
-      for (int r = 1; r <= n; ++r)
-        closed.Eigenvectors(r, k) = results.Eigenvectors(r, from);
-    } else {
-      entry.Energy = lowest;
-      for (int r = 1; r <= n; ++r)
-        closed.Eigenvectors(r, k) = 0.0;
+  const auto size = static_cast<std::size_t>(n);
+  const auto level = static_cast<std::size_t>(last - first + 1);
+  const double* c = results.Eigenvectors.data();
+  // sums(r, p - first) = sum over k of w_pk c_rk^2.
+  std::vector<double> sums(size * level, 0.0);
+  for (int k = 1; k <= n; ++k) {
+    if (k >= first && k <= last) continue;
+    const double* column = c + static_cast<std::size_t>(k - 1) * size;
+    for (int p = first; p <= last; ++p) {
+      const double weight = pair_weight(results, occupations, p, k);
+      if (weight == 0.0) continue;
+      double* sum = sums.data() + static_cast<std::size_t>(p - first) * size;
+      for (std::size_t r = 0; r < size; ++r)
+        sum[r] += weight * column[r] * column[r];
     }
   }
-  closed.Lumo = first;
-  return atom_atom_polarizabilities(closed, *routines);
+  for (int p = first; p <= last; ++p) {
+    const double* column = c + static_cast<std::size_t>(p - 1) * size;
+    const double* sum = sums.data() + static_cast<std::size_t>(p - first) * size;
+    for (std::size_t r = 0; r < size; ++r)
+      pi[r] += column[r] * column[r] * sum[r];
+  }
 }
 
 }  // namespace
@@ -203,7 +224,6 @@ SquareMatrix general_polarizabilities(const HuckelResults& results,
                                : atom_atom_polarizabilities(results);
   }
   SquareMatrix pi = closed_shell_part(results, first, last, routines);
-  if (pi.order != results.Eigenvectors.order) pi = SquareMatrix(results.Eigenvectors.order);
   add_partial_pairs(results, occupations, first, last, routines, pi);
   // The partly filled level's pairs went into the upper triangle: the lower one mirrors it.
   for (int s = 1; s <= pi.order; ++s)
@@ -212,21 +232,39 @@ SquareMatrix general_polarizabilities(const HuckelResults& results,
   return pi;
 }
 
+std::vector<double> general_self_polarizabilities(const HuckelResults& results,
+                                                  const std::vector<double>& occupations,
+                                                  const LinearAlgebra& routines) {
+  const auto [first, last] = partial_level(occupations);
+  if (first > last) return self_polarizabilities(results, frontier_split(results), routines);
+  std::vector<double> pi = closed_shell_diagonal(results, first, last, routines);
+  add_partial_diagonal(results, occupations, first, last, pi);
+  return pi;
+}
+
 void refine_results(const SquareMatrix& matrix, HuckelResults& results, SquareMatrix& atom_atom,
-                    const LinearAlgebra* routines) {
+                    const LinearAlgebra* routines, BondOrderForm bond_orders) {
   const int n = results.Eigenvectors.order;
   const std::vector<double> occupations = exact_occupations(results.Levels, n);
   for (int k = 1; k <= n; ++k)
     results.Levels.entries[static_cast<std::size_t>(k)].Occupation =
         occupations[static_cast<std::size_t>(k) - 1];
   results.PiEnergyBeta = pi_energy(results, occupations);
-  results.BondOrder = coulson_matrix(results, occupations, routines);
+  if (bond_orders == BondOrderForm::kClassic)
+    results.BondOrder = coulson_matrix(results, occupations, routines);
   results.FreeValence = free_valences(matrix, results.BondOrder);
-  if (!partly_occupied(occupations) || n > kOpenShellPolarizabilityAtoms) return;
+  if (!partly_occupied(occupations)) return;
+  const bool whole_matrix = atom_atom.order == n;
+  if (routines != nullptr && !whole_matrix) {
+    // Only the diagonal is shown: it costs O(N^2) beyond the closed shell's.
+    results.SelfPolarizability = general_self_polarizabilities(results, occupations, *routines);
+    return;
+  }
+  if (n > kOpenShellPolarizabilityAtoms) return;
   SquareMatrix pi = general_polarizabilities(results, occupations, routines);
   for (int r = 1; r <= n; ++r)
     results.SelfPolarizability[static_cast<std::size_t>(r) - 1] = pi(r, r);
-  if (atom_atom.order == n) atom_atom = std::move(pi);
+  if (whole_matrix) atom_atom = std::move(pi);
 }
 
 }  // namespace tavolen

@@ -1,6 +1,7 @@
 #include "analysis/polynomials.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -10,8 +11,8 @@
 namespace tavolen {
 namespace {
 
-// Quadruple precision: the roots of a polynomial of degree 40 or 60 from its coefficients lose
-// up to some fifteen digits, which double precision has not got to spare.
+// Quadruple precision, in software: the reference arithmetic of the sums over matchings, which
+// the hardware's double-double reproduces to some 32 digits at a small fraction of the cost.
 __extension__ typedef __float128 Quad;
 
 using QuadPolynomial = std::vector<Quad>;  // ascending powers
@@ -75,16 +76,110 @@ std::vector<int> narrow_order(const Graph& graph) {
   return order;
 }
 
+// Double-double numbers (an unevaluated sum hi + lo, some 32 digits) on the hardware's own
+// arithmetic: the whole polynomial evaluated near a root keeps the digits its cancellations
+// take, at a fraction of the cost of the emulated quadruple precision.
+struct DoubleDouble {
+  double hi = 0;
+  double lo = 0;
+};
+
+DoubleDouble quick_two_sum(double a, double b) {
+  const double sum = a + b;
+  return {sum, b - (sum - a)};
+}
+
+DoubleDouble two_sum(double a, double b) {
+  const double sum = a + b;
+  const double b_part = sum - a;
+  return {sum, (a - (sum - b_part)) + (b - b_part)};
+}
+
+DoubleDouble operator+(DoubleDouble x, DoubleDouble y) {
+  const DoubleDouble high = two_sum(x.hi, y.hi);
+  const DoubleDouble low = two_sum(x.lo, y.lo);
+  const DoubleDouble first = quick_two_sum(high.hi, high.lo + low.hi);
+  return quick_two_sum(first.hi, first.lo + low.lo);
+}
+
+DoubleDouble operator*(DoubleDouble x, DoubleDouble y) {
+  const double product = x.hi * y.hi;
+  const double error = std::fma(x.hi, y.hi, -product) + (x.hi * y.lo + x.lo * y.hi);
+  return quick_two_sum(product, error);
+}
+
+DoubleDouble double_double(long double value) {
+  const auto hi = static_cast<double>(value);
+  return {hi, static_cast<double>(value - static_cast<long double>(hi))};
+}
+
+DoubleDouble double_double(Quad value) {
+  const auto hi = static_cast<double>(value);
+  return {hi, static_cast<double>(value - static_cast<Quad>(hi))};
+}
+
+long double extended(DoubleDouble value) {
+  return static_cast<long double>(value.hi) + static_cast<long double>(value.lo);
+}
+
+// A double-double times a double: one exact product and the low part's.
+DoubleDouble operator*(double a, DoubleDouble x) {
+  const double product = a * x.hi;
+  const double error = std::fma(a, x.hi, -product) + a * x.lo;
+  return quick_two_sum(product, error);
+}
+
+DoubleDouble double_double(std::int64_t value) {
+  const auto hi = static_cast<double>(value);
+  return {hi, static_cast<double>(static_cast<long double>(value) - static_cast<long double>(hi))};
+}
+
+// The three arithmetics of the sums over matchings. Each gives the coefficient type, the
+// factor type (an atom's h, a bond's k^2) and `add(target, factor, value)`: target += factor x
+// value, false when the result cannot be held.
+struct QuadArithmetic {
+  using Number = Quad;
+  using Factor = Quad;
+  static Factor factor(double value) { return static_cast<Quad>(value); }
+  static bool add(Number& target, Factor f, Number value) {
+    target += f * value;
+    return true;
+  }
+};
+
+struct DoubleDoubleArithmetic {
+  using Number = DoubleDouble;
+  using Factor = double;
+  static Factor factor(double value) { return value; }
+  static bool add(Number& target, Factor f, Number value) {
+    target = target + (f == 1.0 ? value : f * value);
+    return true;
+  }
+};
+
+// Exact integers, for a graph whose h and k^2 are whole numbers once scaled (integer_scale): the
+// coefficients are then whole numbers too, held exactly until one no longer fits 64 bits.
+struct IntegerArithmetic {
+  using Number = std::int64_t;
+  using Factor = std::int64_t;
+  static bool add(Number& target, Factor f, Number value) {
+    Number product = 0;
+    return !__builtin_mul_overflow(f, value, &product) &&
+           !__builtin_add_overflow(target, product, &target);
+  }
+};
+
 // The partial sums over matchings after the atoms before position i: each state is the set of
 // later atoms already matched to an earlier one, as bits from position i on, with the
 // polynomial of its matchings (ascending powers, `stride` coefficients each).
+template <typename Number>
 struct Layer {
   std::unordered_map<std::uint64_t, std::size_t> index;
-  std::vector<Quad> coefficients;
+  std::vector<Number> coefficients;
 
-  Quad* state(std::uint64_t mask, std::size_t stride) {
+  Number* state(std::uint64_t mask, std::size_t stride) {
     const auto [where, added] = index.try_emplace(mask, index.size());
-    if (added) coefficients.resize(coefficients.size() + stride, Quad(0));
+    if (added) coefficients.resize(coefficients.size() + stride, Number(0));
     return coefficients.data() + where->second * stride;
   }
 };
@@ -125,61 +220,85 @@ Graph part_of(const Graph& graph, const std::vector<int>& atoms) {
   return part;
 }
 
-QuadPolynomial product(const QuadPolynomial& a, const QuadPolynomial& b) {
-  QuadPolynomial result(a.size() + b.size() - 1, Quad(0));
+std::vector<DoubleDouble> product(const std::vector<DoubleDouble>& a,
+                                  const std::vector<DoubleDouble>& b) {
+  std::vector<DoubleDouble> result(a.size() + b.size() - 1);
   for (std::size_t i = 0; i < a.size(); ++i)
     for (std::size_t j = 0; j < b.size(); ++j)
-      result[i + j] += a[i] * b[j];
+      result[i + j] = result[i + j] + a[i] * b[j];
   return result;
 }
 
-// The sum over the matchings of one connected graph; `work` counts the operations of every
-// part against the budget.
-std::optional<QuadPolynomial> matching_sum(const Graph& graph, double& work) {
-  const std::vector<int> order = narrow_order(graph);
+// The order of the atoms along which the matchings are summed, and each atom's place in it;
+// false when a bond joins atoms more than 64 places apart, which the states cannot hold.
+bool summing_order(const Graph& graph, std::vector<int>& order,
+                   std::vector<std::size_t>& position) {
+  order = narrow_order(graph);
   const auto n = static_cast<std::size_t>(graph.n);
-  std::vector<std::size_t> position(n);
+  position.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i)
     position[static_cast<std::size_t>(order[i])] = i;
   for (std::size_t v = 0; v < n; ++v)
     for (const auto& [u, weight] : graph.neighbours[v])
-      if (position[static_cast<std::size_t>(u)] > position[v] + 63) return std::nullopt;
+      if (position[static_cast<std::size_t>(u)] > position[v] + 63) return false;
+  return true;
+}
+
+// The sum over the matchings of one connected graph in `Arithmetic`, the factors h and k^2 given
+// for each atom and each of its bonds; `work` counts the operations of every part against the
+// budget. None past a budget, or when a coefficient cannot be held.
+template <typename Arithmetic>
+std::optional<std::vector<typename Arithmetic::Number>> matching_sum(
+    const Graph& graph, const std::vector<typename Arithmetic::Factor>& h,
+    const std::vector<std::vector<typename Arithmetic::Factor>>& weights, double& work) {
+  using Number = typename Arithmetic::Number;
+  using Factor = typename Arithmetic::Factor;
+  std::vector<int> order;
+  std::vector<std::size_t> position;
+  if (!summing_order(graph, order, position)) return std::nullopt;
+  const auto n = static_cast<std::size_t>(graph.n);
   const std::size_t stride = n + 1;
-  Layer current;
-  current.state(0, stride)[0] = Quad(1);
+  const Factor one = Factor(1);
+  Layer<Number> current;
+  current.state(0, stride)[0] = Number(1);
+  bool held = true;
   for (std::size_t i = 0; i < n; ++i) {
     const auto v = static_cast<std::size_t>(order[i]);
-    const Quad h = static_cast<Quad>(graph.h[v]);
-    Layer next;
+    const Factor minus_h = -h[v];
+    Layer<Number> next;
     for (const auto& [mask, slot] : current.index) {
-      const Quad* poly = current.coefficients.data() + slot * stride;
       const std::size_t degree = i + 1;
       work += static_cast<double>(degree) * (1.0 + static_cast<double>(graph.neighbours[v].size()));
       if ((mask & 1U) != 0) {
-        Quad* target = next.state(mask >> 1, stride);
+        const Number* poly = current.coefficients.data() + slot * stride;
+        Number* target = next.state(mask >> 1, stride);
         for (std::size_t p = 0; p < degree; ++p)
-          target[p] += poly[p];
+          held &= Arithmetic::add(target[p], one, poly[p]);
         continue;
       }
-      Quad* unmatched = next.state(mask >> 1, stride);
+      const Number* poly = current.coefficients.data() + slot * stride;
+      Number* unmatched = next.state(mask >> 1, stride);
       for (std::size_t p = 0; p < degree; ++p) {
-        unmatched[p + 1] += poly[p];
-        unmatched[p] -= h * poly[p];
+        held &= Arithmetic::add(unmatched[p + 1], one, poly[p]);
+        if (minus_h != Factor(0)) held &= Arithmetic::add(unmatched[p], minus_h, poly[p]);
       }
-      for (const auto& [u, weight] : graph.neighbours[v]) {
-        const std::size_t offset = position[static_cast<std::size_t>(u)] - i;
-        if (position[static_cast<std::size_t>(u)] < i || ((mask >> offset) & 1U) != 0) continue;
-        Quad* matched = next.state((mask | (std::uint64_t{1} << offset)) >> 1, stride);
-        const Quad factor = -static_cast<Quad>(weight);
+      const auto& bonds = graph.neighbours[v];
+      for (std::size_t b = 0; b < bonds.size(); ++b) {
+        const auto u = static_cast<std::size_t>(bonds[b].first);
+        const std::size_t offset = position[u] - i;
+        if (position[u] < i || ((mask >> offset) & 1U) != 0) continue;
+        Number* matched = next.state((mask | (std::uint64_t{1} << offset)) >> 1, stride);
+        const Factor factor = -weights[v][b];
         for (std::size_t p = 0; p < degree; ++p)
-          matched[p] += factor * poly[p];
+          held &= Arithmetic::add(matched[p], factor, poly[p]);
       }
     }
-    if (next.index.size() > kMatchingStateBudget || work > kMatchingWorkBudget) return std::nullopt;
+    if (!held || next.index.size() > kMatchingStateBudget || work > kMatchingWorkBudget)
+      return std::nullopt;
     current = std::move(next);
   }
-  return QuadPolynomial(current.coefficients.begin(),
-                        current.coefficients.begin() + static_cast<std::ptrdiff_t>(stride));
+  return std::vector<Number>(current.coefficients.begin(),
+                             current.coefficients.begin() + static_cast<std::ptrdiff_t>(stride));
 }
 
 long double real_abs(long double value) {
@@ -240,52 +359,6 @@ std::vector<Real> deflate(const std::vector<Real>& poly, Real root) {
   return quotient;
 }
 
-// Double-double numbers (an unevaluated sum hi + lo, some 32 digits) on the hardware's own
-// arithmetic: the whole polynomial evaluated near a root keeps the digits its cancellations
-// take, at a fraction of the cost of the emulated quadruple precision.
-struct DoubleDouble {
-  double hi = 0;
-  double lo = 0;
-};
-
-DoubleDouble quick_two_sum(double a, double b) {
-  const double sum = a + b;
-  return {sum, b - (sum - a)};
-}
-
-DoubleDouble two_sum(double a, double b) {
-  const double sum = a + b;
-  const double b_part = sum - a;
-  return {sum, (a - (sum - b_part)) + (b - b_part)};
-}
-
-DoubleDouble operator+(DoubleDouble x, DoubleDouble y) {
-  const DoubleDouble high = two_sum(x.hi, y.hi);
-  const DoubleDouble low = two_sum(x.lo, y.lo);
-  const DoubleDouble first = quick_two_sum(high.hi, high.lo + low.hi);
-  return quick_two_sum(first.hi, first.lo + low.lo);
-}
-
-DoubleDouble operator*(DoubleDouble x, DoubleDouble y) {
-  const double product = x.hi * y.hi;
-  const double error = std::fma(x.hi, y.hi, -product) + (x.hi * y.lo + x.lo * y.hi);
-  return quick_two_sum(product, error);
-}
-
-DoubleDouble double_double(long double value) {
-  const auto hi = static_cast<double>(value);
-  return {hi, static_cast<double>(value - static_cast<long double>(hi))};
-}
-
-DoubleDouble double_double(Quad value) {
-  const auto hi = static_cast<double>(value);
-  return {hi, static_cast<double>(value - static_cast<Quad>(hi))};
-}
-
-long double extended(DoubleDouble value) {
-  return static_cast<long double>(value.hi) + static_cast<long double>(value.lo);
-}
-
 // Laguerre's steps on the whole polynomial from a root found on a deflated one: the polynomial
 // and its derivatives in double-double, the step from them in extended precision, until it no
 // longer moves the root at extended precision.
@@ -315,18 +388,16 @@ long double polished_root(const std::vector<DoubleDouble>& whole, long double x,
 }
 
 // Each root is found in extended precision, which the hardware computes, on the deflated
-// polynomial, then polished in double-double on the whole one, whose coefficients were summed
-// in quadruple precision.
-std::vector<double> real_roots(QuadPolynomial poly) {
+// polynomial, then polished in double-double on the whole one.
+std::vector<double> real_roots(std::vector<DoubleDouble> whole) {
   std::vector<double> roots;
-  while (poly.size() > 1 && poly.front() == 0) {
+  while (whole.size() > 1 && whole.front().hi == 0) {
     roots.push_back(0.0);
-    poly.erase(poly.begin());
+    whole.erase(whole.begin());
   }
-  std::vector<DoubleDouble> whole;
-  for (Quad c : poly)
-    whole.push_back(double_double(c));
-  std::vector<long double> deflated(poly.begin(), poly.end());
+  std::vector<long double> deflated;
+  for (DoubleDouble c : whole)
+    deflated.push_back(extended(c));
   while (deflated.size() > 1) {
     long double root = laguerre_root(deflated, 0.0L, 1e-17L, 200);
     // Polished on the undeflated polynomial, unless that would move it to a neighbouring root.
@@ -351,19 +422,126 @@ std::vector<double> highest_first(const QuadPolynomial& poly) {
   return coefficients;
 }
 
+std::vector<double> highest_first(const std::vector<DoubleDouble>& poly) {
+  std::vector<double> coefficients;
+  for (std::size_t i = poly.size(); i-- > 0;)
+    coefficients.push_back(poly[i].hi + 0.0);
+  return coefficients;
+}
+
+// Whole factors this far from zero keep the coefficients of a molecule of a few dozen atoms
+// inside 64 bits; a larger one, or one that overflows, goes to double-double.
+constexpr double kLargestWholeFactor = 64.0;
+
+bool whole_factor(double value) {
+  return value == std::round(value) && std::fabs(value) <= kLargestWholeFactor;
+}
+
+// The power of two D (1, 2 or 4) that makes every D h and every D^2 k^2 of the graph a small
+// whole number, or 0 when none does. Then M(x) = D^-n M'(D x), M' the matching polynomial of
+// the scaled factors, whose coefficients are whole and exact, the scaling exact too.
+int integer_scale(const Graph& graph) {
+  for (const int scale : {1, 2, 4}) {
+    const auto d = static_cast<double>(scale);
+    bool whole = true;
+    for (std::size_t v = 0; v < graph.h.size() && whole; ++v) {
+      whole = whole_factor(d * graph.h[v]);
+      for (const auto& [u, weight] : graph.neighbours[v])
+        whole = whole && whole_factor(d * d * weight);
+    }
+    if (whole) return scale;
+  }
+  return 0;
+}
+
+// The factors h and k^2 of a graph's atoms and bonds in an arithmetic's own type, scaled.
+template <typename Factor, typename Convert>
+void factors_of(const Graph& graph, Convert convert, std::vector<Factor>& h,
+                std::vector<std::vector<Factor>>& weights) {
+  h.clear();
+  weights.clear();
+  for (std::size_t v = 0; v < graph.h.size(); ++v) {
+    h.push_back(convert(graph.h[v], 1));
+    auto& row = weights.emplace_back();
+    for (const auto& [u, weight] : graph.neighbours[v])
+      row.push_back(convert(weight, 2));
+  }
+}
+
+// The matching polynomial of a graph whose factors are whole once scaled by `scale`, in exact
+// 64-bit integers; none when a coefficient overflows (`overflowed`) or past a budget.
+std::optional<std::vector<DoubleDouble>> integer_sum(const Graph& graph, int scale, double& work,
+                                                     bool& overflowed) {
+  std::vector<std::int64_t> h;
+  std::vector<std::vector<std::int64_t>> weights;
+  factors_of(
+      graph,
+      [scale](double value, int power) {
+        return static_cast<std::int64_t>(
+            std::ldexp(value, power * std::countr_zero(static_cast<unsigned>(scale))));
+      },
+      h, weights);
+  const double before = work;
+  const auto sum = matching_sum<IntegerArithmetic>(graph, h, weights, work);
+  overflowed = !sum && work <= kMatchingWorkBudget;
+  if (!sum) {
+    if (overflowed) work = before;
+    return std::nullopt;
+  }
+  const int shift = std::countr_zero(static_cast<unsigned>(scale));
+  const auto n = static_cast<int>(sum->size()) - 1;
+  std::vector<DoubleDouble> poly;
+  for (std::size_t p = 0; p < sum->size(); ++p) {
+    const DoubleDouble whole = double_double((*sum)[p]);
+    const int power = shift * (static_cast<int>(p) - n);
+    poly.push_back({std::ldexp(whole.hi, power), std::ldexp(whole.lo, power)});
+  }
+  return poly;
+}
+
+// The matching polynomial of one connected graph in the cheapest arithmetic that holds it.
+std::optional<std::vector<DoubleDouble>> part_polynomial(const Graph& graph,
+                                                         MatchingArithmetic arithmetic,
+                                                         double& work) {
+  const auto same = [](double value, int) { return value; };
+  if (arithmetic == MatchingArithmetic::kQuadruple) {
+    std::vector<Quad> h;
+    std::vector<std::vector<Quad>> weights;
+    factors_of(
+        graph, [](double value, int) { return static_cast<Quad>(value); }, h, weights);
+    const auto sum = matching_sum<QuadArithmetic>(graph, h, weights, work);
+    if (!sum) return std::nullopt;
+    std::vector<DoubleDouble> poly;
+    for (Quad c : *sum)
+      poly.push_back(double_double(c));
+    return poly;
+  }
+  if (const int scale = integer_scale(graph); scale != 0) {
+    bool overflowed = false;
+    auto poly = integer_sum(graph, scale, work, overflowed);
+    if (poly || !overflowed) return poly;
+  }
+  std::vector<double> h;
+  std::vector<std::vector<double>> weights;
+  factors_of(graph, same, h, weights);
+  return matching_sum<DoubleDoubleArithmetic>(graph, h, weights, work);
+}
+
 }  // namespace
 
 // The matching polynomial of a graph of several parts is the product of theirs. Each part's
 // roots are found on its own polynomial: a molecule of like parts (a salt of two benzoates)
 // would otherwise give a polynomial of multiple roots, which no root finder gets to more
 // than half the digits.
-std::optional<MatchingPolynomial> matching_polynomial(const SquareMatrix& matrix) {
+std::optional<MatchingPolynomial> matching_polynomial(const SquareMatrix& matrix,
+                                                      MatchingArithmetic arithmetic) {
   const Graph graph = graph_of(matrix);
-  QuadPolynomial whole{Quad(1)};
+  std::vector<DoubleDouble> whole{{1.0, 0.0}};
   MatchingPolynomial matching;
   double work = 0.0;
   for (const std::vector<int>& atoms : connected_parts(graph)) {
-    std::optional<QuadPolynomial> poly = matching_sum(part_of(graph, atoms), work);
+    std::optional<std::vector<DoubleDouble>> poly =
+        part_polynomial(part_of(graph, atoms), arithmetic, work);
     if (!poly) return std::nullopt;
     whole = product(whole, *poly);
     const std::vector<double> roots = real_roots(std::move(*poly));

@@ -6,7 +6,8 @@
 
 namespace tavolen {
 
-// FILEDIALOG, FILETOGGLE and CHECKINPUT: historical routine names (README, "Names in the code").
+// FILEDIALOG, FILETOGGLE and CHECKINPUT: historical routine names (docs/ARCHITECTURE.md, "Names in
+// the code").
 
 /// Id of the dialog template that asks for the two file names, and of its controls.
 inline constexpr int kFileDialogId = 101;

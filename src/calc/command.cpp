@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,29 +14,32 @@
 #include "calc/options.h"
 #include "calc/run_count.h"
 #include "calc/stdout_report.h"
+#include "compute/calculation.h"
+#include "compute/compute.h"
+#include "compute/modelling.h"
+#include "compute/settings.h"
+#include "compute/sparse_calculation.h"
 #include "huckel/parallel.h"
 #include "huckel/run_failure.h"
+#include "inputs/job_queue.h"
+#include "inputs/sources.h"
+#include "inputs/thread_limit.h"
 #include "linalg/openblas.h"
+#include "outputs/classic_input.h"
+#include "outputs/document.h"
+#include "outputs/molecule_output.h"
+#include "outputs/ordered_pool.h"
+#include "outputs/record_output.h"
+#include "outputs/sink.h"
+#include "outputs/sparse_output.h"
 #include "platform/exit_code.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
-#include "service/calculation.h"
-#include "service/classic_input.h"
-#include "service/document.h"
-#include "service/job_queue.h"
-#include "service/ordered_pool.h"
-#include "service/process.h"
-#include "service/progress.h"
-#include "service/record_output.h"
-#include "service/settings.h"
-#include "service/sink.h"
-#include "service/sources.h"
-#include "service/sparse_path.h"
-#include "service/terminal_text.h"
-#include "service/thread_limit.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
+#include "textio/progress.h"
+#include "textio/terminal_text.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -52,6 +56,12 @@ int usage_error(const std::string& message) {
   return kUsage;
 }
 
+// The one place a molecule's refusal becomes the command's exit status: a usage error when an
+// option does not fit it, else the molecule's refusal.
+int refusal_status(bool usage) {
+  return usage ? kUsage : kRefused;
+}
+
 // Writes a molecule's pictures; false when a file could not be written. A molecule that cannot
 // be drawn counts as refused.
 bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, bool& refused,
@@ -66,7 +76,8 @@ bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, boo
 }
 
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
-int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned threads, bool quiet,
+int stream_molecules(JobQueue& queue, const CalcSettings& settings, const RecordFormats& formats,
+                     unsigned threads, bool quiet,
                      std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
@@ -89,7 +100,8 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned thr
     if (++done % 256 == 0) progress.update(done, queue.fraction());
   };
   compute_in_order(
-      queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings); }, write);
+      queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, formats); },
+      write);
   progress.finish();
   if (std::string error = pictures.finish(); !error.empty()) {
     std::fprintf(stderr, "tavolen: %s\n", error.c_str());
@@ -100,8 +112,7 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned thr
                  closing_count_line(done - refusals, refusals, settings.params.name).c_str());
   }
   if (queue.unreadable() || unwritten) return kFailure;
-  if (misused) return kUsage;
-  return refused ? kRefused : kSuccess;
+  return refused ? refusal_status(misused) : kSuccess;
 }
 
 // -j N caps every thread of the run. Molecules of an input of several are calculated side by
@@ -127,19 +138,71 @@ std::string write_report(const std::string& name, const Calculation& calculation
 }
 
 // The classic report's records grow with the atom count and pass its 1024 columns at 128 atoms.
-constexpr int kMaxReportAtoms = 127;
-
-std::string report_too_large(int atoms) {
-  return tr_format("%d pi atoms are more than the classic report's layout holds (%d); use --json",
-                   atoms, kMaxReportAtoms);
-}
+constexpr std::int32_t kMaxReportAtoms = 127;
 
 // Past this many bytes an input is most likely of hundreds of atoms: a classic file of N atoms
 // takes at least 2 N^2, a molfile some 100 a atom.
 constexpr std::size_t kLargeInputBytes = std::size_t{64} << 10;
 
+// Names the refused molecule on standard error, records it in its place in every record file,
+// and gives the status it ends the run with.
+int refuse(const MoleculeJob& job, const MoleculeOrigin& origin, const Refusal& refusal,
+           const RecordFormats& formats, std::vector<std::unique_ptr<RecordFile>>& records) {
+  tell(refusal_line(origin, refusal.message.translated()));
+  const std::string reason = refusal.message.english();
+  for (std::size_t r = 0; r < records.size(); ++r)
+    records[r]->add(formats[r]->refused(job, origin, reason));
+  return refusal_status(refusal.usage);
+}
+
+// Writes the one molecule's JSON document: a large dense one in pieces, for the text of its
+// N x N arrays outgrows the matrices.
+std::string write_single_json(const std::string& path, const MoleculeOrigin& origin,
+                              const Outcome& outcome) {
+  Sink sink(path);
+  if (const auto* dense = std::get_if<Calculation>(&outcome)) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    write_calculation_json(
+        origin, *dense,
+        [&](std::string& text) {
+          sink.write(text);
+          text.clear();
+        },
+        kPiece);
+  } else {
+    std::string text;
+    append_sparse_json(text, origin, std::get<SparseCalculation>(outcome));
+    sink.write(text);
+  }
+  sink.write("\n");
+  return sink.finish();
+}
+
+// The molecule's pictures, of the path it went by.
+MoleculePictures pictures_of(const MoleculeJob& job, const MoleculeOrigin& origin,
+                             const Outcome& outcome, const CalcSettings& settings) {
+  if (const auto* dense = std::get_if<Calculation>(&outcome))
+    return draw_pictures(job, origin, *dense, settings.pictures);
+  return sparse_pictures(origin, std::get<SparseCalculation>(outcome));
+}
+
+// A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
+// Fortran run time and its threads, some 4 ms) goes on while the molecule is read. A smaller
+// one never loads it.
+std::jthread load_openblas_meanwhile(const MoleculeJob& job, const CalcOptions& options) {
+  if (job.text.size() < kLargeInputBytes || options.threads <= 1) return {};
+  return std::jthread([] {
+    try {
+      openblas_linear_algebra();
+    } catch (const std::exception&) {
+      // The calculation's own call meets the same failure and reports it.
+    }
+  });
+}
+
 // --json and --report: exactly one molecule, written whole.
 int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings,
+                    const RecordFormats& formats,
                     std::vector<std::unique_ptr<RecordFile>>& records) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
@@ -148,78 +211,33 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
     return usage_error(std::string(options.json ? "--json" : "--report") +
                        tr(" takes exactly one molecule; use --jsonl for several"));
   }
-  if (takes_sparse_path(*job, settings))
-    return write_sparse_single(*job, settings, options.json, options.report.has_value());
-  // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
-  // Fortran run time and its threads, some 4 ms) goes on while the molecule is read. A smaller
-  // one never loads it.
   limit_threads(options, true);  // before any other thread runs
-  std::jthread loading;
-  if (job->text.size() >= kLargeInputBytes && options.threads > 1) {
-    loading = std::jthread([] {
-      try {
-        openblas_linear_algebra();
-      } catch (const std::exception&) {
-        // The calculation's own call meets the same failure and reports it.
-      }
-    });
-  }
-  Calculation calculation;
+  std::jthread loading = load_openblas_meanwhile(*job, options);
   const MoleculeOrigin origin = origin_of(*job);
-  const auto refuse = [&](const Message& message) {
-    tell(refusal_line(origin, message.translated()));
-    const std::string reason = message.english();
-    for (std::size_t r = 0; r < records.size(); ++r)
-      records[r]->add(settings.records[r]->refused(*job, origin, reason));
-    return kRefused;
-  };
-  try {
-    // A classic file's text is all in the model then: its room goes to the calculation, whose
-    // matrices it would add a quarter of one to for a large molecule.
-    std::shared_ptr<const RDKit::ROMol> structure;
-    HuckelModel model = model_of_job_taking_text(*job, settings, &structure);
-    if (options.report && model.matrix.order > kMaxReportAtoms) {
-      tell(refusal_line(origin, report_too_large(model.matrix.order)));
-      return kRefused;
-    }
-    calculation = calculate_model(std::move(model), settings.electrons, settings.calculation,
-                                  settings.changes);
-    calculation.structure = std::move(structure);
-    // The one calculation is done: the cores go to writing its results.
-    release_openblas_threads();
-  } catch (const UsageRefusal& error) {
-    return usage_error(error.message().translated());
-  } catch (const PastDenseLimit& error) {
-    // A structure's pi system is counted once it is read: past the limit it goes on sparse,
-    // unless the classic report, which needs the dense calculation, is asked for.
-    if (!options.report) return write_sparse_single(*job, settings, options.json, false);
-    return refuse(refusal_message(error));
-  } catch (const std::exception& error) {
-    return refuse(refusal_message(error));
+  // A classic file's text is all in the model then: its room goes to the calculation, whose
+  // matrices it would add a quarter of one to for a large molecule.
+  const Outcome outcome = compute_taking_text(*job, settings);
+  // The one calculation is done: the cores go to writing its results.
+  release_openblas_threads();
+  if (const Refusal* refusal = refusal_in(outcome))
+    return refuse(*job, origin, *refusal, formats, records);
+  const auto* dense = std::get_if<Calculation>(&outcome);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    records[r]->add(dense != nullptr
+                        ? formats[r]->computed(*job, origin, *dense)
+                        : formats[r]->sparse(*job, origin, std::get<SparseCalculation>(outcome)));
   }
-  for (std::size_t r = 0; r < records.size(); ++r)
-    records[r]->add(settings.records[r]->computed(*job, origin, calculation));
-  // Each output is written whatever became of the others.
+  // Each output is written whatever became of the others; the report only of a dense
+  // calculation (the settings refuse the sparse path for it).
   bool unwritten = false;
-  if (options.report) {
-    if (std::string error = write_report(*options.report, calculation); !error.empty()) {
+  if (options.report && dense != nullptr) {
+    if (std::string error = write_report(*options.report, *dense); !error.empty()) {
       tell(error);
       unwritten = true;
     }
   }
   if (options.json) {
-    Sink sink(*options.json);
-    // Written in pieces: the text of a large molecule's N x N arrays outgrows the matrices.
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    write_calculation_json(
-        origin, calculation,
-        [&](std::string& text) {
-          sink.write(text);
-          text.clear();
-        },
-        kPiece);
-    sink.write("\n");
-    if (std::string error = sink.finish(); !error.empty()) {
+    if (std::string error = write_single_json(*options.json, origin, outcome); !error.empty()) {
       tell(error);
       unwritten = true;
     }
@@ -228,8 +246,7 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   bool refused = false;  // the pictures could not be drawn; the results are still written
   if (settings.pictures.any()) {
     PictureWriter writer(settings.pictures);
-    unwritten |= !write_pictures(
-        writer, draw_pictures(*job, origin, calculation, settings.pictures), refused);
+    unwritten |= !write_pictures(writer, pictures_of(*job, origin, outcome, settings), refused);
   }
   if (unwritten) return kFailure;
   return refused ? kRefused : kSuccess;
@@ -250,11 +267,10 @@ int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status
 
 // The stream every molecule goes to first: the JSON lines, else the summary on standard output
 // unless a table or an SD file is asked for.
-void add_main_stream(CalcOptions& options, CalcSettings& settings) {
+void add_main_stream(CalcOptions& options) {
   const char* kind = options.jsonl ? "--jsonl" : options.records.empty() ? "summary" : nullptr;
   if (kind == nullptr) return;
   options.records.insert(options.records.begin(), {kind, options.jsonl.value_or("-")});
-  settings.records.insert(settings.records.begin(), record_format_for(kind));
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -264,8 +280,7 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
     status = error.usage ? usage_error(error.message) : (tell(error.message), kFailure);
     return settings;
   }
-  for (const auto& [option, path] : options.records)
-    settings->records.push_back(record_format_for(option));
+  if (options.report) settings->dense_output = DenseOutput{"--report", kMaxReportAtoms};
   return settings;
 }
 
@@ -310,20 +325,21 @@ int run_calc_command(std::span<const std::string> args) {
   if (!settings) return status;
   limit_threads(options, false);
   JobQueue queue(std::move(options.inputs), options.reading);
-  if (!options.json && !options.report) add_main_stream(options, *settings);
+  if (!options.json && !options.report) add_main_stream(options);
+  RecordFormats formats;
   std::vector<std::unique_ptr<RecordFile>> records;
-  for (std::size_t r = 0; r < options.records.size(); ++r) {
-    records.push_back(
-        std::make_unique<RecordFile>(options.records[r].second, *settings->records[r]));
+  for (const auto& [option, path] : options.records) {
+    formats.push_back(record_format_for(option));
+    records.push_back(std::make_unique<RecordFile>(path, *formats.back()));
     if (!records.back()->error().empty()) {
       tell(records.back()->error());
       return kFailure;
     }
   }
   if (options.json || options.report) {
-    return finish_records(records, single_molecule(queue, options, *settings, records));
+    return finish_records(records, single_molecule(queue, options, *settings, formats, records));
   }
-  status = stream_molecules(queue, *settings, options.threads, options.quiet, records);
+  status = stream_molecules(queue, *settings, formats, options.threads, options.quiet, records);
   // A file that could not be read leaves the old outputs as they were.
   return finish_records(records, status, !queue.unreadable());
 }
@@ -349,20 +365,21 @@ int run_build_command(std::span<const std::string> args) {
   }
   if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
-  const std::optional<CalcSettings> settings = settings_of(options, status);
+  std::optional<CalcSettings> settings = settings_of(options, status);
   if (!settings) return status;
+  // The input file it writes holds the dense model.
+  settings->dense_output = DenseOutput{"build", std::numeric_limits<std::int32_t>::max()};
   JobQueue queue(std::move(options.inputs), options.reading);
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
   if (!job || second) return usage_error(tr("build takes exactly one molecule"));
-  std::string text;
-  try {
-    text = classic_input_text(calculate_job(*job, *settings).model);
-  } catch (const std::exception&) {
-    tell(process_job(*job, *settings).error);
-    return kRefused;
+  const Outcome outcome = compute(*job, *settings);
+  if (const Refusal* refusal = refusal_in(outcome)) {
+    tell(refusal_line(origin_of(*job), refusal->message.translated()));
+    return refusal_status(refusal->usage);
   }
+  const std::string text = classic_input_text(std::get<Calculation>(outcome).model);
   Sink sink(*options.output);
   sink.write(text);
   if (std::string error = sink.finish(); !error.empty()) {

@@ -15,17 +15,19 @@
 #include <QThread>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
+#include "compute/compute.h"
+#include "compute/modelling.h"
+#include "compute/settings.h"
 #include "desktop/frame_window.h"
-#include "service/analysis_summary.h"
-#include "service/depiction.h"
-#include "service/process.h"
-#include "service/resources.h"
-#include "service/settings.h"
-#include "service/sources.h"
-#include "service/summary.h"
+#include "inputs/resources.h"
+#include "inputs/sources.h"
+#include "outputs/analysis_summary.h"
+#include "outputs/depiction.h"
+#include "outputs/summary.h"
 
 namespace tavolen {
 namespace {
@@ -74,13 +76,17 @@ ResultsContent structure_results(const MoleculeJob& job, const Calculation& calc
 
 void add_job(StructureOutcome& outcome, const MoleculeJob& job, const CalcSettings& settings,
              const CalculationChoices& choices) {
-  try {
-    outcome.results.push_back(structure_results(job, calculate_job(job, settings), choices));
-    outcome.jobs.push_back(job);
-    return;
-  } catch (const std::exception& error) {
-    outcome.problems.append(problem_line(job, refusal_message(error)));
+  Outcome computed = compute(job, settings);
+  if (auto* calculation = std::get_if<Calculation>(&computed)) {
+    try {
+      outcome.results.push_back(structure_results(job, *calculation, choices));
+      outcome.jobs.push_back(job);
+      return;
+    } catch (const std::exception& error) {
+      computed = refusal_of(error);
+    }
   }
+  outcome.problems.append(problem_line(job, std::get<Refusal>(computed).message));
   outcome.refused.push_back(job);
 }
 
@@ -94,7 +100,13 @@ std::optional<CalcSettings> settings_of(const CalculationChoices& choices,
   request.changes.omega = choices.omega;
   SettingsError error;
   std::optional<CalcSettings> settings = make_settings(request, error);
-  if (!settings) outcome.problems.append(from_utf8(error.message));
+  if (!settings) {
+    outcome.problems.append(from_utf8(error.message));
+    return settings;
+  }
+  // The results window shows the dense results: a molecule past the limit is refused.
+  settings->dense_output =
+      DenseOutput{"the results window", std::numeric_limits<std::int32_t>::max()};
   return settings;
 }
 

@@ -104,7 +104,8 @@ HuckelResults calculate_with(const SquareMatrix& matrix, SquareMatrix* lendable,
     if (classic) {
       calculate_classic(matrix, electrons, results);
     } else {
-      calculate_fast(matrix, lendable, electrons, fast_solver(options), options.performance_index,
+      calculate_fast(matrix, lendable, electrons,
+                     {fast_solver(options), options.performance_index, options.bond_orders},
                      routines, results);
     }
     if (results.Stop != CalculationStop::kNone) return results;

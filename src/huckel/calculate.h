@@ -33,6 +33,13 @@ enum class Wanted {
   kNever,
 };
 
+/// The bond orders a calculation past the classic capacity gives.
+enum class BondOrderForm {
+  kClassic,  ///< BONDORDERS: negative elements as zero, a partly filled level's occupation in
+             ///< single precision
+  kCoulson,  ///< the Coulson matrix: negative elements kept, occupations in double precision
+};
+
 /// Everything a caller chooses about a calculation; the rest (which solver, which routines run
 /// the large one, how its memory is laid out) the calculation chooses from the matrix.
 struct CalculationOptions {
@@ -40,6 +47,8 @@ struct CalculationOptions {
   Wanted atom_atom_polarizabilities = Wanted::kNever;  ///< into AtomAtomPolarizability
   Wanted coefficients = Wanted::kAlways;               ///< the orbitals' coefficients, to be shown
   bool performance_index = true;  ///< the largest scaled residual, O(N^3) when dense
+  /// Past the classic capacity (up to it the bond orders are the classic ones).
+  BondOrderForm bond_orders = BondOrderForm::kClassic;
   /// The routines of a calculation past the classic capacity, looked up only when one is made
   /// (loading an optimized library takes milliseconds); null: `routines`.
   const LinearAlgebra& (*fast_routines)() = nullptr;

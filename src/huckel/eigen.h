@@ -7,7 +7,8 @@
 
 namespace tavolen {
 
-// DEVCSF, DEPISF and SORTEIGEN: historical routine names (README, "Names in the code").
+// DEVCSF, DEPISF and SORTEIGEN: historical routine names (docs/ARCHITECTURE.md, "Names in the
+// code").
 
 /// Largest relative spacing of 64-bit floats, 2^-52.
 inline constexpr double kMachineEpsilon = 2.220446049250313e-16;

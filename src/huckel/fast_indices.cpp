@@ -15,16 +15,16 @@ std::size_t at(std::int32_t row, std::int32_t column, std::int32_t ld) {
          static_cast<std::size_t>(row);
 }
 
-// The upper triangle's entries, negative ones as zero, mirrored into the lower one; a tile at a
-// time, since the mirror of a column is a row, n doubles apart.
+// The upper triangle's entries, negative ones as zero when `clamp`, mirrored into the lower one; a
+// tile at a time, since the mirror of a column is a row, n doubles apart.
 // The tiles of different columns touch different entries, so they go to every core.
-void clamped_to_lower(SquareMatrix& matrix) {
+void mirrored_to_lower(SquareMatrix& matrix, bool clamp) {
   constexpr std::int32_t kTile = 64;
   constexpr std::int32_t kThreadedTiles = 16;
   const std::int32_t n = matrix.order;
   double* p = matrix.data();
   const std::int32_t tiles = (n + kTile - 1) / kTile;
-  on_every_core(tiles, kThreadedTiles, [p, n](std::int32_t begin, std::int32_t end) {
+  on_every_core(tiles, kThreadedTiles, [p, n, clamp](std::int32_t begin, std::int32_t end) {
     for (std::int32_t first_column = begin * kTile; first_column < std::min(n, end * kTile);
          first_column += kTile) {
       const std::int32_t column_end = std::min(n, first_column + kTile);
@@ -32,7 +32,7 @@ void clamped_to_lower(SquareMatrix& matrix) {
         for (std::int32_t j = first_column; j < column_end; ++j) {
           const std::int32_t row_end = std::min(j + 1, first_row + kTile);
           for (std::int32_t i = first_row; i < row_end; ++i) {
-            const double s = p[at(i, j, n)] <= 0.0 ? 0.0 : p[at(i, j, n)];
+            const double s = clamp && p[at(i, j, n)] <= 0.0 ? 0.0 : p[at(i, j, n)];
             p[at(i, j, n)] = s;
             p[at(j, i, n)] = s;
           }
@@ -59,7 +59,8 @@ BondList bond_list(const SquareMatrix& matrix) {
 }
 
 void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvectors,
-                           const LinearAlgebra& routines, SquareMatrix& bond_order) {
+                           const LinearAlgebra& routines, SquareMatrix& bond_order,
+                           BondOrderForm form) {
   const std::int32_t n = eigenvectors.order;
   const auto& e = table.entries;
   // The doubly occupied orbitals come first: twice their products straight from the
@@ -70,8 +71,15 @@ void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvec
   std::vector<double> weighted;
   std::int32_t partly = 0;
   for (std::int32_t k = doubly + 1; k <= n; ++k) {
-    if (!(e[static_cast<std::size_t>(k)].Occupation > 0.0)) continue;
-    const double weight = std::sqrt(e[static_cast<std::size_t>(k)].Occupation);
+    const OrbitalLevel& orbital = e[static_cast<std::size_t>(k)];
+    if (!(orbital.Occupation > 0.0)) continue;
+    const double occupation =
+        form == BondOrderForm::kClassic
+            ? orbital.Occupation
+            : static_cast<double>(
+                  table.LevelElectrons[static_cast<std::size_t>(orbital.LevelNumber)]) /
+                  static_cast<double>(orbital.Degeneracy);
+    const double weight = std::sqrt(occupation);
     for (std::int32_t i = 1; i <= n; ++i)
       weighted.push_back(weight * eigenvectors(i, k));
     ++partly;
@@ -87,7 +95,7 @@ void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvec
     routines.dsyrk("U", "N", &order, &partly, &one, weighted.data(), &ld, doubly > 0 ? &one : &zero,
                    bond_order.data(), &ld, 1, 1);
   }
-  clamped_to_lower(bond_order);
+  mirrored_to_lower(bond_order, form == BondOrderForm::kClassic);
 }
 
 void free_valences_over_bonds(const BondList& bonds, const SquareMatrix& bond_order,

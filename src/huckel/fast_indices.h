@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "huckel/calculate.h"
 #include "huckel/matrix.h"
 #include "huckel/run_data.h"
 #include "linalg/routines.h"
@@ -20,9 +21,12 @@ struct BondList {
 BondList bond_list(const SquareMatrix& matrix);
 
 /// BONDORDERS as one symmetric rank-k update over the occupied orbitals scaled by the square
-/// root of their occupation; a negative bond order is stored as 0, as there.
+/// root of their occupation; a negative bond order is stored as 0, as there. In the Coulson
+/// form the negative ones are kept and a partly filled level's occupation is the exact quotient
+/// of its electrons by its orbitals.
 void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvectors,
-                           const LinearAlgebra& routines, SquareMatrix& bond_order);
+                           const LinearAlgebra& routines, SquareMatrix& bond_order,
+                           BondOrderForm form = BondOrderForm::kClassic);
 
 /// FREEVALENCES over the bonds only, subtracting in the same order.
 void free_valences_over_bonds(const BondList& bonds, const SquareMatrix& bond_order,

@@ -8,7 +8,8 @@
 
 namespace tavolen {
 
-// BONDORDERS, FREEVALENCES and SELFPOLAR: historical routine names (README, "Names in the code").
+// BONDORDERS, FREEVALENCES and SELFPOLAR: historical routine names (docs/ARCHITECTURE.md, "Names in
+// the code").
 
 /// Square root of 3: the free valence of an atom with no pi bonds.
 inline constexpr double kFreeValenceMax = 1.7320508075688772;

@@ -11,7 +11,7 @@
 
 namespace tavolen {
 
-// CHECKSYMMETRY: historical routine name (README, "Names in the code").
+// CHECKSYMMETRY: historical routine name (docs/ARCHITECTURE.md, "Names in the code").
 
 /// Where reading the classic input file stopped.
 enum class InputStop {

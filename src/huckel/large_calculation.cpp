@@ -370,7 +370,7 @@ double performance_index(const MatrixFacts& facts, const LinearAlgebra& routines
 // The self-polarizabilities first: their N^2 squared coefficients are gone before the bond
 // orders take their N^2, so that the input, the eigenvectors and the work of one index stay
 // within four N x N matrices.
-void compute_indices(const MatrixFacts& facts, const LinearAlgebra& routines,
+void compute_indices(const MatrixFacts& facts, BondOrderForm form, const LinearAlgebra& routines,
                      HuckelResults& results) {
   if (has_clear_gap(results)) {
     results.SelfPolarizability = self_polarizabilities(results, routines);
@@ -379,19 +379,18 @@ void compute_indices(const MatrixFacts& facts, const LinearAlgebra& routines,
                                      results.Lumo, routines, results.SelfPolarizability);
   }
   results.BondOrder = SquareMatrix(facts.order);
-  bond_orders_by_update(results.Levels, results.Eigenvectors, routines, results.BondOrder);
+  bond_orders_by_update(results.Levels, results.Eigenvectors, routines, results.BondOrder, form);
   free_valences_over_bonds(facts.bonds, results.BondOrder, results.FreeValence);
 }
 
 // The calculation of the matrix `facts` describes, `start` holding its values to decompose (a
 // copy, or the input's own storage when it is lent).
 void calculate_large(const MatrixFacts& facts, SquareMatrix start, std::int32_t electrons,
-                     Solver solver, bool with_performance_index, const LinearAlgebra& routines,
-                     HuckelResults& results) {
+                     FastChoices choices, const LinearAlgebra& routines, HuckelResults& results) {
   const std::int32_t n = facts.order;
   results.Eigenvalues.assign(static_cast<std::size_t>(n), 0.0);
   bool solved = false;
-  if (solver == Solver::kRelativelyRobust) {
+  if (choices.solver == Solver::kRelativelyRobust) {
     solved = relatively_robust(std::move(start), routines, results);
   } else {
     results.Eigenvectors = std::move(start);
@@ -399,11 +398,11 @@ void calculate_large(const MatrixFacts& facts, SquareMatrix start, std::int32_t 
   }
   if (!solved) warn_not_converged(results);
   to_descending(results);
-  if (with_performance_index)
+  if (choices.performance_index)
     results.PerformanceIndex = performance_index(facts, routines, results);
   results.Stop = fill_levels(n, electrons, results);
   if (results.Stop != CalculationStop::kNone) return;
-  compute_indices(facts, routines, results);
+  compute_indices(facts, choices.bond_orders, routines, results);
 }
 
 }  // namespace
@@ -415,19 +414,17 @@ void add_atom_atom_polarizabilities(const LinearAlgebra& routines, HuckelResults
 }
 
 void calculate_fast(const SquareMatrix& matrix, SquareMatrix* lendable, std::int32_t electrons,
-                    Solver solver, bool performance_index, const LinearAlgebra& routines,
-                    HuckelResults& results) {
+                    FastChoices choices, const LinearAlgebra& routines, HuckelResults& results) {
   NonzeroEntries entries;
   const MatrixFacts facts = facts_of(matrix, entries);
   if (lendable == nullptr || !facts.sparse) {
-    calculate_large(facts, matrix, electrons, solver, performance_index, routines, results);
+    calculate_large(facts, matrix, electrons, choices, routines, results);
     return;
   }
   // The few nonzero entries are kept aside, and the storage goes to the decomposition; it comes
   // back whatever the calculation throws.
   try {
-    calculate_large(facts, std::move(*lendable), electrons, solver, performance_index, routines,
-                    results);
+    calculate_large(facts, std::move(*lendable), electrons, choices, routines, results);
   } catch (...) {
     put_back(entries, *lendable);
     throw;

@@ -8,8 +8,8 @@
 
 namespace tavolen {
 
-// BUILDLEVELS, FILLLEVELS, FINDFRONTIER and PIENERGY: historical routine names (README, "Names in
-// the code").
+// BUILDLEVELS, FILLLEVELS, FINDFRONTIER and PIENERGY: historical routine names
+// (docs/ARCHITECTURE.md, "Names in the code").
 
 /// Largest energy difference that still counts as degenerate (single precision 1.0E-6).
 inline constexpr double kDegeneracyTolerance = static_cast<double>(1.0e-6f);

@@ -89,13 +89,17 @@ void weighted_update(const SquareMatrix& c, std::size_t first, std::size_t count
 }  // namespace
 
 SquareMatrix atom_atom_polarizabilities(const HuckelResults& results) {
+  return atom_atom_polarizabilities(results, frontier_split(results));
+}
+
+SquareMatrix atom_atom_polarizabilities(const HuckelResults& results, OrbitalSplit split) {
   const SquareMatrix& c = results.Eigenvectors;
   const std::int32_t n = c.order;
   const auto& e = results.Levels.entries;
   SquareMatrix pi(n);
   std::vector<double> products(static_cast<std::size_t>(n > 0 ? n : 0));
-  for (std::int32_t j = 1; j <= results.Homo; ++j) {
-    for (std::int32_t k = results.Lumo; k <= n; ++k) {
+  for (std::int32_t j = 1; j <= split.last_full; ++j) {
+    for (std::int32_t k = split.first_empty; k <= n; ++k) {
       const double weight =
           4.0 / (e[static_cast<std::size_t>(k)].Energy - e[static_cast<std::size_t>(j)].Energy);
       for (std::int32_t r = 1; r <= n; ++r)
@@ -118,30 +122,38 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results) {
 
 namespace tavolen {
 
-// Energies measured from the middle of the gap, occupied ones upwards and empty ones downwards,
-// so that x_j - x_k = z_j + z_k with every z positive: the points of the Cauchy kernel.
-std::vector<double> gap_distances(const HuckelResults& results, std::size_t occupied,
-                                  std::size_t empty) {
+// Energies measured from the middle of the gap, full ones upwards and empty ones downwards, so
+// that x_j - x_k = z_j + z_k with every z positive: the points of the Cauchy kernel.
+std::vector<double> gap_distances(const HuckelResults& results, OrbitalSplit split) {
   const auto& e = results.Levels.entries;
-  const double middle = 0.5 * (e[occupied].Energy + e[occupied + 1].Energy);
-  std::vector<double> z(occupied + empty);
-  for (std::size_t j = 0; j < occupied; ++j)
+  const auto full = static_cast<std::size_t>(split.last_full);
+  const auto first_empty = static_cast<std::size_t>(split.first_empty);
+  const std::size_t empty = static_cast<std::size_t>(results.Eigenvectors.order) + 1 - first_empty;
+  const double middle = 0.5 * (e[full].Energy + e[first_empty].Energy);
+  std::vector<double> z(full + empty);
+  for (std::size_t j = 0; j < full; ++j)
     z[j] = e[j + 1].Energy - middle;
   for (std::size_t k = 0; k < empty; ++k)
-    z[occupied + k] = middle - e[occupied + 1 + k].Energy;
+    z[full + k] = middle - e[first_empty + k].Energy;
   return z;
 }
 
 SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
                                         const LinearAlgebra& routines) {
+  return atom_atom_polarizabilities(results, frontier_split(results), routines);
+}
+
+SquareMatrix atom_atom_polarizabilities(const HuckelResults& results, OrbitalSplit split,
+                                        const LinearAlgebra& routines) {
   const SquareMatrix& c = results.Eigenvectors;
   const std::int32_t n = c.order;
   SquareMatrix pi(n);
-  if (results.Homo < 1 || results.Lumo > n) return pi;
+  if (split.last_full < 1 || split.first_empty > n) return pi;
   const auto size = static_cast<std::size_t>(n);
-  const auto occupied = static_cast<std::size_t>(results.Homo);
-  const std::size_t empty = size - static_cast<std::size_t>(results.Lumo) + 1;
-  const std::vector<double> z = gap_distances(results, occupied, empty);
+  const auto occupied = static_cast<std::size_t>(split.last_full);
+  const auto first_empty = static_cast<std::size_t>(split.first_empty) - 1;  // its column
+  const std::size_t empty = size - first_empty;
+  const std::vector<double> z = gap_distances(results, split);
   std::size_t rank = 0;
   const std::vector<double> factor = cauchy_factor(z, rank);
 
@@ -152,7 +164,7 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
   for (std::size_t l = 0; l < rank; ++l) {
     const double* column = factor.data() + l * z.size();
     weighted_update(c, 0, occupied, column, routines, scaled, from_occupied);
-    weighted_update(c, occupied, empty, column + occupied, routines, scaled, from_empty);
+    weighted_update(c, first_empty, empty, column + occupied, routines, scaled, from_empty);
     // pi_rs = 4 sum c_rj c_sj c_rk c_sk / (x_k - x_j) = -4 sum ... G_jk.
     for (std::size_t s = 0; s < size; ++s) {
       for (std::size_t r = 0; r <= s; ++r)
@@ -167,31 +179,51 @@ SquareMatrix atom_atom_polarizabilities(const HuckelResults& results,
   return pi;
 }
 
+OrbitalSplit frontier_split(const HuckelResults& results) {
+  return {results.Homo, results.Lumo};
+}
+
 bool has_clear_gap(const HuckelResults& results) {
+  return results.Lumo == results.Homo + 1 && has_clear_gap(results, frontier_split(results));
+}
+
+bool has_clear_gap(const HuckelResults& results, OrbitalSplit split) {
   const std::int32_t n = results.Eigenvectors.order;
-  if (results.Homo < 1 || results.Lumo > n || results.Lumo != results.Homo + 1) return false;
+  if (split.last_full < 1 || split.first_empty > n || split.first_empty <= split.last_full)
+    return false;
   const auto& e = results.Levels.entries;
-  const auto homo = static_cast<std::size_t>(results.Homo);
-  return e[homo].Energy - e[homo + 1].Energy > kClearGap;
+  return e[static_cast<std::size_t>(split.last_full)].Energy -
+             e[static_cast<std::size_t>(split.first_empty)].Energy >
+         kClearGap;
 }
 
 std::vector<double> self_polarizabilities(const HuckelResults& results,
+                                          const LinearAlgebra& routines) {
+  return self_polarizabilities(results, frontier_split(results), routines);
+}
+
+std::vector<double> self_polarizabilities(const HuckelResults& results, OrbitalSplit split,
                                           const LinearAlgebra& routines) {
   const SquareMatrix& c = results.Eigenvectors;
   const std::int32_t n = c.order;
   const auto size = static_cast<std::size_t>(n);
   std::vector<double> pi(size, 0.0);
-  const auto occupied = static_cast<std::size_t>(results.Homo);
-  const std::size_t empty = size - occupied;
-  const std::vector<double> z = gap_distances(results, occupied, empty);
+  const auto occupied = static_cast<std::size_t>(split.last_full);
+  const auto first_empty = static_cast<std::size_t>(split.first_empty) - 1;  // its column
+  const std::size_t empty = size - first_empty;
+  const std::vector<double> z = gap_distances(results, split);
   std::size_t rank = 0;
   const std::vector<double> factor = cauchy_factor(z, rank);
   if (rank == 0) return pi;
-  // squares(r, j) = c_rj^2, the occupied orbitals first; then
-  // from_occupied(r, l) = sum over occupied j of c_rj^2 L_jl, from_empty likewise over empty k.
-  MatrixValues squares(c.values.size());
-  for (std::size_t index = 0; index < squares.size(); ++index)
-    squares[index] = c.values[index] * c.values[index];
+  // squares(r, j) = c_rj^2 of the full orbitals, then of the empty ones; then
+  // from_occupied(r, l) = sum over full j of c_rj^2 L_jl, from_empty likewise over empty k.
+  MatrixValues squares(size * (occupied + empty));
+  const double* full_columns = c.data();
+  const double* empty_columns = c.data() + first_empty * size;
+  for (std::size_t index = 0; index < occupied * size; ++index)
+    squares[index] = full_columns[index] * full_columns[index];
+  for (std::size_t index = 0; index < empty * size; ++index)
+    squares[occupied * size + index] = empty_columns[index] * empty_columns[index];
   std::vector<double> from_occupied(size * rank);
   std::vector<double> from_empty(size * rank);
   const int order = n;

@@ -35,6 +35,10 @@ std::string code_file() {
   return program_file();
 }
 
+// A library installed with its data beside it (the Python module of a wheel) keeps the data
+// folders in this folder next to its own file, laid out as under a prefix.
+constexpr const char* kBesideLibrary = "share";
+
 }  // namespace
 
 std::string program_folder() {
@@ -54,7 +58,10 @@ std::vector<std::string> resource_folders() {
   const std::string program = program_folder();
   if (!program.empty()) folders.push_back(program + "/" + TAVOLEN_RELATIVE_RESOURCES);
   const std::string code = code_file();
-  if (code != program_file()) folders.emplace_back(TAVOLEN_INSTALLED_RESOURCES);
+  if (code != program_file()) {
+    folders.push_back(folder_of(code) + "/" + kBesideLibrary + "/tavolen");
+    folders.emplace_back(TAVOLEN_INSTALLED_RESOURCES);
+  }
   if (in_build_tree(folder_of(code))) folders.emplace_back(TAVOLEN_SOURCE_RESOURCES);
   return folders;
 }
@@ -62,7 +69,11 @@ std::vector<std::string> resource_folders() {
 std::string locale_folder() {
   const std::string code = code_file();
   if (in_build_tree(folder_of(code))) return TAVOLEN_BUILD_LOCALE;
-  if (code != program_file()) return TAVOLEN_INSTALLED_LOCALE;
+  if (code != program_file()) {
+    const std::string beside = folder_of(code) + "/" + kBesideLibrary + "/locale";
+    std::error_code error;
+    return std::filesystem::is_directory(beside, error) ? beside : TAVOLEN_INSTALLED_LOCALE;
+  }
   return program_folder() + "/" + TAVOLEN_RELATIVE_LOCALE;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tavolen {
 
-// EIGENTEST: historical routine name (README, "Names in the code").
+// EIGENTEST: historical routine name (docs/ARCHITECTURE.md, "Names in the code").
 
 /// Components at or below this magnitude (1.0E-12 in single precision) count as zero.
 inline constexpr double kNonZeroThreshold = static_cast<double>(1.0e-12f);

@@ -5,7 +5,7 @@
 
 namespace tavolen {
 
-// ESCRIBE: historical routine name (README, "Names in the code").
+// ESCRIBE: historical routine name (docs/ARCHITECTURE.md, "Names in the code").
 
 /// First stretch of the report: title, counts, matrix, performance index, eigenvalues and
 /// eigenvectors, the levels with their coefficients, HOMO, LUMO and the total pi energy.

@@ -10,7 +10,7 @@
 
 namespace tavolen {
 
-// FREEREAD: historical routine name (README, "Names in the code").
+// FREEREAD: historical routine name (docs/ARCHITECTURE.md, "Names in the code").
 
 /// Status codes of a free-form read.
 enum ReadStatus : int {

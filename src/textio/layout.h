@@ -9,7 +9,7 @@
 
 namespace tavolen {
 
-// FORMATWRITE and FREEWRITE: historical routine names (README, "Names in the code").
+// FORMATWRITE and FREEWRITE: historical routine names (docs/ARCHITECTURE.md, "Names in the code").
 
 /// One value handed to a write: a 32-bit integer, a 32-bit or 64-bit float, or a text of fixed
 /// length (its trailing blanks are part of it).

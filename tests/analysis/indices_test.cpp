@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -110,6 +111,78 @@ TEST(Polarizability, ProductsMatchTheSumsForAnOpenShell) {
       general_polarizabilities(results, occupations, &reference_linear_algebra());
   for (std::size_t i = 0; i < sums.values.size(); ++i)
     EXPECT_NEAR(sums.values[i], products.values[i], 1e-11);
+}
+
+// The tolerance of the factorised sums is 1e-12 of the largest self-polarizability: a level
+// close to the partly filled one makes them thousands.
+double largest_diagonal(const SquareMatrix& pi) {
+  double largest = 1.0;
+  for (int r = 1; r <= pi.order; ++r)
+    largest = std::max(largest, std::fabs(pi(r, r)));
+  return largest;
+}
+
+struct DiagonalCase {
+  const char* name;
+  SquareMatrix matrix;
+  int electrons;
+};
+
+// The diagonal alone against the whole matrix's, summed pair by pair: flakes whose zero modes
+// make up the partly filled level, with electrons to spare and missing, and degenerate levels
+// partly filled at the top and inside the occupied ones.
+TEST(Polarizability, DiagonalAloneMatchesTheWholeMatrix) {
+  // The flakes' zero modes: one orbital for 2 and 6 rings, a pair for 10.
+  std::vector<DiagonalCase> cases;
+  for (const auto& [rings, extras] : std::vector<std::pair<int, std::vector<int>>>{
+           {2, {-2, 0, 2}}, {6, {-2, 0, 2}}, {10, {-2, 0}}}) {
+    const SquareMatrix flake = testing::graphene_flake(rings);
+    for (const int extra : extras)
+      cases.push_back({"graphene flake", flake, flake.order + extra});
+  }
+  cases.push_back({"benzene cation", testing::chain_matrix(6, true), 5});
+  cases.push_back({"C60 with 64 electrons", testing::c60_matrix(), 64});
+  cases.push_back({"C60 with 4 electrons", testing::c60_matrix(), 4});
+  for (const DiagonalCase& c : cases) {
+    const HuckelResults results = calculate(c.matrix, c.electrons);
+    const std::vector<double> occupations = exact_occupations(results.Levels, c.matrix.order);
+    ASSERT_TRUE(partly_occupied(occupations)) << c.name << ", " << c.electrons;
+    const SquareMatrix whole = general_polarizabilities(results, occupations, nullptr);
+    const std::vector<double> diagonal =
+        general_self_polarizabilities(results, occupations, reference_linear_algebra());
+    ASSERT_EQ(diagonal.size(), static_cast<std::size_t>(c.matrix.order));
+    const double largest = largest_diagonal(whole);
+    for (int r = 1; r <= c.matrix.order; ++r)
+      EXPECT_NEAR(diagonal[static_cast<std::size_t>(r) - 1], whole(r, r), 1e-12 * largest)
+          << c.name << " of " << c.matrix.order << " atoms, " << c.electrons << " electrons, atom "
+          << r;
+  }
+}
+
+TEST(Polarizability, LargeOpenShellRefinedWithoutTheMatrix) {
+  // Past the classic capacity with no atom-atom matrix asked for: the same diagonal, from the
+  // large calculation's Coulson bond orders, which are the ones of the sums.
+  for (const int rings : {6, 10}) {
+    const SquareMatrix m = testing::graphene_flake(rings);
+    CalculationOptions options;
+    options.bond_orders = BondOrderForm::kCoulson;
+    HuckelResults fast = calculate(m, m.order, options);
+    SquareMatrix none;
+    refine_results(m, fast, none, &reference_linear_algebra(), BondOrderForm::kCoulson);
+    HuckelResults classic = calculate(m, m.order);
+    SquareMatrix whole(m.order);
+    refine_results(m, classic, whole, &reference_linear_algebra());
+    ASSERT_TRUE(partly_occupied(exact_occupations(classic.Levels, m.order)));
+    const double largest = largest_diagonal(whole);
+    for (int r = 1; r <= m.order; ++r) {
+      const auto i = static_cast<std::size_t>(r) - 1;
+      EXPECT_NEAR(fast.SelfPolarizability[i], whole(r, r), 1e-12 * largest)
+          << rings << " rings, " << r;
+      EXPECT_NEAR(fast.FreeValence[i], classic.FreeValence[i], 1e-13) << rings << " rings, " << r;
+      for (int s = 1; s <= m.order; ++s)
+        EXPECT_NEAR(fast.BondOrder(r, s), classic.BondOrder(r, s), 1e-13);
+    }
+  }
 }
 
 TEST(Polarizability, FulveneWithSevenElectrons) {

@@ -98,6 +98,7 @@ $with_gui && files+=(usr/bin/tavolen-gui usr/share/applications/tavolen.desktop
 $with_calc && files+=(usr/bin/tavolen-calc usr/share/man/man1/tavolen-calc.1.gz
                       usr/share/doc/tavolen/README.md usr/share/doc/tavolen/calc.schema.json
                       usr/share/doc/tavolen/notebook.py
+                      usr/share/doc/tavolen/docs/guide/python.md
                       usr/share/tavolen/params/streitwieser.tsv
                       usr/share/locale/es/LC_MESSAGES/tavolen.mo)
 if $with_gui && command -v rsvg-convert >/dev/null; then

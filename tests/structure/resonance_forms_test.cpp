@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "service/calculation.h"
-#include "service/resources.h"
+#include "compute/calculation.h"
+#include "inputs/resources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 
