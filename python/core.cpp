@@ -14,7 +14,6 @@
 #include "compute/calculation.h"
 #include "compute/settings.h"
 #include "depiction.h"
-#include "huckel/frontier.h"
 #include "huckel/run_data.h"
 #include "inputs/resources.h"
 #include "inputs/thread_limit.h"
@@ -262,7 +261,7 @@ std::string svg_of(const Outcome& outcome, const std::string& kind, std::optiona
   if (kind == "charges") {
     return pictures::molecular_diagram_svg(molecule, results, pictures::AtomValue::kCharge);
   }
-  const int k = orbital.value_or(frontier_orbitals(results).homo);
+  const int k = orbital.value_or(results.Homo);
   if (k < 1 || k > results.Eigenvectors.order) {
     throw py::value_error("no orbital " + std::to_string(k) + ": the orbitals are 1 to " +
                           std::to_string(results.Eigenvectors.order));
@@ -575,13 +574,13 @@ PYBIND11_MODULE(_core, module) {
                              [](const Outcome& o) { return levels_of(calculation_of(o).results); })
       .def_property_readonly("homo",
                              [](const Outcome& o) {
-                               const Calculation& c = calculation_of(o);
-                               return frontier(c.results, c.analysis.frontier.homo);
+                               const HuckelResults& r = calculation_of(o).results;
+                               return frontier(r, r.Homo);
                              })
       .def_property_readonly("lumo",
                              [](const Outcome& o) {
-                               const Calculation& c = calculation_of(o);
-                               return frontier(c.results, c.analysis.frontier.lumo);
+                               const HuckelResults& r = calculation_of(o).results;
+                               return frontier(r, r.Lumo);
                              })
       .def_property_readonly(
           "pi_energy_beta", [](const Outcome& o) { return calculation_of(o).results.PiEnergyBeta; })
@@ -591,8 +590,6 @@ PYBIND11_MODULE(_core, module) {
       .def_property_readonly(
           "delocalization_energy",
           [](const Outcome& o) { return calculation_of(o).delocalization_energy; })
-      .def_property_readonly(
-          "homo_lumo_gap", [](const Outcome& o) { return calculation_of(o).analysis.frontier.gap; })
       .def_property_readonly("delocalization_reference",
                              [](const Outcome& o) -> py::object {
                                if (!calculation_of(o).delocalization_energy) return py::none();

@@ -292,7 +292,8 @@ class Result:
 
     @property
     def homo_lumo_gap(self) -> Optional[float]:
-        return self._outcome.homo_lumo_gap
+        homo, lumo = self._outcome.homo, self._outcome.lumo
+        return None if homo is None or lumo is None else homo[2] - lumo[2]
 
     @property
     def pi_energy(self) -> PiEnergy:
@@ -363,7 +364,8 @@ class Result:
         outcome = self._outcome
         if outcome.error:
             return f"<tavolen.Result {outcome.source!s} error: {outcome.error}>"
-        gap = "" if outcome.homo_lumo_gap is None else f", gap {outcome.homo_lumo_gap:.4f}β"
+        homo, lumo = outcome.homo, outcome.lumo
+        gap = "" if homo is None or lumo is None else f", gap {homo[2] - lumo[2]:.4f}β"
         return (f"<tavolen.Result '{outcome.title}': {outcome.order} pi atoms, "
                 f"{outcome.pi_electrons} pi electrons, "
                 f"E = {outcome.pi_electrons}α + {outcome.pi_energy_beta:.4f}β{gap}>")

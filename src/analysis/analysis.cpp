@@ -36,9 +36,8 @@ void add_spins(const HuckelResults& results, Analysis& analysis) {
         tr_message("open shell: a degenerate level is partly filled, its electrons are spread "
                    "evenly over its orbitals"));
   }
-  analysis.frontier = frontier_orbitals(results);
-  analysis.homo_density = frontier_density(results, analysis.frontier.homo);
-  analysis.lumo_density = frontier_density(results, analysis.frontier.lumo);
+  analysis.homo_density = frontier_density(results, results.Homo);
+  analysis.lumo_density = frontier_density(results, results.Lumo);
 }
 
 void add_aromaticity(const PiSystem& system, const HuckelResults& results, Analysis& analysis) {

@@ -8,7 +8,6 @@
 #include "analysis/pi_system.h"
 #include "analysis/reactivity.h"
 #include "analysis/resonance.h"
-#include "huckel/frontier.h"
 #include "huckel/run_data.h"
 #include "textio/message.h"
 
@@ -24,7 +23,6 @@ struct Analysis {
   std::optional<Superdelocalizabilities> superdelocalizabilities;  ///< none with x = 0
   std::vector<double> spin_densities;
   int somo = 0;  ///< first orbital of the highest partly filled level; 0 for a closed shell
-  FrontierOrbitals frontier;  ///< HOMO, SOMO, LUMO and gap as the structure outputs name them
   std::vector<double> homo_density;  ///< summed over the HOMO's level; empty when none
   std::vector<double> lumo_density;  ///< summed over the LUMO's level; empty when none
   std::optional<std::vector<double>> matching_polynomial;        ///< highest power first

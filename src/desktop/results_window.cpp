@@ -8,7 +8,6 @@
 #include <QSplitter>
 #include <QToolBar>
 
-#include "huckel/frontier.h"
 #include "pictures/level_diagram.h"
 #include "pictures/molecular_diagram.h"
 #include "pictures/orbital_picture.h"
@@ -30,10 +29,8 @@ int orbital_count(const HuckelResults& results) {
 
 QString orbital_label(const HuckelResults& results, int orbital) {
   QString label = ResultsWindow::tr("Orbital %1").arg(orbital);
-  const FrontierOrbitals frontier = frontier_orbitals(results);
-  if (orbital == frontier.homo) label += QStringLiteral(" \u00B7 HOMO");
-  if (orbital == frontier.somo) label += QStringLiteral(" \u00B7 SOMO");
-  if (orbital == frontier.lumo) label += QStringLiteral(" \u00B7 LUMO");
+  if (orbital == results.Homo) label += QStringLiteral(" \u00B7 HOMO");
+  if (orbital == results.Lumo) label += QStringLiteral(" \u00B7 LUMO");
   const double x = results.Eigenvalues[static_cast<std::size_t>(orbital - 1)];
   const double occupation = results.Levels.entries[static_cast<std::size_t>(orbital)].Occupation;
   return label + QStringLiteral("\nx = %1 \u00B7 ").arg(from_utf8(pictures::signed_fixed(x, 3))) +
@@ -122,8 +119,7 @@ void ResultsWindow::fill_orbital_list() {
   for (int k = 1; k <= orbital_count(content_.results); ++k)
     orbital_list_->addItem(orbital_label(content_.results, k));
   // The HOMO first: the sheet of a large molecule takes a while to draw.
-  const FrontierOrbitals frontier = frontier_orbitals(content_.results);
-  const int homo = frontier.somo != 0 ? frontier.somo : frontier.homo;
+  const int homo = content_.results.Homo;
   orbital_list_->setCurrentRow(homo >= 1 && homo <= orbital_count(content_.results) ? homo : 0);
 }
 

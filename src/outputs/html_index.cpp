@@ -47,15 +47,14 @@ std::optional<double> orbital_x(const HuckelResults& results, int orbital) {
 
 std::string index_cells(const MoleculeOrigin& origin, const Calculation& calculation) {
   const HuckelResults& results = calculation.results;
-  const FrontierOrbitals& frontier = calculation.analysis.frontier;
-  const std::optional<double> homo = orbital_x(results, frontier.homo);
-  const std::optional<double> lumo = orbital_x(results, frontier.lumo);
+  const std::optional<double> homo = orbital_x(results, results.Homo);
+  const std::optional<double> lumo = orbital_x(results, results.Lumo);
   std::string cells = cell(origin.record > 0 ? std::to_string(origin.record) : std::string());
   cells += cell(origin.source);
   cells += cell(std::to_string(calculation.model.matrix.order));
   cells += number_cell(homo);
   cells += number_cell(lumo);
-  cells += number_cell(frontier.gap);
+  cells += number_cell(homo && lumo ? std::optional(*homo - *lumo) : std::nullopt);
   cells += number_cell(results.PiEnergyBeta);
   return cells;
 }

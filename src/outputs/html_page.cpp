@@ -87,12 +87,8 @@ void append_table(std::string& out, const PageParts& parts) {
   append_row(out, tr("source"), parts.origin->source);
   append_row(out, tr("pi atoms"), std::to_string(calculation.model.matrix.order));
   append_row(out, tr("pi electrons"), std::to_string(calculation.model.electrons));
-  const FrontierOrbitals& frontier = calculation.analysis.frontier;
-  const auto orbital_text = [&](int orbital) {
-    return orbital == 0 ? std::string("-") : std::to_string(orbital) + " (" + x_of(orbital) + ")";
-  };
-  append_row(out, tr("HOMO (x)"), orbital_text(frontier.homo));
-  append_row(out, tr("LUMO (x)"), orbital_text(frontier.lumo));
+  append_row(out, tr("HOMO (x)"), std::to_string(results.Homo) + " (" + x_of(results.Homo) + ")");
+  append_row(out, tr("LUMO (x)"), std::to_string(results.Lumo) + " (" + x_of(results.Lumo) + ")");
   append_row(out, tr("pi energy"),
              std::to_string(calculation.model.electrons) + "\xCE\xB1 + " +
                  fixed(results.PiEnergyBeta) + "\xCE\xB2");
@@ -139,8 +135,7 @@ std::string html_page(const PageParts& parts) {
                          "ckel results")) +
          "</title>\n";
   out += std::string("<style>") + kStyle + "</style>\n<script>" + kScript + "</script>\n";
-  out += "</head>\n<body data-homo=\"" + std::to_string(parts.calculation->analysis.frontier.homo) +
-         "\">\n";
+  out += "</head>\n<body data-homo=\"" + std::to_string(parts.calculation->results.Homo) + "\">\n";
   out += "<h1>" + html_escaped(title) + "</h1>\n";
   append_table(out, parts);
   if (const std::string* levels = image(*parts.images, "levels.svg"))

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "huckel/frontier.h"
 #include "pictures/level_diagram.h"
 #include "pictures/orbital_picture.h"
 #include "textio/translation.h"
@@ -70,8 +69,7 @@ std::vector<pictures::NamedPicture> pictures_for_size(const pictures::PictureMol
   std::vector<pictures::NamedPicture> drawn;
   drawn.push_back({"levels.svg", pictures::level_diagram_svg(results, molecule.title)});
   if (results.Eigenvectors.order == n) {
-    const FrontierOrbitals frontier = frontier_orbitals(results);
-    for (const int k : {frontier.homo, frontier.somo, frontier.lumo}) {
+    for (const int k : {results.Homo, results.Lumo}) {
       if (k < 1 || k > n) continue;
       drawn.push_back(
           {"orbital-" + std::to_string(k) + ".svg", pictures::orbital_svg(molecule, results, k)});

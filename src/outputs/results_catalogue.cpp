@@ -67,18 +67,21 @@ Numbers sparse_frontier(std::int64_t orbital, double x, std::size_t column) {
 Numbers homo_numbers(const ResultView& view, std::size_t column) {
   if (view.sparse != nullptr)
     return sparse_frontier(view.sparse->window.homo, view.sparse->window.homo_x, column);
-  return dense_frontier(results_of(view), view.dense->analysis.frontier.homo, column);
+  return dense_frontier(results_of(view), results_of(view).Homo, column);
 }
 
 Numbers lumo_numbers(const ResultView& view, std::size_t column) {
   if (view.sparse != nullptr)
     return sparse_frontier(view.sparse->window.lumo, view.sparse->window.lumo_x, column);
-  return dense_frontier(results_of(view), view.dense->analysis.frontier.lumo, column);
+  return dense_frontier(results_of(view), results_of(view).Lumo, column);
 }
 
 Numbers gap_numbers(const ResultView& view, std::size_t) {
   if (view.sparse != nullptr) return one(view.sparse->window.homo_x - view.sparse->window.lumo_x);
-  return one(view.dense->analysis.frontier.gap);
+  const HuckelResults& results = results_of(view);
+  const std::optional<double> homo = orbital_x(results, results.Homo);
+  const std::optional<double> lumo = orbital_x(results, results.Lumo);
+  return one(homo && lumo ? std::optional(*homo - *lumo) : std::nullopt);
 }
 
 Numbers electron_numbers(const ResultView& view, std::size_t) {
@@ -378,8 +381,8 @@ std::vector<ResultRow> make_catalogue() {
       {.key = "homo",
        .scope = kOrbital,
        .unit = "beta",
-       .description = translatable("the highest orbital of the highest full level: its number, "
-                                   "its level (null on the sparse path) and x"),
+       .description = translatable("the highest occupied orbital: its number, its level (null on "
+                                   "the sparse path) and x"),
        .paths = kBothPaths,
        .columns = of_frontier("homo_x", "TAVOLEN_HOMO_X"),
        .numbers = homo_numbers,
@@ -387,8 +390,8 @@ std::vector<ResultRow> make_catalogue() {
       {.key = "lumo",
        .scope = kOrbital,
        .unit = "beta",
-       .description = translatable("the first orbital of the lowest empty level: its number, its "
-                                   "level (null on the sparse path) and x"),
+       .description = translatable("the lowest empty orbital: its number, its level (null on the "
+                                   "sparse path) and x"),
        .paths = kBothPaths,
        .columns = of_frontier("lumo_x", "TAVOLEN_LUMO_X"),
        .numbers = lumo_numbers,
@@ -403,8 +406,7 @@ std::vector<ResultRow> make_catalogue() {
       {.key = "homo_lumo_gap",
        .scope = kMolecule,
        .unit = "beta",
-       .description = translatable("x of the HOMO (of a partly filled level, the SOMO) less x of "
-                                   "the LUMO; 0 for a partly filled degenerate level"),
+       .description = translatable("x of the HOMO less x of the LUMO"),
        .paths = kBothPaths,
        .columns = {{"", "gap", "homo_lumo_gap", "TAVOLEN_GAP"}},
        .numbers = gap_numbers},

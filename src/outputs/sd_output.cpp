@@ -78,12 +78,11 @@ Items result_items(const Calculation& calculation) {
   items.emplace_back("TAVOLEN_PARAMS", model.params);
   items.emplace_back("TAVOLEN_PI_ATOMS", std::to_string(n));
   items.emplace_back("TAVOLEN_PI_ELECTRONS", std::to_string(model.electrons));
-  const FrontierOrbitals& frontier = calculation.analysis.frontier;
-  const std::optional<double> homo = orbital_x(results, frontier.homo);
-  const std::optional<double> lumo = orbital_x(results, frontier.lumo);
+  const std::optional<double> homo = orbital_x(results, results.Homo);
+  const std::optional<double> lumo = orbital_x(results, results.Lumo);
   if (homo) items.emplace_back("TAVOLEN_HOMO_X", number_text(*homo));
   if (lumo) items.emplace_back("TAVOLEN_LUMO_X", number_text(*lumo));
-  if (frontier.gap) items.emplace_back("TAVOLEN_GAP", number_text(*frontier.gap));
+  if (homo && lumo) items.emplace_back("TAVOLEN_GAP", number_text(*homo - *lumo));
   items.emplace_back("TAVOLEN_EPI_ALPHA", std::to_string(model.electrons));
   items.emplace_back("TAVOLEN_EPI_BETA", number_text(results.PiEnergyBeta));
   if (calculation.delocalization_energy) {

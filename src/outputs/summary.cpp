@@ -88,10 +88,13 @@ void append_frontier(std::string& out, const char* name, const HuckelResults& re
 
 void append_energies(std::string& out, const Calculation& calculation) {
   const HuckelResults& results = calculation.results;
-  const FrontierOrbitals& frontier = calculation.analysis.frontier;
-  append_frontier(out, "HOMO", results, frontier.homo);
-  append_frontier(out, "LUMO", results, frontier.lumo);
-  if (frontier.gap) append_format(out, tr("  HOMO-LUMO gap: %.3f\xCE\xB2\n"), shown(*frontier.gap));
+  append_frontier(out, "HOMO", results, results.Homo);
+  append_frontier(out, "LUMO", results, results.Lumo);
+  if (results.Homo >= 1 && results.Lumo <= results.Eigenvectors.order) {
+    append_format(out, tr("  HOMO-LUMO gap: %.3f\xCE\xB2\n"),
+                  shown(results.Eigenvalues[static_cast<std::size_t>(results.Homo) - 1] -
+                        results.Eigenvalues[static_cast<std::size_t>(results.Lumo) - 1]));
+  }
   append_format(out, "  E = %d\xCE\xB1 %c %.3f\xCE\xB2\n", calculation.model.electrons,
                 results.PiEnergyBeta < 0 ? '-' : '+', std::fabs(shown(results.PiEnergyBeta)));
   if (calculation.delocalization_energy) {

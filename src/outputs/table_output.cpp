@@ -85,16 +85,15 @@ class TableFormat final : public RecordFormat {
   std::string computed(const MoleculeJob&, const MoleculeOrigin& origin,
                        const Calculation& calculation) const override {
     const HuckelResults& results = calculation.results;
-    const FrontierOrbitals& frontier = calculation.analysis.frontier;
-    const std::optional<double> homo = orbital_x(results, frontier.homo);
-    const std::optional<double> lumo = orbital_x(results, frontier.lumo);
+    const std::optional<double> homo = orbital_x(results, results.Homo);
+    const std::optional<double> lumo = orbital_x(results, results.Lumo);
     Row row(separator_);
     row.add_origin(origin);
     row.add(std::to_string(calculation.model.matrix.order));
     row.add(std::to_string(calculation.model.electrons));
     row.add(number_text(homo));
     row.add(number_text(lumo));
-    row.add(number_text(frontier.gap));
+    row.add(number_text(homo && lumo ? std::optional(*homo - *lumo) : std::nullopt));
     row.add(std::to_string(calculation.model.electrons));
     row.add(number_text(results.PiEnergyBeta));
     row.add(number_text(calculation.delocalization_energy));

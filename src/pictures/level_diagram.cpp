@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "huckel/frontier.h"
 #include "pictures/layout.h"
 #include "pictures/svg.h"
 #include "textio/translation.h"
@@ -79,13 +78,13 @@ LevelLabels labels_of(const Level& level, const HuckelResults& results) {
   LevelLabels labels;
   labels.x = "x = " + signed_fixed(level.x, 3);
   const int last = level.first + level.count - 1;
-  const FrontierOrbitals frontier = frontier_orbitals(results);
-  const auto here = [&](int orbital) { return orbital >= level.first && orbital <= last; };
-  if (here(frontier.homo))
+  const bool homo = results.Homo >= level.first && results.Homo <= last;
+  const bool lumo = results.Lumo >= level.first && results.Lumo <= last;
+  if (homo && lumo)
+    labels.frontier = "HOMO, LUMO";
+  else if (homo)
     labels.frontier = "HOMO";
-  else if (here(frontier.somo))
-    labels.frontier = "SOMO";
-  else if (here(frontier.lumo))
+  else if (lumo)
     labels.frontier = "LUMO";
   if (level.count > 1 && level.electrons > 0 && level.electrons < 2 * level.count) {
     labels.occupation = tr_format("occupation %s each", fixed(level.occupation, 3).c_str());

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "huckel/frontier.h"
 #include "pictures/placement.h"
 #include "pictures/svg.h"
 #include "textio/translation.h"
@@ -53,12 +52,11 @@ std::vector<int> level_of(const HuckelResults& results, int frontier) {
 // HOMO and LUMO, and every other member of their degenerate levels with a prime for each step
 // from the frontier orbital (HOMO′, HOMO″); SOMO for an orbital of a partly filled level.
 std::string frontier_name(const HuckelResults& results, int orbital) {
-  const FrontierOrbitals orbitals = frontier_orbitals(results);
-  for (const auto& [frontier, name] :
-       {std::pair(orbitals.homo, "HOMO"), {orbitals.somo, "SOMO"}, {orbitals.lumo, "LUMO"}}) {
+  for (const auto& [frontier, name] : {std::pair(results.Homo, "HOMO"), {results.Lumo, "LUMO"}}) {
     const std::vector<int> level = level_of(results, frontier);
     if (std::find(level.begin(), level.end(), orbital) == level.end()) continue;
-    std::string label = name;
+    const double occupation = results.Levels.entries[static_cast<std::size_t>(orbital)].Occupation;
+    std::string label = occupation > 0 && occupation < 2 ? "SOMO" : name;
     for (int prime = std::abs(orbital - frontier); prime > 0; --prime)
       label += "\u2032";
     return label;
@@ -165,8 +163,7 @@ std::vector<int> sheet_order(const HuckelResults& results) {
   std::vector<int> order;
   // The frontier levels whole, their orbitals in level order, so that degenerate orbitals
   // stand side by side.
-  const FrontierOrbitals orbitals = frontier_orbitals(results);
-  for (const int frontier : {orbitals.homo, orbitals.somo, orbitals.lumo}) {
+  for (const int frontier : {results.Homo, results.Lumo}) {
     for (const int k : level_of(results, frontier))
       if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
   }
