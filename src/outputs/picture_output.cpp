@@ -1,5 +1,6 @@
 #include "outputs/picture_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -97,8 +98,11 @@ std::string classic_report_text(const Calculation& calculation) {
 // The Clar structure's picture, where resonance theory found one.
 void add_clar_picture(const pictures::PictureMolecule& molecule, const Calculation& calculation,
                       std::vector<pictures::NamedPicture>& images) {
+  // Drawn beside the molecular diagram: not when a large molecule gets its frontier only.
   const auto& resonance = calculation.analysis.resonance;
-  if (!resonance || !resonance->clar) return;
+  const bool full = std::any_of(images.begin(), images.end(),
+                                [](const auto& image) { return image.file_name == "diagram.svg"; });
+  if (!full || !resonance || !resonance->clar) return;
   const ClarStructure& clar = *resonance->clar;
   images.push_back(
       {"clar.svg", pictures::clar_svg(molecule, {clar.number, clar.sextets, clar.doubles})});
