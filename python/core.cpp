@@ -451,6 +451,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
              py::arg("max_atoms"), py::arg("changes"));
   module.def("max_threads", &max_thread_count);
+  // The results catalogue as JSON text: the package reads each result's key from it.
+  module.def("results_catalogue", &catalogue_json);
   module.def(
       "sparse_calc",
       [](const std::string& text, std::optional<int> electrons, int frontier,

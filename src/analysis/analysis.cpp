@@ -78,6 +78,7 @@ Analysis analyse(const PiSystem& system, const HuckelResults& results) {
   add_spins(results, analysis);
   add_aromaticity(system, results, analysis);
   add_bond_lengths(system, results, analysis);
+  analysis.charges = pi_charges(system, results);
   return analysis;
 }
 

@@ -21,6 +21,7 @@ struct Analysis {
   std::optional<LocalizationEnergies> localization;                ///< none past kLocalizationAtoms
   std::optional<Superdelocalizabilities> superdelocalizabilities;  ///< none with x = 0
   std::vector<double> spin_densities;
+  std::vector<double> charges;  ///< the net pi charge of each atom; empty without core charges
   int somo = 0;  ///< first orbital of the highest partly filled level; 0 for a closed shell
   std::vector<double> homo_density;  ///< summed over the HOMO's level; empty when none
   std::vector<double> lumo_density;  ///< summed over the LUMO's level; empty when none

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -16,9 +17,11 @@
 #include "outputs/html_page.h"
 #include "outputs/picture_scale.h"
 #include "outputs/summary.h"
+#include "pictures/svg.h"
 #include "report/output_file.h"
 #include "report/results_report.h"
 #include "structure/reading.h"
+#include "textio/base64.h"
 #include "textio/encoding.h"
 #include "textio/translation.h"
 
@@ -61,6 +64,33 @@ std::string make_folder(const std::filesystem::path& path) {
   return {};
 }
 
+// "homo.png" as "homo.svg".
+std::string svg_name(const std::string& png_name) {
+  const std::size_t dot = png_name.rfind('.');
+  return (dot == std::string::npos ? png_name : png_name.substr(0, dot)) + ".svg";
+}
+
+// A PNG's size in pixels, from its header's IHDR chunk; 0 for bytes too short to be one.
+std::uint32_t png_dimension(const std::string& png, std::size_t at) {
+  if (png.size() < at + 4) return 0;
+  std::uint32_t value = 0;
+  for (std::size_t i = at; i < at + 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(png[i]);
+  return value;
+}
+
+// An SVG document of one PNG, embedded as a data: URL, at its size in pixels.
+std::string svg_of_png(const std::string& name, const std::string& png) {
+  const std::string width = std::to_string(png_dimension(png, 16));
+  const std::string height = std::to_string(png_dimension(png, 20));
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+         "width=\"" +
+         width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+         "\">\n<title>" + pictures::xml_escaped(name) + "</title>\n<image width=\"" + width +
+         "\" height=\"" + height + "\" href=\"data:image/png;base64," + base64(png) +
+         "\"/>\n</svg>\n";
+}
+
 std::string write_images(const std::filesystem::path& folder, const MoleculePictures& pictures,
                          bool png) {
   if (std::string error = make_folder(folder); !error.empty()) return error;
@@ -78,8 +108,11 @@ std::string write_images(const std::filesystem::path& folder, const MoleculePict
     if (error.empty()) error = write_file(folder / name, bytes);
     if (first_error.empty()) first_error = error;
   }
+  // A picture drawn pixel by pixel is a PNG file under --png, and under --svg an SVG document
+  // that holds it.
   for (const auto& [name, bytes] : pictures.png_files) {
-    const std::string error = write_file(folder / name, bytes);
+    const std::string error = png ? write_file(folder / name, bytes)
+                                  : write_file(folder / svg_name(name), svg_of_png(name, bytes));
     if (first_error.empty()) first_error = error;
   }
   return first_error;
@@ -98,7 +131,9 @@ MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& ori
   MoleculePictures pictures;
   pictures.name = name_of(job, calculation);
   pictures.record = origin.record;
-  if (forms.html && forms.several) pictures.index_cells = index_cells(origin, calculation);
+  if (forms.html && forms.several)
+    pictures.index_cells =
+        index_cells(ResultView{origin, &calculation}, calculation.model.warnings);
   if (calculation.model.matrix.order > kMaxPictureAtoms) {
     pictures.error = tr_message("pictures not drawn: %s pi atoms, more than %s",
                                 calculation.model.matrix.order, kMaxPictureAtoms);

@@ -84,6 +84,11 @@ Numbers gap_numbers(const ResultView& view, std::size_t) {
   return one(homo && lumo ? std::optional(*homo - *lumo) : std::nullopt);
 }
 
+Numbers atom_count_numbers(const ResultView& view, std::size_t) {
+  if (view.sparse != nullptr) return one(static_cast<double>(view.sparse->window.order));
+  return one(view.dense->model.matrix.order);
+}
+
 Numbers electron_numbers(const ResultView& view, std::size_t) {
   if (view.sparse != nullptr) return one(static_cast<double>(view.sparse->window.electrons));
   return one(view.dense->model.electrons);
@@ -273,10 +278,9 @@ std::vector<ResultRow> make_catalogue() {
        .scope = kMolecule,
        .unit = "",
        .description = translatable("the number of pi atoms"),
-       .paths = kSparsePath,
+       .paths = kBothPaths,
        .columns = {{"", "N", "pi_atoms", "TAVOLEN_PI_ATOMS"}},
-       .numbers = [](const ResultView& view,
-                     std::size_t) { return one(static_cast<double>(view.sparse->window.order)); }},
+       .numbers = atom_count_numbers},
       {.key = "bond_count",
        .scope = kMolecule,
        .unit = "",
@@ -377,39 +381,22 @@ std::vector<ResultRow> make_catalogue() {
        .columns = {{"", "DE", "delocalization_energy", "TAVOLEN_DELOCALIZATION_ENERGY"}},
        .numbers = [](const ResultView& view,
                      std::size_t) { return one(view.dense->delocalization_energy); }},
-      {.key = "window",
-       .scope = kMolecule,
-       .unit = "",
-       .description = translatable("the window's place in the spectrum: orbitals above and below "
-                                   "it, and the Fermi level"),
-       .paths = kSparsePath,
-       .json = [](JsonWriter& json,
-                  const ResultView& view) { write_sparse_window(json, *view.sparse); }},
-      {.key = "dos",
-       .scope = kMolecule,
-       .unit = "",
-       .description = translatable("the density of states by the kernel polynomial method; null "
-                                   "without --dos"),
-       .paths = kSparsePath,
-       .json = [](JsonWriter& json,
-                  const ResultView& view) { write_sparse_dos(json, *view.sparse); }},
-      {.key = "pi_energy_estimate",
-       .scope = kMolecule,
-       .unit = "beta",
-       .description = translatable("the pi energy's beta part estimated from the density of "
-                                   "states, with its error bound; null without --dos"),
-       .paths = kSparsePath,
-       .columns = {{"value", "E_pi", "pi_energy_estimate", "TAVOLEN_EPI_BETA_ESTIMATE"},
-                   {"error", "±", "pi_energy_error", "TAVOLEN_EPI_BETA_ERROR"}},
-       .numbers = estimate_numbers,
-       .null_when_absent = true},
       {.key = "densities",
        .scope = kAtom,
        .unit = "electrons",
        .description = translatable("the pi-electron density q of each atom"),
        .paths = kDensePath,
-       .columns = {{"", "q", "", ""}},
+       .columns = {{"", "q", "", "TAVOLEN_DENSITIES"}},
        .numbers = density_numbers},
+      {.key = "charges",
+       .scope = kAtom,
+       .unit = "electrons",
+       .description = translatable("the net pi charge of each atom, its core's electrons less q; "
+                                   "null for a matrix without atom types"),
+       .paths = kDensePath,
+       .columns = {{"", "charge", "", ""}},
+       .numbers = [](const ResultView& view,
+                     std::size_t) { return of_vector_or_none(view.dense->analysis.charges); }},
       {.key = "bond_orders",
        .scope = kMatrix,
        .unit = "",
@@ -506,6 +493,32 @@ std::vector<ResultRow> make_catalogue() {
                    {"percent_tre", "%TRE", "percent_tre", "TAVOLEN_PERCENT_TRE"},
                    {"repe", "REPE", "repe", "TAVOLEN_REPE"}},
        .numbers = aromaticity_numbers},
+      {.key = "window",
+       .scope = kMolecule,
+       .unit = "",
+       .description = translatable("the window's place in the spectrum: orbitals above and below "
+                                   "it, and the Fermi level"),
+       .paths = kSparsePath,
+       .json = [](JsonWriter& json,
+                  const ResultView& view) { write_sparse_window(json, *view.sparse); }},
+      {.key = "dos",
+       .scope = kMolecule,
+       .unit = "",
+       .description = translatable("the density of states by the kernel polynomial method; null "
+                                   "without --dos"),
+       .paths = kSparsePath,
+       .json = [](JsonWriter& json,
+                  const ResultView& view) { write_sparse_dos(json, *view.sparse); }},
+      {.key = "pi_energy_estimate",
+       .scope = kMolecule,
+       .unit = "beta",
+       .description = translatable("the pi energy's beta part estimated from the density of "
+                                   "states, with its error bound; null without --dos"),
+       .paths = kSparsePath,
+       .columns = {{"value", "E_pi", "pi_energy_estimate", "TAVOLEN_EPI_BETA_ESTIMATE"},
+                   {"error", "±", "pi_energy_error", "TAVOLEN_EPI_BETA_ERROR"}},
+       .numbers = estimate_numbers,
+       .null_when_absent = true},
       {.key = "matching_polynomial",
        .scope = kMolecule,
        .unit = "",

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "outputs/analysis_summary.h"
+#include "outputs/result_tables.h"
 #include "textio/append_format.h"
 #include "textio/translation.h"
 
@@ -115,6 +119,40 @@ void append_indices(std::string& out, const Calculation& calculation) {
   out += "\n";
 }
 
+// The label right-aligned in `width` characters (a label may hold a two-byte letter: L·, π).
+std::string padded(std::string_view label, std::size_t width) {
+  std::size_t characters = 0;
+  for (const char c : label)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  return std::string(width > characters ? width - characters : 0, ' ') + std::string(label);
+}
+
+// Every per-atom index the catalogue declares and the calculation gave, a column each.
+void append_atom_table(std::string& out, const ResultView& view) {
+  constexpr std::size_t kWidth = 8;
+  const std::vector<AtomColumn> columns = atom_columns(view);
+  if (columns.empty()) return;
+  out += tr("  per atom:\n");
+  out += "    atom";
+  for (const AtomColumn& column : columns)
+    out += padded(column.column->label, kWidth);
+  out += "\n";
+  const std::size_t atoms = view.dense->model.atoms.size();
+  for (std::size_t i = 0; i < atoms; ++i) {
+    append_format(out, "  %6zu", i + 1);
+    for (const AtomColumn& column : columns) {
+      const std::optional<double> value =
+          i < column.values.size() ? column.values[i] : std::nullopt;
+      if (value) {
+        append_format(out, "%8.3f", shown(*value));
+      } else {
+        out += padded("-", kWidth);
+      }
+    }
+    out += "\n";
+  }
+}
+
 }  // namespace
 
 void append_summary(std::string& out, const MoleculeOrigin& origin,
@@ -129,6 +167,7 @@ void append_summary(std::string& out, const MoleculeOrigin& origin,
   append_levels(out, calculation.results);
   append_energies(out, calculation);
   append_indices(out, calculation);
+  append_atom_table(out, ResultView{origin, &calculation});
   append_analysis_summary(out, calculation);
   for (const Message& warning : model.warnings)
     out += tr("  warning: ") + warning.translated() + "\n";
