@@ -92,6 +92,9 @@ class Bond(NamedTuple):
     """Its pi bond order, the Coulson matrix element p_ab."""
     length: Optional[float]
     """Coulson's length in Å of a C-C bond of a structure; None for other bonds."""
+    pauling: Optional[float]
+    """Pauling's bond order: the fraction of the Kekulé structures with this bond double; None
+    where resonance theory does not apply or there is no Kekulé structure."""
 
 
 _IN_FLIGHT = 8
@@ -210,8 +213,17 @@ class Result:
     pi_energy : PiEnergy
         The total pi energy as alpha and beta coefficients.
     delocalization_energy : float or None
-        E_pi less one Kekulé structure's isolated double bonds and lone pairs, in beta; None
-        where no such reference is defined (ions, radicals, a bare matrix).
+        E_pi less the localized reference (isolated double bonds, each lone pair and cationic,
+        anionic or radical centre at its own alpha), in beta; None where no such reference is
+        defined (a changed electron count, a bare matrix).
+    delocalization_reference : str or None
+        What delocalization_energy is measured against; None when it is None.
+    kekule_structures : int or None
+        The number of Kekulé structures, exact; None where resonance theory does not apply (a pi
+        atom that does not give one electron) or past its work budget.
+    clar : dict or None
+        The Clar number and one Clar structure: ``number``, ``sextets`` (each ring's pi atoms)
+        and ``double_bonds``; None without a Kekulé structure.
     atoms : list of Atom
         The pi atoms, in matrix order.
     bonds : list of Bond
@@ -374,6 +386,7 @@ _PASSED_THROUGH = frozenset({
     "warnings", "title", "source", "name", "params", "pi_electrons", "performance_index",
     "localization_energies", "superdelocalizabilities", "spin_densities", "frontier_densities",
     "aromaticity", "matching_polynomial", "characteristic_polynomial", "omega",
+    "delocalization_reference", "kekule_structures", "clar",
 })
 
 

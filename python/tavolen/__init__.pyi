@@ -1,7 +1,7 @@
 """Type stubs of the tavolen module: simple Hückel calculations with NumPy arrays."""
 
 import os
-from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -45,6 +45,8 @@ class Bond(NamedTuple):
     """The pi bond order p_ab."""
     length: Optional[float]
     """Coulson's bond length in Å (C-C bonds of structures), else None."""
+    pauling: Optional[float]
+    """Pauling's bond order, the fraction of Kekulé structures with the bond double."""
 
 RESULTS: Dict[str, dict]
 """Every result, by its key: scope, unit, description, paths ("dense", "sparse"), columns."""
@@ -64,6 +66,9 @@ class Result:
     atom_atom_polarizabilities: npt.NDArray[np.float64]
     matrix: npt.NDArray[np.float64]
     delocalization_energy: Optional[float]
+    delocalization_reference: Optional[str]
+    kekule_structures: Optional[int]
+    clar: Optional[Dict[str, Any]]
     performance_index: float
     warnings: List[str]
     title: str

@@ -7,6 +7,7 @@
 #include "analysis/aromaticity.h"
 #include "analysis/pi_system.h"
 #include "analysis/reactivity.h"
+#include "analysis/resonance.h"
 #include "huckel/run_data.h"
 #include "textio/message.h"
 
@@ -31,6 +32,10 @@ struct Analysis {
   std::optional<double> percent_tre;
   std::optional<double> repe;
   std::vector<std::optional<double>> bond_lengths;  ///< for each bond of the system, in Å
+  /// Kekulé structures, Pauling bond orders and the Clar structure; none where resonance theory
+  /// does not apply (a warning says why).
+  std::optional<ResonanceTheory> resonance;
+  Message resonance_refusal;  ///< why resonance theory does not apply, when it does not
   std::vector<Message> warnings;
 };
 

@@ -210,6 +210,8 @@ std::string html_page(const PageParts& parts) {
   append_orbitals(out, parts);
   if (const std::string* diagram = image(*parts.images, "diagram.svg"))
     out += std::string("<h2>") + tr("Molecular diagram") + "</h2>\n" + inline_svg(*diagram) + "\n";
+  if (const std::string* clar = image(*parts.images, "clar.svg"))
+    out += std::string("<h2>") + tr("Clar structure") + "</h2>\n" + inline_svg(*clar) + "\n";
   out += std::string("<h2>") + tr("Summary") + "</h2>\n<pre class=\"summary\">" +
          html_escaped(parts.summary) + "</pre>\n";
   out += std::string("<h2>") + tr("Classic report") + "</h2>\n<pre class=\"report\">" +

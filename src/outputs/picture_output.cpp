@@ -1,5 +1,6 @@
 #include "outputs/picture_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "outputs/html_page.h"
 #include "outputs/picture_scale.h"
 #include "outputs/summary.h"
+#include "pictures/clar_picture.h"
 #include "pictures/svg.h"
 #include "report/output_file.h"
 #include "report/results_report.h"
@@ -126,6 +128,19 @@ std::string classic_report_text(const Calculation& calculation) {
   return utf8_from_cp1252(buffer.text());
 }
 
+// The Clar structure's picture, where resonance theory found one.
+void add_clar_picture(const pictures::PictureMolecule& molecule, const Calculation& calculation,
+                      std::vector<pictures::NamedPicture>& images) {
+  // Drawn beside the molecular diagram: not when a large molecule gets its frontier only.
+  const auto& resonance = calculation.analysis.resonance;
+  const bool full = std::any_of(images.begin(), images.end(),
+                                [](const auto& image) { return image.file_name == "diagram.svg"; });
+  if (!full || !resonance || !resonance->clar) return;
+  const ClarStructure& clar = *resonance->clar;
+  images.push_back(
+      {"clar.svg", pictures::clar_svg(molecule, {clar.number, clar.sextets, clar.doubles})});
+}
+
 MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& origin,
                                const Calculation& calculation, const PictureForms& forms) {
   MoleculePictures pictures;
@@ -140,8 +155,9 @@ MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& ori
     return pictures;
   }
   try {
-    pictures.images = pictures_for_size(picture_molecule(job, calculation), calculation.results,
-                                        forms.all, pictures.warning);
+    const pictures::PictureMolecule molecule = picture_molecule(job, calculation);
+    pictures.images = pictures_for_size(molecule, calculation.results, forms.all, pictures.warning);
+    add_clar_picture(molecule, calculation, pictures.images);
   } catch (const StructureError& error) {
     pictures.error = tr_message("pictures not drawn: %s", error.message());
     return pictures;

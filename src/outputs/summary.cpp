@@ -25,7 +25,13 @@ void append_atoms(std::string& out, const HuckelModel& model) {
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const PiAtom& atom = model.atoms[i];
     const std::string input = atom.structure_atom == 0 ? "-" : std::to_string(atom.structure_atom);
-    const std::string electrons = atom.electrons ? std::to_string(*atom.electrons) : "-";
+    std::string electrons = "-";
+    if (const auto whole = whole_electrons(atom)) {
+      electrons = std::to_string(*whole);
+    } else if (atom.electrons) {
+      electrons.clear();
+      append_format(electrons, "%.3f", *atom.electrons);
+    }
     // The type may hold a two-byte middle dot: pad by characters, not bytes.
     std::string type = atom.type.empty() ? "-" : atom.type;
     const std::size_t wide = type.find('\xC2') != std::string::npos ? 1 : 0;
@@ -98,6 +104,9 @@ void append_energies(std::string& out, const Calculation& calculation) {
   if (calculation.delocalization_energy) {
     append_format(out, tr("  delocalization energy: %.3f\xCE\xB2\n"),
                   shown(*calculation.delocalization_energy));
+    out +=
+        tr("  delocalization reference: isolated double bonds, each lone pair and cationic, "
+           "anionic or radical centre at its own \xCE\xB1\n");
   } else {
     out += tr("  delocalization energy: not defined\n");
   }
