@@ -90,10 +90,15 @@ double root_between(const std::vector<double>& descending, const std::vector<dou
   Sides s = at_middle;  // the same point, whichever end it is taken from
   for (int step = 0; step < kMostSteps; ++step) {
     double next = model_root(s, t, lower_pole, upper_pole);
-    if (!(low < next && next < high)) next = 0.5 * (low + high);
+    const bool modelled = low < next && next < high;
+    if (!modelled) next = 0.5 * (low + high);
     const double change = std::fabs(next - t);
     t = next;
     if (change <= 2.0 * kEpsilon * scale) break;
+    // The model's steps converge quadratically: the error left after this one is about its
+    // square over the distance to the nearer pole, below rounding once that is.
+    const double to_pole = std::fmin(t - lower_pole, upper_pole - t);
+    if (modelled && step > 0 && change * change <= 2.0 * kEpsilon * scale * to_pole) break;
     s = sides_at(shifted, weights, upper_end, t);
     const double value = s.below + s.above;
     if (value == 0.0) break;
