@@ -9,13 +9,14 @@ set -euo pipefail
 
 build=(cmake make g++ pkg-config liblapack-dev libblas-dev libopenblas-dev libgfortran-12-dev
        qt6-base-dev qt6-svg-dev librdkit-dev libboost-dev nlohmann-json3-dev libjemalloc-dev gettext
-       librsvg2-dev libfmt-dev libcpp-httplib-dev zlib1g-dev libcli11-dev libmumps-seq-dev
-       libmumps-dev libeigen3-dev libopenmpi-dev)
+       librsvg2-dev libfmt-dev libcpp-httplib-dev libbrotli-dev zlib1g-dev libcli11-dev
+       libmumps-seq-dev libmumps-dev libeigen3-dev libopenmpi-dev libboost-locale-dev)
 test=(libgtest-dev libgmock-dev clang-format libxml2-dev librsvg2-bin dpkg-dev file lintian appstream
       desktop-file-utils man-db groff-base python3 python3-rdkit python3-jsonschema chromium
       python3-dev pybind11-dev python3-pytest python3-numpy libboost-python1.74-dev
       chromium-driver python3-selenium python3-scipy openmpi-bin
-      python3-venv python3-setuptools python3-wheel python3-build python3-pandas)
+      python3-venv python3-setuptools python3-wheel python3-build python3-pandas
+      python3-brotli)
 ci=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev python3 python3-numpy python3-scipy hyperfine time bc openmpi-bin)
 screenshot=(xvfb xauth)

@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "huckel/run_data.h"
 #include "textio/free_read.h"
+#include "textio/read_failure.h"
 
 namespace tavolen {
 
@@ -28,11 +29,6 @@ void TESTMESSAGE(Platform& platform, std::int32_t TestFlag, double PerformanceIn
 [[noreturn]] void MHERR(Platform& platform);
 /// Refuses an input the calculation cannot take (`reason` is one line of text), then stops.
 [[noreturn]] void refuse_input(Platform& platform, const std::string& reason);
-
-/// Where a read of `file_name` failed and on what, as one line: "in.dat:3:7: expected an integer
-/// for NPiel, found '4.5x'"; `item` names what was being read.
-std::string read_error_place(std::string_view file_name, int status, const ReadPlace& place,
-                             std::string_view item);
 
 /// The integer in its shortest form, written through the layout engine.
 std::string integer_text(std::int32_t value);

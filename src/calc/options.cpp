@@ -386,7 +386,8 @@ std::string usage_text() {
   return synopsis() + "\n" +
          tr("Builds the Hueckel model of each molecule from its structure and calculates it.\n"
             "FILEs: .smi/.smiles (a SMILES a line, a name after it), .mol (molfile V2000 or\n"
-            "V3000), .sdf/.sd (SD file), anything else a classic input file.\n") +
+            "V3000), .sdf/.sd (SD file), .dat (classic input file); another name is read\n"
+            "by its first lines.\n") +
          tr(".mtx: a Matrix Market file of the Hueckel matrix in units of beta; .xyz: a\n"
             "carbon pi system, C-C bonds from 1.2 to 1.7 A (heteroatoms with --params).\n") +
          "\n" + option_lines() + "\n" +

@@ -6,6 +6,7 @@
 
 #include "pictures/layout.h"
 #include "pictures/svg.h"
+#include "textio/translation.h"
 
 namespace tavolen::pictures {
 namespace {
@@ -86,7 +87,7 @@ LevelLabels labels_of(const Level& level, const HuckelResults& results) {
   else if (lumo)
     labels.frontier = "LUMO";
   if (level.count > 1 && level.electrons > 0 && level.electrons < 2 * level.count) {
-    labels.occupation = "occupation " + fixed(level.occupation, 3) + " each";
+    labels.occupation = tr_format("occupation %s each", fixed(level.occupation, 3).c_str());
   }
   return labels;
 }
@@ -119,11 +120,12 @@ void draw_message(SvgDocument& svg, std::string_view message) {
 
 std::string level_diagram_svg(const HuckelResults& results, std::string_view title) {
   std::vector<Level> levels = levels_of(results);
-  const std::string heading = std::string(title) + (title.empty() ? "" : ": ") + "\u03C0 levels";
+  const std::string heading =
+      std::string(title) + (title.empty() ? "" : ": ") + tr("\u03C0 levels");
   if (levels.empty()) {
     SvgDocument svg(std::max(320.0, 2 * kMargin + text_width(heading, 14)), 100, heading);
     svg.text({kMargin, 24}, heading, text_attributes(14, "start", " font-weight=\"bold\""));
-    draw_message(svg, "no orbitals: the calculation stopped before the levels");
+    draw_message(svg, tr("no orbitals: the calculation stopped before the levels"));
     return svg.finish();
   }
 
@@ -164,7 +166,8 @@ std::string level_diagram_svg(const HuckelResults& results, std::string_view tit
   const double bars_left = axis_x + kLeaderZone;
   const double bars_width = widest * (kBarWidth + kBarGap) - kBarGap;
   const double labels_left = bars_left + bars_width + 14;
-  const std::string note = "E = \u03B1 + x\u03B2 with \u03B2 < 0: bonding levels lie below \u03B1";
+  const std::string note =
+      tr("E = \u03B1 + x\u03B2 with \u03B2 < 0: bonding levels lie below \u03B1");
   const double width =
       std::max({labels_left + label_width + kMargin, 2 * kMargin + text_width(heading, 14),
                 2 * kMargin + text_width(note, 11)});

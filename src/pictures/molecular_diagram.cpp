@@ -7,6 +7,7 @@
 
 #include "pictures/placement.h"
 #include "pictures/svg.h"
+#include "textio/translation.h"
 
 namespace tavolen::pictures {
 namespace {
@@ -48,11 +49,11 @@ bool free_of(const Box& box, const std::vector<Box>& taken) {
 std::string why_no_indices(const HuckelResults& results) {
   switch (results.Stop) {
     case CalculationStop::kNoOccupiedOrbital:
-      return "no indices: no orbital holds electrons";
+      return tr("no indices: no orbital holds electrons");
     case CalculationStop::kNoEmptyOrbital:
-      return "no indices: every orbital holds electrons";
+      return tr("no indices: every orbital holds electrons");
     default:
-      return "no indices: the calculation stopped before them";
+      return tr("no indices: the calculation stopped before them");
   }
 }
 
@@ -185,12 +186,12 @@ std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelR
 
 std::string molecular_diagram_svg(const PictureMolecule& molecule, const HuckelResults& results,
                                   AtomValue value, const std::vector<std::string>& notes) {
-  const std::string title =
-      molecule.title.empty() ? "molecular diagram" : molecule.title + ": molecular diagram";
+  const std::string title = molecule.title.empty()
+                                ? std::string(tr("molecular diagram"))
+                                : tr_format("%s: molecular diagram", molecule.title.c_str());
   const std::string legend =
-      std::string("at the atoms: ") +
-      (value == AtomValue::kDensity ? "\u03C0-electron density" : "\u03C0 charge") +
-      "; on the bonds: \u03C0 bond order; arrows: free valence";
+      tr_format("at the atoms: %s; on the bonds: \u03C0 bond order; arrows: free valence",
+                value == AtomValue::kDensity ? tr("\u03C0-electron density") : tr("\u03C0 charge"));
   if (!has_indices(results)) {
     SvgDocument svg(
         std::max({320.0, text_width(title, 14), text_width(why_no_indices(results), 12)}) +

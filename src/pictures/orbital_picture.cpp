@@ -8,6 +8,7 @@
 
 #include "pictures/placement.h"
 #include "pictures/svg.h"
+#include "textio/translation.h"
 
 namespace tavolen::pictures {
 namespace {
@@ -65,12 +66,12 @@ std::string frontier_name(const HuckelResults& results, int orbital) {
 
 std::string first_caption(const HuckelResults& results, int orbital) {
   const std::string frontier = frontier_name(results, orbital);
-  return "Orbital " + std::to_string(orbital) + (frontier.empty() ? "" : " \u00B7 " + frontier);
+  return tr_format("Orbital %d", orbital) + (frontier.empty() ? "" : " \u00B7 " + frontier);
 }
 
 std::string second_caption(const HuckelResults& results, int orbital) {
   return "x = " + signed_fixed(results.Eigenvalues[static_cast<std::size_t>(orbital - 1)], 3) +
-         " \u00B7 occupation " +
+         " \u00B7 " + tr("occupation") + " " +
          fixed(results.Levels.entries[static_cast<std::size_t>(orbital)].Occupation, 3);
 }
 
@@ -174,9 +175,9 @@ std::vector<int> sheet_order(const HuckelResults& results) {
 
 std::string orbital_svg(const PictureMolecule& molecule, const HuckelResults& results,
                         int orbital) {
-  const std::string title = named(molecule, "orbital " + std::to_string(orbital));
+  const std::string title = named(molecule, tr_format("orbital %d", orbital));
   if (orbital < 1 || orbital > orbital_count(results)) {
-    return message_svg(title, "no orbital " + std::to_string(orbital) + " in these results");
+    return message_svg(title, tr_format("no orbital %d in these results", orbital));
   }
   const Cell cell = cell_for(molecule, results, kBond);
   const double width = std::max(cell.width, text_width(kLegend, 11) + 2 * kPad);
@@ -191,9 +192,10 @@ std::string orbital_svg(const PictureMolecule& molecule, const HuckelResults& re
 }
 
 std::string orbital_sheet_svg(const PictureMolecule& molecule, const HuckelResults& results) {
-  const std::string title = named(molecule, "\u03C0 orbitals");
+  const std::string title = named(molecule, tr("\u03C0 orbitals"));
   const std::vector<int> order = sheet_order(results);
-  if (order.empty()) return message_svg(title, "no orbitals: the calculation stopped before them");
+  if (order.empty())
+    return message_svg(title, tr("no orbitals: the calculation stopped before them"));
   const double natural = place_atoms(molecule, kBond, 0).width;
   const double bond =
       natural > kSheetCell ? std::max(kSmallestBond, kBond * kSheetCell / natural) : kBond;

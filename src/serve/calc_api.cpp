@@ -8,6 +8,7 @@
 
 #include "analysis/omega.h"
 #include "serve/calc_request.h"
+#include "serve/lab_catalogue.h"
 #include "service/calculation.h"
 #include "service/compute.h"
 #include "service/document.h"
@@ -16,6 +17,8 @@
 #include "service/process.h"
 #include "service/record_output.h"
 #include "service/settings.h"
+#include "structure/geometry.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -89,19 +92,86 @@ void write_pictures(JsonWriter& json, const MoleculePictures& pictures, std::siz
   json.end_object();
 }
 
+// The structure's atoms in three dimensions: "source" says whose places they are ("input" or
+// "embedded"), "atoms" holds each structure atom's element and place, "bonds" the pairs of
+// structure atoms (from 1) bonded. Null when the structure has no such places to give.
+void write_geometry(JsonWriter& json, const Calculation& calculation) {
+  json.key("geometry");
+  const std::optional<Geometry> geometry =
+      calculation.structure ? geometry_of(*calculation.structure) : std::nullopt;
+  if (!geometry) {
+    json.null();
+    return;
+  }
+  json.begin_object();
+  json.key("source");
+  json.value(geometry->embedded ? "embedded" : "input");
+  json.key("atoms");
+  json.begin_array();
+  for (std::size_t i = 0; i < geometry->positions.size(); ++i) {
+    json.begin_object();
+    json.key("element");
+    json.value(geometry->elements[i]);
+    json.key("xyz");
+    json.begin_array();
+    for (const double coordinate : geometry->positions[i])
+      json.value(coordinate);
+    json.end_array();
+    json.end_object();
+  }
+  json.end_array();
+  json.key("bonds");
+  json.begin_array();
+  for (const auto& [a, b] : geometry->bonds) {
+    json.begin_array();
+    json.value(a);
+    json.value(b);
+    json.end_array();
+  }
+  json.end_array();
+  json.end_object();
+}
+
+// The document's warnings and the pictures' omissions in the language the request asked for:
+// the document itself stays English, as programs read it.
+void write_messages(JsonWriter& json, const Calculation& calculation,
+                    const std::optional<MoleculePictures>& pictures) {
+  json.key("messages");
+  json.begin_object();
+  json.key("warnings");
+  json.begin_array();
+  for (const Message& warning : calculation.model.warnings)
+    json.value(warning.translated());
+  json.end_array();
+  if (pictures) {
+    const Message& note = pictures->error.empty() ? pictures->warning : pictures->error;
+    if (!note.empty()) {
+      json.key("pictures");
+      json.value(note.translated());
+    }
+  }
+  json.end_object();
+}
+
 // The document with the pictures and the report added as keys of its own object.
 std::string document_of(const CalcRequest& request, const Calculation& calculation) {
   const MoleculeOrigin origin = origin_of(request.job);
   std::string document;
   append_calculation_json(document, origin, calculation);
-  if (!request.pictures && !request.report && !request.csv) return document;
+  if (!request.pictures && !request.report && !request.csv && !request.geometry &&
+      request.language.empty()) {
+    return document;
+  }
   std::string extra;
   JsonWriter json(extra);
   json.begin_object();
+  std::optional<MoleculePictures> pictures;
   if (request.pictures) {
-    write_pictures(json, draw_pictures(request.job, origin, calculation, PictureForms{}),
-                   calculation.results.Eigenvalues.size());
+    pictures = draw_pictures(request.job, origin, calculation, PictureForms{});
+    write_pictures(json, *pictures, calculation.results.Eigenvalues.size());
   }
+  if (request.geometry) write_geometry(json, calculation);
+  if (!request.language.empty()) write_messages(json, calculation, pictures);
   if (request.report) {
     json.key("report");
     json.value(classic_report_text(calculation));
@@ -119,9 +189,17 @@ std::string document_of(const CalcRequest& request, const Calculation& calculati
 }
 
 // The one place a refused molecule becomes the API's answer: its status and its error object.
-ApiAnswer refused(const CalcRequest& request, const std::string& reason) {
+// A request that names its language has the reason in it too, as "message".
+ApiAnswer refused(const CalcRequest& request, const Message& reason) {
   std::string refusal;
-  append_error_json(refusal, origin_of(request.job), reason);
+  append_error_json(refusal, origin_of(request.job), reason.english());
+  if (!request.language.empty()) {
+    std::string message;
+    JsonWriter json(message);
+    json.value(reason.translated());
+    refusal.pop_back();  // the closing brace: the message in the reader's language follows
+    refusal += ",\"message\":" + message + "}";
+  }
   return {kRefused, refusal};
 }
 
@@ -146,15 +224,17 @@ ApiAnswer answer_calc(std::string_view body, const LabSettings& lab) {
   } catch (const RequestError& error) {
     return {error.status, error_body(error.message)};
   }
+  // The pictures' texts in the reader's language, English unless one is asked for.
+  const CatalogueScope language(lab_catalogue(request.language));
   // The lab shows the dense results: a molecule past the limit is refused, not taken on sparse.
   settings.dense_output = DenseOutput{"the lab", std::numeric_limits<std::int32_t>::max()};
   const Outcome outcome = compute(request.job, settings);
   try {
     if (const auto* calculation = std::get_if<Calculation>(&outcome))
       return {200, document_of(request, *calculation)};
-    return refused(request, std::get<Refusal>(outcome).message.english());
+    return refused(request, std::get<Refusal>(outcome).message);
   } catch (const std::exception& error) {
-    return refused(request, refusal_reason(error));
+    return refused(request, refusal_message(error));
   }
 }
 

@@ -170,6 +170,10 @@ void read_key(const std::string& key, const Json& value, CalcRequest& request) {
     request.report = checked_flag(value, key);
   } else if (key == "csv") {
     request.csv = checked_flag(value, key);
+  } else if (key == "geometry") {
+    request.geometry = checked_flag(value, key);
+  } else if (key == "language") {
+    request.language = checked_text(value, key).substr(0, 35);
   } else {
     bad("unknown key \"" + key.substr(0, 40) + "\"");
   }

@@ -35,6 +35,10 @@ struct CalcRequest {
   bool pictures = false;  ///< the SVG pictures beside the document
   bool report = false;    ///< the classic report beside the document
   bool csv = false;       ///< the CSV table (header and row) of `tavolen calc --csv` beside it
+  bool geometry = false;  ///< the structure's atoms in three dimensions beside it
+  /// The language of the pictures' texts and of the messages beside the document ("es"); the
+  /// document itself stays English, as `tavolen calc --json` writes it.
+  std::string language;
 };
 
 /// Requests nested deeper than this are refused before they are parsed.

@@ -18,6 +18,7 @@
 #include "platform/exit_code.h"
 #include "platform/folders.h"
 #include "serve/calc_api.h"
+#include "serve/compression.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
 #include "service/json_writer.h"
@@ -100,6 +101,16 @@ std::string editor_folder(const std::string& web) {
   return {};
 }
 
+// The 3D viewer (3Dmol.js from npm), found as the editor is; empty when it is not there, and the
+// page then draws the molecule flat only.
+std::string viewer_folder(const std::string& web) {
+  std::vector<std::string> folders{web + "/3dmol"};
+  if (in_build_tree(program_folder())) folders.emplace_back(TAVOLEN_BUILD_VIEWER);
+  for (const std::string& folder : folders)
+    if (is_file(folder + "/3Dmol-min.js")) return folder;
+  return {};
+}
+
 std::optional<LabSettings> lab_settings(const ServeOptions& options) {
   LabSettings lab;
   lab.max_atoms = options.max_atoms;
@@ -116,7 +127,7 @@ std::optional<LabSettings> lab_settings(const ServeOptions& options) {
   return lab;
 }
 
-std::string health_body(const LabSettings& lab, bool editor, unsigned calculations) {
+std::string health_body(const LabSettings& lab, bool editor, bool viewer, unsigned calculations) {
   std::string body;
   JsonWriter json(body);
   json.begin_object();
@@ -133,6 +144,8 @@ std::string health_body(const LabSettings& lab, bool editor, unsigned calculatio
   json.value(static_cast<double>(lab.max_atoms));
   json.key("editor");
   editor ? json.raw_values("true") : json.raw_values("false");
+  json.key("viewer");
+  viewer ? json.raw_values("true") : json.raw_values("false");
   json.key("calculations");  // running or waiting
   json.value(static_cast<int>(calculations));
   json.end_object();
@@ -145,26 +158,59 @@ void send_json(httplib::Response& response, int status, const std::string& body)
   response.set_content(body, "application/json");
 }
 
+// cpp-httplib would code a body itself, at Brotli's slowest quality, which takes longer than a
+// molecule's calculation: the body is coded here instead (or left as it is) in a form the library
+// sends untouched. An answer of the API keeps its body, with a type naming its character set
+// (which the library does not code), so that a stopping server still sends it whole; a file of
+// the page goes as sized content.
+void encode_body(const httplib::Request& request, httplib::Response& response) {
+  // Vary marks a body already seen here (a refusal passes the route and the error handler).
+  if (response.body.empty() || response.content_length_ > 0 || response.has_header("Vary")) return;
+  response.set_header("Vary", "Accept-Encoding");
+  const Encoding encoding =
+      request.has_header("Range")
+          ? Encoding::kNone
+          : chosen_encoding(request.get_header_value("Accept-Encoding"), response.body.size());
+  if (std::optional<std::string> coded = compressed(response.body, encoding)) {
+    response.body = std::move(*coded);
+    response.set_header("Content-Encoding", std::string(encoding_name(encoding)));
+  }
+  const std::string type = response.get_header_value("Content-Type");
+  response.headers.erase("Content-Type");
+  if (type == "application/json") {
+    response.set_header("Content-Type", "application/json; charset=utf-8");
+    return;
+  }
+  auto body = std::make_shared<std::string>(std::move(response.body));
+  response.body.clear();
+  response.set_content_provider(
+      body->size(), type, [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(body->data() + offset, length);
+      });
+}
+
 // The body of a status the routes did not set one for: an unknown address, a body too large, a
 // request the HTTP layer could not read.
 void answer_error(const httplib::Request& request, httplib::Response& response) {
-  if (!response.body.empty()) return;
-  std::string message;
-  switch (response.status) {
-    case 404:
-      message = "nothing at '" + request.path.substr(0, 200) + "'";
-      break;
-    case 413:
-      message = "the request body is over 1 MiB";
-      break;
-    case 405:
-      message = "method " + request.method + " not allowed here";
-      break;
-    default:
-      message = "bad request (HTTP status " + std::to_string(response.status) + ")";
-      break;
+  if (response.body.empty() && response.content_length_ == 0) {
+    std::string message;
+    switch (response.status) {
+      case 404:
+        message = "nothing at '" + request.path.substr(0, 200) + "'";
+        break;
+      case 413:
+        message = "the request body is over 1 MiB";
+        break;
+      case 405:
+        message = "method " + request.method + " not allowed here";
+        break;
+      default:
+        message = "bad request (HTTP status " + std::to_string(response.status) + ")";
+        break;
+    }
+    send_json(response, response.status, error_body(message));
   }
-  send_json(response, response.status, error_body(message));
+  encode_body(request, response);
 }
 
 bool wants_json(const httplib::Request& request) {
@@ -202,11 +248,12 @@ void refuse_other_hosts(httplib::Server& server, const std::string& listened) {
 }
 
 void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& gate, bool editor,
-                unsigned capacity) {
-  server.Get("/api/health",
-             [&lab, &gate, editor](const httplib::Request&, httplib::Response& response) {
-               send_json(response, 200, health_body(lab, editor, gate.admitted()));
-             });
+                bool viewer, unsigned capacity) {
+  server.Get("/api/health", [&lab, &gate, editor, viewer](const httplib::Request& request,
+                                                          httplib::Response& response) {
+    send_json(response, 200, health_body(lab, editor, viewer, gate.admitted()));
+    encode_body(request, response);
+  });
   server.Post("/api/calc", [&lab, &gate, capacity](const httplib::Request& request,
                                                    httplib::Response& response) {
     // A form on another site can post text/plain here without asking; JSON needs the browser's
@@ -225,6 +272,7 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
     }
     const ApiAnswer answer = answer_calc(request.body, lab);
     send_json(response, answer.status, answer.body);
+    encode_body(request, response);
   });
   const auto no_method = [](const httplib::Request&, httplib::Response& response) {
     response.status = 405;
@@ -236,6 +284,7 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
     response.headers.erase("Content-Security-Policy");
     response.set_header("Content-Security-Policy", kEditorPolicy);
   });
+  server.set_file_request_handler(encode_body);
   server.set_error_handler(answer_error);
   server.set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
@@ -289,6 +338,7 @@ int usage_error(const std::string& message) {
 
 int serve(const ServeOptions& options, const LabSettings& lab, const std::string& web) {
   const std::string editor = editor_folder(web);
+  const std::string viewer = viewer_folder(web);
   const sigset_t signals = stop_signals();
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
@@ -312,7 +362,8 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
   server.set_default_headers(security_headers());
   server.set_mount_point("/", web);
   if (!editor.empty()) server.set_mount_point("/jsme", editor);
-  add_routes(server, lab, gate, !editor.empty(), capacity);
+  if (!viewer.empty()) server.set_mount_point("/3dmol", viewer);
+  add_routes(server, lab, gate, !editor.empty(), !viewer.empty(), capacity);
   if (is_loopback(options.host)) refuse_other_hosts(server, options.host);
 
   const int port = options.port == 0

@@ -89,6 +89,12 @@ bool InputStream::read_line(std::string& line, std::size_t longest) {
   return true;
 }
 
+std::string_view InputStream::peek(std::size_t most) {
+  while (buffer_.size() - start_ < most && fill()) {
+  }
+  return std::string_view(buffer_).substr(start_, most);
+}
+
 std::string InputStream::rest(std::size_t most) {
   while (buffer_.size() - start_ <= most && fill()) {
   }

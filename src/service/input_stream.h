@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavolen {
 
@@ -19,6 +20,9 @@ class InputStream {
   /// line of gigabytes takes no more memory than one just too long); false at the end of the
   /// input or on a read error.
   bool read_line(std::string& line, std::size_t longest = std::string::npos - 1);
+  /// Up to `most` of the bytes not yet read, which stay unread (a pipe's too): what is in them
+  /// says what the input is. Valid until the next call.
+  std::string_view peek(std::size_t most);
   /// Everything not yet read, up to `most` + 1 bytes (past `most` the input is too large).
   std::string rest(std::size_t most = std::string::npos - 1);
   /// Why the input cannot be read, or stopped being readable; empty while it reads.

@@ -15,20 +15,13 @@
 #include "structure/reading.h"
 #include "textio/encoding.h"
 #include "textio/free_read.h"
+#include "textio/read_failure.h"
 #include "textio/translation.h"
 
 namespace tavolen {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-std::size_t line_of(const InputFile& input) {
-  std::size_t line = 0;
-  const std::size_t end = std::min(input.position, input.bytes.size());
-  for (std::size_t i = 0; i < end; ++i)
-    if (input.bytes[i] == '\n') ++line;
-  return line == 0 ? 1 : line;
-}
 
 HuckelModel classic_model(std::string text, const CalcSettings& settings) {
   InputFile input;
@@ -46,11 +39,10 @@ HuckelModel classic_model(std::string text, const CalcSettings& settings) {
     case InputStop::kNone:
       break;
     case InputStop::kReadError:
-      if (reading.status == kReadEndOfFile) {
-        throw StructureError(
-            tr_message("input ends early (read status -1) after line %s", line_of(input)));
-      }
-      throw StructureError(tr_message("read error %s on line %s", reading.status, line_of(input)));
+      // The token is the file's own bytes, Windows-1252 as the classic reader takes them.
+      throw StructureError(tr_message(
+          "line %s, column %s: %s", reading.place.line, reading.place.column,
+          utf8_from_cp1252(read_failure_text(reading.status, reading.place, reading.item))));
     case InputStop::kTooManyAtoms:
       throw StructureError(too_many_atoms_message(molecule.NAtoms, settings.max_atoms));
     case InputStop::kAsymmetric:

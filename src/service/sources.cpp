@@ -6,6 +6,7 @@
 #include <istream>
 #include <new>
 
+#include "service/format_sniffing.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -43,7 +44,7 @@ constexpr std::size_t kMaxClassicBytes = std::size_t{2} << 30;
 
 }  // namespace
 
-InputKind kind_of_file(const std::string& name, bool& many_records) {
+std::optional<InputKind> kind_of_file(const std::string& name, bool& many_records) {
   if (name == "-") {
     many_records = true;
     return InputKind::kSmiles;
@@ -57,10 +58,12 @@ InputKind kind_of_file(const std::string& name, bool& many_records) {
   if (extension == ".mol" || extension == ".sdf" || extension == ".sd") return InputKind::kMolBlock;
   if (extension == ".mtx") return InputKind::kMatrixMarket;
   if (extension == ".xyz") return InputKind::kXyz;
-  return InputKind::kClassic;
+  if (extension == ".dat") return InputKind::kClassic;
+  return std::nullopt;
 }
 
-InputKind kind_of_input(const std::string& name, InputFormat format, bool& many_records) {
+std::optional<InputKind> kind_of_input(const std::string& name, InputFormat format,
+                                       bool& many_records) {
   many_records = format == InputFormat::kSmiles || format == InputFormat::kSdf;
   switch (format) {
     case InputFormat::kByName:
@@ -90,7 +93,7 @@ std::string shown_input_name(const std::string& name) {
 
 MoleculeFile::MoleculeFile(std::string name, ReadingOptions options)
     : name_(shown_input_name(name)), options_(std::move(options)) {
-  kind_ = kind_of_input(name, options_.format, many_);
+  const std::optional<InputKind> named = kind_of_input(name, options_.format, many_);
   std::error_code code;
   if (name != "-" && std::filesystem::is_directory(name, code)) {
     error_ = tr_format("cannot read '%s': it is a directory", name_.c_str());
@@ -98,6 +101,16 @@ MoleculeFile::MoleculeFile(std::string name, ReadingOptions options)
   }
   stream_ = std::make_unique<InputStream>(name);
   if (error_ = stream_->error(); !error_.empty()) return;
+  const std::optional<InputKind> kind =
+      named ? named : sniffed_kind(stream_->peek(kSniffedBytes), many_);
+  if (!kind) {
+    error_ = tr_format(
+        "cannot tell the format of '%s': name it .smi, .sdf, .mol, .dat, .mtx or .xyz, or give "
+        "--format",
+        name_.c_str());
+    return;
+  }
+  kind_ = *kind;
   if (name == "-") return;
   compressed_ = ends_with_gz(name);
   const auto size = std::filesystem::file_size(name, code);

@@ -12,7 +12,7 @@
 
 namespace tavolen {
 
-/// What a piece of input is, as its file's extension tells.
+/// What a piece of input is, as its file's extension or its first lines tell.
 enum class InputKind {
   kSmiles,
   kMolBlock,
@@ -51,12 +51,14 @@ struct MoleculeJob {
   std::optional<RecordProperties> properties;  ///< an SD file's record: its data items
 };
 
-/// The kind of a file from its name: .smi/.smiles, .mol, .sdf/.sd, .mtx, .xyz, anything else
-/// classic; a `.gz` after the name is read through, "-" (standard input) is SMILES.
-InputKind kind_of_file(const std::string& name, bool& many_records);
+/// The kind of a file from its name: .smi/.smiles, .mol, .sdf/.sd, .mtx, .xyz, .dat (classic);
+/// a `.gz` after the name is read through, "-" (standard input) is SMILES. Nothing for another
+/// name: its content tells then (`sniffed_kind`).
+std::optional<InputKind> kind_of_file(const std::string& name, bool& many_records);
 
 /// The kind of an input as --format tells it, or as its name does for kByName.
-InputKind kind_of_input(const std::string& name, InputFormat format, bool& many_records);
+std::optional<InputKind> kind_of_input(const std::string& name, InputFormat format,
+                                       bool& many_records);
 
 /// The format --format (or -i) names: smi, mol, sdf or dat; nothing for another word.
 std::optional<InputFormat> input_format_named(const std::string& word);
@@ -89,7 +91,7 @@ class MoleculeFile {
 
   std::string name_;  ///< as messages and results show it
   ReadingOptions options_;
-  InputKind kind_;
+  InputKind kind_ = InputKind::kClassic;
   bool many_ = false;
   bool done_ = false;
   std::unique_ptr<InputStream> stream_;

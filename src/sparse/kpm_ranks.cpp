@@ -42,16 +42,9 @@ std::mutex& turn() {
   return mutex;
 }
 
-// The vectors rank `rank` computes: consecutive ones, as evenly spread over the ranks from
-// `first_rank` on as they divide; none for a rank below it.
 std::pair<std::int32_t, std::int32_t> share_of(std::int32_t rank, std::int32_t vectors,
                                                std::int32_t first_rank) {
-  if (rank < first_rank) return {0, 0};
-  const std::int64_t ranks = place.size - first_rank;
-  const auto split = [&](std::int32_t r) {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(vectors) * (r - first_rank) / ranks);
-  };
-  return {split(rank), split(rank + 1)};
+  return kpm_vector_share(rank, place.size, first_rank, vectors);
 }
 
 template <typename T>
@@ -100,6 +93,18 @@ void help_with_moments(const Instruction& instruction) {
 }
 
 }  // namespace
+
+std::pair<std::int32_t, std::int32_t> kpm_vector_share(std::int32_t rank, std::int32_t ranks,
+                                                       std::int32_t first_rank,
+                                                       std::int32_t vectors) {
+  if (rank < first_rank || rank >= ranks) return {0, 0};
+  const std::int64_t sharing = ranks - first_rank;
+  const auto split = [&](std::int32_t r) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(vectors) * (r - first_rank) /
+                                     sharing);
+  };
+  return {split(rank), split(rank + 1)};
+}
 
 RankRole join_ranks() {
   if (!launched_by_mpi()) return RankRole::kAlone;

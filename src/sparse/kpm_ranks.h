@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "sparse/kpm_table.h"
@@ -23,6 +24,12 @@ enum class RankRole {
   kWriter,  ///< rank 0 of several: reads, calculates, writes, and hands out shares of work
   kHelper,  ///< another rank: computes the shares rank 0 hands out, reads and writes nothing
 };
+
+/// The vectors [first, last) that rank `rank` of `ranks` computes: consecutive ones, spread as
+/// evenly as they divide over the ranks from `first_rank` on; none for a rank below it.
+std::pair<std::int32_t, std::int32_t> kpm_vector_share(std::int32_t rank, std::int32_t ranks,
+                                                       std::int32_t first_rank,
+                                                       std::int32_t vectors);
 
 /// Joins the other processes when mpirun started several (loading Open MPI then only) and
 /// gives each of a machine's ranks its part of the cores; SparseError when MPI will not start.

@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* kDomain = "tavolen";
 
+// The catalogue a CatalogueScope chose for this thread, if any.
+thread_local bool scoped = false;
+thread_local const Catalogue* scoped_catalogue = nullptr;
+
 std::string& folder() {
   static std::string chosen;
   return chosen;
@@ -51,7 +55,22 @@ void use_user_language() {
 }
 
 const char* tr(const char* english) {
+  if (scoped) {
+    const char* found = scoped_catalogue != nullptr ? scoped_catalogue->find(english) : nullptr;
+    return found != nullptr ? found : english;
+  }
   return ::dgettext(kDomain, english);
+}
+
+CatalogueScope::CatalogueScope(const Catalogue* catalogue)
+    : previous_set_(scoped), previous_(scoped_catalogue) {
+  scoped = true;
+  scoped_catalogue = catalogue;
+}
+
+CatalogueScope::~CatalogueScope() {
+  scoped = previous_set_;
+  scoped_catalogue = previous_;
 }
 
 std::string tr_format(const char* english, ...) {

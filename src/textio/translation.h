@@ -27,4 +27,27 @@ constexpr const char* translatable(const char* english) {
 /// The folder of the catalogues found by use_user_language(); empty before it.
 const std::string& catalogue_folder();
 
+/// The texts of one language, looked up by their English.
+class Catalogue {
+ public:
+  virtual ~Catalogue() = default;
+  /// The translation of `english`; null when the catalogue has none.
+  virtual const char* find(const char* english) const = 0;
+};
+
+/// While it lives, tr() on this thread looks its texts up in `catalogue` (English when null or
+/// when the catalogue has no translation) instead of the user's language: a server answers each
+/// request in the language its reader asked for.
+class CatalogueScope {
+ public:
+  explicit CatalogueScope(const Catalogue* catalogue);
+  ~CatalogueScope();
+  CatalogueScope(const CatalogueScope&) = delete;
+  CatalogueScope& operator=(const CatalogueScope&) = delete;
+
+ private:
+  bool previous_set_;
+  const Catalogue* previous_;
+};
+
 }  // namespace tavolen

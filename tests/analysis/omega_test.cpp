@@ -34,6 +34,8 @@ TEST(Omega, ConvergedMatrixIsItsOwnFixedPoint) {
       {graph_matrix(6, testing::fulvene_bonds()), 6, std::vector<int>(6, 1)},
       {graph_matrix(6, ring_bonds(6), {{1, 0.5}}), 6, std::vector<int>(6, 1)},
       {testing::chain_matrix(3), 2, std::vector<int>(3, 1)},
+      // The allyl anion: every change is negative or zero, so the size of a step is its magnitude.
+      {testing::chain_matrix(3), 4, std::vector<int>(3, 1)},
       {graph_matrix(10, testing::azulene_bonds()), 10, std::vector<int>(10, 1)},
   };
   for (const Case& c : cases) {

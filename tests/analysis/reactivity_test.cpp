@@ -77,14 +77,45 @@ TEST(Localization, NullWhereTheResidueCannotHoldTheElectrons) {
   EXPECT_TRUE(one.nucleophilic[0] == std::nullopt);
 }
 
+// Open shells: the residue of the allyl radical's end atom is ethylene (x = +-1), of its middle
+// atom two lone atoms (x = 0); E_pi = 2 sqrt 2. The residue holds 1, 2 or 3 electrons for the
+// electrophile, the radical and the nucleophile, so it needs both its levels.
+TEST(Localization, AllylRadicalAgainstItsResidues) {
+  const SquareMatrix m = testing::chain_matrix(3);
+  const double e_pi = 2.0 * std::sqrt(2.0);
+  const LocalizationEnergies l = localization_energies(m, 3, e_pi);
+  struct Expected {
+    std::size_t atom;
+    double electrophilic, radical, nucleophilic;
+  };
+  for (const Expected& e :
+       {Expected{0, e_pi - 1.0, e_pi - 2.0, e_pi - 1.0}, Expected{1, e_pi, e_pi, e_pi}}) {
+    SCOPED_TRACE(e.atom + 1);
+    ASSERT_TRUE(l.electrophilic[e.atom] && l.radical[e.atom] && l.nucleophilic[e.atom]);
+    EXPECT_NEAR(*l.electrophilic[e.atom], e.electrophilic, kTight);
+    EXPECT_NEAR(*l.radical[e.atom], e.radical, kTight);
+    EXPECT_NEAR(*l.nucleophilic[e.atom], e.nucleophilic, kTight);
+  }
+}
+
 TEST(Superdelocalizability, EthyleneClosedForm) {
-  // c^2 = 1/2 in both orbitals, x = +-1: S(E) = 2 * 0.5 / 1, S(N) = 2 * 0.5 / 1.
-  const HuckelResults results = calculated(testing::chain_matrix(2), 2);
-  const auto s = superdelocalizabilities(results, exact_occupations(results.Levels, 2));
-  ASSERT_TRUE(s);
-  EXPECT_NEAR(s->electrophilic[0], 1.0, kTight);
-  EXPECT_NEAR(s->nucleophilic[1], 1.0, kTight);
-  EXPECT_NEAR(s->radical[0], 1.0, kTight);
+  // c^2 = 1/2 in both orbitals, x = +-1: S(E) sums n_j c^2 / x over the occupied orbitals,
+  // S(N) sums (2 - n_j) c^2 / -x over those not full.
+  struct Case {
+    int electrons;
+    double electrophilic, nucleophilic;
+  };
+  for (const Case& c : {Case{2, 1.0, 1.0}, Case{1, 0.5, 0.5}}) {
+    SCOPED_TRACE(c.electrons);
+    const HuckelResults results = calculated(testing::chain_matrix(2), c.electrons);
+    const auto s = superdelocalizabilities(results, exact_occupations(results.Levels, c.electrons));
+    ASSERT_TRUE(s);
+    for (std::size_t r = 0; r < 2; ++r) {
+      EXPECT_NEAR(s->electrophilic[r], c.electrophilic, kTight);
+      EXPECT_NEAR(s->nucleophilic[r], c.nucleophilic, kTight);
+      EXPECT_NEAR(s->radical[r], 0.5 * (c.electrophilic + c.nucleophilic), kTight);
+    }
+  }
 }
 
 TEST(Superdelocalizability, NullWithANonbondingOrbital) {

@@ -69,13 +69,17 @@ const BadInput kBadInputs[] = {
          molfile("third", false) + "$$$$\n",
      2, "in.sdf:", 2, 1},
     {"binary garbage as SMILES", "in.smi", kGarbage, 2, "cannot read SMILES", 0, 2},
-    {"binary garbage as a classic file", "in.dat", kGarbage, 2, "in.dat: read error", 0, 1},
+    {"binary garbage as a classic file", "in.dat", kGarbage, 2,
+     "in.dat: line 2, column 1: expected an integer for NAtoms, found '?\xC3\xBE?'", 0, 1},
     {"very long line", "in.smi", "C=C\n" + std::string(200000, 'C') + "\nC=C\n", 2,
      "in.smi:2: line longer than 100000 characters", 2, 1},
     {"classic file ending early", "in.dat", "'Etileno'\n2\n2\n0 1\n", 2,
-     "in.dat: input ends early (read status -1) after line 4", 0, 1},
+     "in.dat: line 5, column 1: expected a real for HuckelMatrix(2,1), found the end of the file",
+     0, 1},
     {"classic file with a bad number", "in.dat", "'Etileno'\n2\n2\n0 1\n1 x\n0\n", 2,
-     "in.dat: read error 6103 on line 5", 0, 1},
+     "in.dat: line 5, column 3: expected a real for HuckelMatrix(2,2), found 'x'", 0, 1},
+    {"SMILES in a file of another name", "list.txt", "c1ccccc1 benzene\nC1=CC( broken\n", 2,
+     "list.txt:2 (broken): cannot read SMILES 'C1=CC('", 1, 1},
 };
 
 TEST(CalcCommand, BadInputIsRefusedAndTheRestComputed) {
@@ -111,6 +115,7 @@ TEST(CalcCommand, BadInputIsRefusedAndTheRestComputed) {
 TEST(CalcCommand, UsageAndFileErrorsHaveTheirStatus) {
   TempDir dir;
   dir.write("two.smi", "C=C\nC=CC=C\n");
+  dir.write("notes.txt", "benzene, then naphthalene\n");
   const std::pair<std::string, int> rows[] = {
       {"calc --json - two.smi", 64},
       {"calc --frobnicate", 64},
@@ -118,6 +123,7 @@ TEST(CalcCommand, UsageAndFileErrorsHaveTheirStatus) {
       {"calc --params nosuchset --smiles C=C", 64},
       {"calc -j 0 --smiles C=C", 64},
       {"calc missing.smi", 1},
+      {"calc notes.txt", 1},
       {"calc --jsonl /no/such/folder/out.jsonl --smiles C=C", 1},
       {"build --smiles C=C", 64},
       {"calc --report r.out --jsonl - --smiles C=C", 64},

@@ -30,6 +30,7 @@ def run(folder, *arguments):
 
 
 SMILES = ("c1ccccc1 benzene\n"
+          "CCOc1ccccc1 phenetole\n"
           "C1=CC( broken\n"
           'C=CC=O "acrolein, a name with a comma and quotes"\n'
           "C=C[CH2] allyl\n"
@@ -76,7 +77,7 @@ with tempfile.TemporaryDirectory() as folder:
     Path(folder, "one.sdf").write_text(RECORD)
     jsonl = run(folder, "in.smi", "--jsonl", "-")
     lines = [json.loads(line) for line in jsonl.stdout.splitlines()]
-    check(len(lines) == 5, f"expected 5 JSON lines, got {len(lines)}")
+    check(len(lines) == 6, f"expected 6 JSON lines, got {len(lines)}")
 
     table = run(folder, "in.smi", "--csv", "-", "-q")
     check(table.returncode == 2, f"--csv: exit status {table.returncode}")
@@ -99,7 +100,7 @@ with tempfile.TemporaryDirectory() as folder:
     check(headers and all(line.endswith(">") for line in headers),
           f"sdf: data headers carry no record numbers: {headers[:3]}")
     molecules = list(Chem.SDMolSupplier(str(Path(folder, "out.sdf")), sanitize=False))
-    check(len(molecules) == 6, f"sdf: {len(molecules)} records for 6 molecules")
+    check(len(molecules) == 7, f"sdf: {len(molecules)} records for 7 molecules")
     for molecule, line in zip(molecules, both_lines):
         check(molecule is not None, f"sdf: RDKit cannot read the record of {line['name']}")
         if molecule is None:
@@ -114,6 +115,14 @@ with tempfile.TemporaryDirectory() as folder:
         densities = [float(x) for x in str(props["TAVOLEN_DENSITIES"]).split()]
         check(densities == line["densities"], f"sdf: densities of {line['name']}")
         check(molecule.GetNumAtoms() >= len(line["atoms"]), f"sdf: atoms of {line['name']}")
+        # The pi atoms by their numbers in the written structure, from 1, each of its element.
+        indices = [int(i) for i in str(props["TAVOLEN_PI_ATOM_INDICES"]).split()]
+        check(indices == [atom["structure_atom"] for atom in line["atoms"]],
+              f"sdf: pi atom indices of {line['name']}: {indices}")
+        check(all(1 <= i <= molecule.GetNumAtoms()
+                  and molecule.GetAtomWithIdx(i - 1).GetSymbol() == atom["element"]
+                  for i, atom in zip(indices, line["atoms"])),
+              f"sdf: pi atoms of {line['name']} are not those atoms of the structure")
     ethylene = molecules[-1]
     check(ethylene.GetProp("NSC") == "4711" and ethylene.GetProp("NOTE") == "two\nlines",
           "sdf: the input record's data items are carried")

@@ -98,6 +98,30 @@ TEST(SparseCalcPath, FilesPastTheDenseLimitTakeIt) {
   EXPECT_NE(summary.out.find("density of states: 128 Chebyshev moments"), std::string::npos);
 }
 
+// With --coefficients the window's orbitals carry their coefficients, signed as the dense
+// calculation signs them (the largest coefficient positive), so that the two paths agree.
+TEST(SparseCalcPath, CoefficientsAreTheDenseOnes) {
+  TempDir dir;
+  ASSERT_EQ(calc_in(dir, "build --graphene patch:6:6 --disorder 0.7 --seed 3 -o p.mtx").status, 0);
+  const ProgramRun dense = calc_in(dir, "calc --coefficients --json - p.mtx");
+  ASSERT_EQ(dense.status, 0) << dense.err;
+  const ProgramRun sparse = calc_in(dir, "calc --frontier 2 --coefficients --json - p.mtx");
+  ASSERT_EQ(sparse.status, 0) << sparse.err;
+  const nlohmann::json window = nlohmann::json::parse(sparse.out);
+  const nlohmann::json all = nlohmann::json::parse(dense.out);
+  ASSERT_EQ(window["method"], "sparse");
+  ASSERT_GE(window["orbitals"].size(), 2U);
+  for (const auto& orbital : window["orbitals"]) {
+    const int number = orbital["orbital"];
+    const auto& same = all["orbitals"][static_cast<std::size_t>(number - 1)]["coefficients"];
+    ASSERT_TRUE(orbital["coefficients"].is_array()) << number;
+    ASSERT_EQ(orbital["coefficients"].size(), same.size()) << number;
+    for (std::size_t r = 0; r < same.size(); ++r)
+      EXPECT_NEAR(orbital["coefficients"][r].get<double>(), same[r].get<double>(), 1.0e-8)
+          << "orbital " << number << ", atom " << r + 1;
+  }
+}
+
 struct Refusal {
   std::string name;
   std::string file;

@@ -95,6 +95,34 @@ TEST(CalcRequest, DeepNestingIsRefusedBeforeParsing) {
   EXPECT_EQ(parse_calc_request(quoted).job.text, std::string(100, '['));
 }
 
+std::string depth_fault(const std::string& body) {
+  try {
+    parse_calc_request(body);
+    return "";
+  } catch (const RequestError& error) {
+    return error.message;
+  }
+}
+
+TEST(CalcRequest, DepthIsCountedToTheLimitExactly) {
+  // The object itself is the first level, so 31 brackets inside it make 32.
+  const auto nested = [](int brackets) {
+    return R"({"smiles": "C", "h": )" + std::string(brackets, '[') + std::string(brackets, ']') +
+           "}";
+  };
+  const std::string too_deep = "the request nests deeper than 32 levels";
+  EXPECT_NE(depth_fault(nested(kMaxRequestDepth - 1)), too_deep);
+  EXPECT_EQ(depth_fault(nested(kMaxRequestDepth)), too_deep);
+}
+
+TEST(CalcRequest, AnEscapedQuoteDoesNotEndTheString) {
+  // Read as the end of the string, the escaped quote would put the brackets that follow inside a
+  // string, and the parser would recurse 400,000 levels deep.
+  const std::string body =
+      R"({"smiles": "C\"", "h": )" + std::string(400000, '[') + std::string(400000, ']') + "}";
+  EXPECT_EQ(depth_fault(body), "the request nests deeper than 32 levels");
+}
+
 TEST(CalcRequest, AtomPairs) {
   EXPECT_EQ(atom_pair("3-1"), std::pair(1, 3));
   for (const char* text : {"1", "1-", "-1", "1-1", "0-2", "a-b", "1-2-3", "1 - 2", ""})

@@ -2,11 +2,13 @@
 the parameter overrides, and every status a request can get."""
 
 import json
+import math
 import os
 import pathlib
 import signal
 import subprocess
 import threading
+import zlib
 
 import pytest
 
@@ -231,6 +233,17 @@ def test_other_addresses_and_methods(lab):
     assert status == 200 and headers["Content-Type"].startswith("text/html")
 
 
+@pytest.mark.parametrize("content_type,status", [
+    ("application/json", 200),
+    ("application/json; charset=utf-8", 200),
+    ("text/plain", 415),
+])
+def test_the_content_type_names_json_with_or_without_a_charset(lab, content_type, status):
+    answered, _, _ = lab.request("POST", "/api/calc", '{"smiles": "C=C"}',
+                                 {"Content-Type": content_type})
+    assert answered == status
+
+
 def test_requests_addressed_to_another_host_get_403(lab):
     for host in ("127.0.0.1", f"127.0.0.1:{lab.port}", "localhost:1", "[::1]:8321"):
         status, _, _ = lab.request("GET", "/api/health", headers={"Host": host})
@@ -305,3 +318,95 @@ def test_open_hands_the_address_to_the_desktop(tmp_path):
         assert opened.read_text() == server.url + "/"
     finally:
         assert server.stop() == 0
+
+
+# Chromium's Accept-Encoding, and the answers' codings the server chooses for it and for others.
+@pytest.mark.parametrize("accept,coding", [
+    ("gzip, deflate, br, zstd", "br"),
+    ("gzip, deflate", "gzip"),
+    ("br;q=0, gzip", "gzip"),
+    ("identity", None),
+    (None, None),
+])
+def test_answers_are_coded_as_the_client_takes_them(lab, accept, coding):
+    payload = json.dumps({"smiles": "c1ccc2ccccc2c1", "pictures": True})
+    headers = dict(JSON_HEADERS, **({"Accept-Encoding": accept} if accept else {}))
+    status, plain_headers, plain = lab.request("POST", "/api/calc", payload, JSON_HEADERS)
+    assert status == 200 and "Content-Encoding" not in plain_headers
+    status, answer_headers, body = lab.request("POST", "/api/calc", payload, headers)
+    assert status == 200
+    assert answer_headers.get("Content-Encoding") == coding
+    assert int(answer_headers["Content-Length"]) == len(body)
+    if coding == "gzip":
+        body = zlib.decompress(body, 16 + zlib.MAX_WBITS)
+    elif coding == "br":
+        assert len(body) < len(plain) / 4
+        brotli = pytest.importorskip("brotli")
+        body = brotli.decompress(body)
+    assert json.loads(body) == json.loads(plain)
+    # The page's own files too; a small answer goes as it is.
+    _, file_headers, script = lab.request("GET", "/lab.js", headers=headers)
+    assert file_headers.get("Content-Encoding") == coding
+    _, small_headers, _ = lab.request("GET", "/api/health", headers=headers)
+    assert "Content-Encoding" not in small_headers
+
+
+def bond_lengths(geometry):
+    places = [atom["xyz"] for atom in geometry["atoms"]]
+    return [math.dist(places[a - 1], places[b - 1]) for a, b in geometry["bonds"]]
+
+
+@pytest.mark.parametrize("payload,atoms,bonds,source", [
+    ({"smiles": "c1ccccc1"}, 6, 6, "embedded"),
+    ({"molfile": (FIXTURES / "c60.mol").read_text()}, 60, 90, "embedded"),  # a flat drawing
+    ({"smiles": "C=CC(=O)O"}, 5, 4, "embedded"),  # the sp3 oxygen's atom is there too
+])
+def test_geometry_places_every_atom_in_three_dimensions(lab, payload, atoms, bonds, source):
+    status, document = lab.calc(dict(payload, geometry=True))
+    assert status == 200
+    geometry = document["geometry"]
+    assert geometry["source"] == source
+    assert len(geometry["atoms"]) == atoms and len(geometry["bonds"]) == bonds
+    assert all(1.15 < length < 1.6 for length in bond_lengths(geometry))
+    # The pi atoms are found among them by their structure atom.
+    for atom in document["atoms"]:
+        assert geometry["atoms"][atom["structure_atom"] - 1]["element"] == atom["element"]
+    if atoms == 60:  # a closed cage, not a flat sheet
+        zs = [atom["xyz"][2] for atom in geometry["atoms"]]
+        assert max(zs) - min(zs) > 5
+
+
+def test_geometry_of_a_molfile_in_three_dimensions_is_its_own(lab):
+    block = """ethylene
+     handmade   3D
+
+  2  1  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.8000    0.6000    0.8000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  2  1  2  0
+M  END
+"""
+    status, document = lab.calc({"molfile": block, "geometry": True})
+    assert status == 200
+    assert document["geometry"]["source"] == "input"
+    assert document["geometry"]["atoms"][1]["xyz"] == [0.8, 0.6, 0.8]
+
+
+def test_a_language_translates_the_messages_and_pictures_not_the_document(lab):
+    payload = {"smiles": "C=C[CH2]", "pictures": True}
+    _, english = lab.calc(payload)
+    status, spanish = lab.calc(dict(payload, language="es-ES"))
+    assert status == 200
+    assert spanish["warnings"] == english["warnings"]
+    assert "energía de deslocalización no definida para un radical" in \
+        spanish["messages"]["warnings"]
+    assert ": diagrama molecular" in spanish["pictures"]["diagram"]
+    assert ": molecular diagram" in english["pictures"]["diagram"]
+    assert "ocupación" in spanish["pictures"]["orbitals"][0]
+    # English asked for is English whatever the server's own language.
+    _, asked = lab.calc(dict(payload, language="en"))
+    assert asked["messages"]["warnings"] == english["warnings"]
+    status, refusal = lab.calc({"smiles": "c1ccccc1x", "language": "es"})
+    assert status == 422
+    assert refusal["error"].startswith("cannot read SMILES")
+    assert refusal["message"].startswith("no se puede leer el SMILES")

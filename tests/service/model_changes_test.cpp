@@ -89,6 +89,33 @@ TEST(ModelChanges, ChargeRemovesElectronsAndTheDelocalizationEnergy) {
   EXPECT_THROW(calculated("c1ccccc1", changes), StructureError);
 }
 
+// The localized reference of a five-membered heterocycle: two isolated C=C bonds (2 beta each)
+// and the heteroatom's lone pair, two electrons at alpha + h beta.
+TEST(StructureAnalysis, LonePairsCountTwiceTheirHInTheLocalizedReference) {
+  for (const char* smiles : {"c1cc[nH]c1", "c1ccoc1"}) {
+    const Calculation c = calculated(smiles);
+    ASSERT_TRUE(c.delocalization_energy) << smiles;
+    double lone_pairs = 0.0;
+    for (const PiAtom& atom : c.model.atoms)
+      if (atom.electrons == 2) lone_pairs += 2.0 * atom.h;
+    ASSERT_GT(lone_pairs, 0.0) << smiles;
+    EXPECT_NEAR(c.results.PiEnergyBeta - *c.delocalization_energy, 4.0 + lone_pairs, 1e-12)
+        << smiles;
+  }
+}
+
+TEST(ModelChanges, ChargeZeroChangesNothing) {
+  ModelChanges neutral;
+  neutral.charge = 0;
+  for (const char* smiles : {"c1ccccc1", "c1cc[nH]c1", "C=C[CH2]"}) {
+    const Calculation plain = calculated(smiles);
+    const Calculation charged = calculated(smiles, neutral);
+    EXPECT_EQ(charged.model.electrons, plain.model.electrons) << smiles;
+    EXPECT_EQ(charged.delocalization_energy, plain.delocalization_energy) << smiles;
+    EXPECT_EQ(charged.model.localized_energy, plain.model.localized_energy) << smiles;
+  }
+}
+
 TEST(ModelChanges, TwistMakesTheMoebiusRing) {
   ModelChanges changes;
   changes.twists = {{6, 1}};
@@ -100,6 +127,11 @@ TEST(ModelChanges, TwistMakesTheMoebiusRing) {
     EXPECT_NEAR(x[k], expected[k], 1e-12);
   EXPECT_EQ(moebius.results.Levels.LevelCount, 3);
   EXPECT_EQ(moebius.model.matrix(1, 6), -1.0);
+  EXPECT_EQ(moebius.model.matrix(6, 1), -1.0);
+  // Every atom is alike in the Moebius ring: the twisted bond's order is negative with its k, and
+  // each free valence is sqrt 3 less two bond orders of 1/sqrt 3.
+  for (std::size_t r = 0; r < 6; ++r)
+    EXPECT_NEAR(moebius.results.FreeValence[r], 1.0 / root3, 1e-12) << r + 1;
   changes.twists = {{1, 3}};
   EXPECT_THROW(calculated("c1ccccc1", changes), UsageRefusal);
 }

@@ -90,5 +90,29 @@ TEST(ComputeInOrder, OtherThreadsGoOnPastASlowMolecule) {
   EXPECT_FALSE(held_to_the_end);
 }
 
+TEST(ComputeInOrder, ASlowFirstMoleculeKeepsItsSlotWhenThePoolIsFull) {
+  // The first molecule is held until the other thread has stopped taking molecules, every slot
+  // in flight full: one molecule more than the slots hold would land in the first one's slot.
+  std::mutex mutex;
+  std::condition_variable progress;
+  int computed = 0;
+  const auto compute = [&](const MoleculeJob& job) {
+    MoleculeOutput output;
+    output.text = job.name;
+    std::unique_lock lock(mutex);
+    if (job.name == "0") {
+      for (int seen = -1; seen != computed;) {
+        seen = computed;
+        progress.wait_for(lock, std::chrono::milliseconds(300));
+      }
+    } else {
+      ++computed;
+      progress.notify_all();
+    }
+    return output;
+  };
+  EXPECT_EQ(written_names(3000, 2, compute), in_order(3000));
+}
+
 }  // namespace
 }  // namespace tavolen

@@ -125,6 +125,46 @@ TEST(FrontierWindow, RefusesElectronCountsWithoutAFrontier) {
   EXPECT_THROW(frontier_window(matrix, 0), SparseError);
   EXPECT_THROW(frontier_window(matrix, 2 * matrix.order()), SparseError);
   EXPECT_THROW(frontier_window(matrix, 2 * matrix.order() + 1), SparseError);
+  // Five electrons on the allyl chain's three orbitals leave none empty: no LUMO.
+  const SparseSymmetricMatrix allyl =
+      SparseSymmetricMatrix::from_entries(3, {{1, 0, 1.0}, {2, 1, 1.0}});
+  try {
+    frontier_window(allyl, 5);
+    ADD_FAILURE() << "5 electrons on 3 orbitals not refused";
+  } catch (const SparseError& error) {
+    EXPECT_NE(std::string(error.what()).find("no empty orbital"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_NO_THROW(frontier_window(allyl, 4));
+}
+
+// Copies of one flake side by side: each level comes as many times as there are copies, and
+// the search finds one copy at a time. The window must still be the dense spectrum's slice,
+// every copy of its levels in it, numbered by the counts beyond its edges.
+TEST(FrontierWindow, DisconnectedCopiesGiveEveryCopyOfEachLevel) {
+  const SparseSymmetricMatrix ribbon = flake_matrix(build_graphene("ribbon:armchair:5:10"), 0.0, 0);
+  constexpr std::int32_t kCopies = 5;
+  std::vector<SparseEntry> entries;
+  for (std::int32_t copy = 0; copy < kCopies; ++copy)
+    for (SparseEntry entry : ribbon.lower_entries()) {
+      entry.row += copy * ribbon.order();
+      entry.column += copy * ribbon.order();
+      entries.push_back(entry);
+    }
+  const SparseSymmetricMatrix matrix =
+      SparseSymmetricMatrix::from_entries(kCopies * ribbon.order(), entries);
+  FrontierOptions options;
+  options.orbitals = 10;
+  const FrontierWindow window = frontier_window(matrix, matrix.order(), options);
+  const HuckelResults dense = testing::dense_reference(matrix, matrix.order());
+  ASSERT_GE(window.x.size(), 10U);
+  EXPECT_EQ(window.x.size() % kCopies, 0U);
+  for (std::size_t i = 0; i < window.x.size(); ++i) {
+    const auto number = static_cast<std::size_t>(window.first) + i;
+    EXPECT_NEAR(window.x[i], dense.Eigenvalues[number - 1], kEigenvalueTolerance) << number;
+  }
+  EXPECT_EQ(window.homo, dense.Homo);
+  EXPECT_EQ(window.lumo, dense.Lumo);
 }
 
 TEST(FrontierWindow, VectorsAreEigenvectors) {

@@ -8,6 +8,7 @@
 #include "sparse/dense_reference.h"
 #include "sparse/frontier.h"
 #include "sparse/graphene.h"
+#include "sparse/kpm_ranks.h"
 #include "sparse/kpm_table.h"
 
 namespace tavolen {
@@ -119,6 +120,66 @@ TEST(Kpm, AnySplitOfTheVectorsGivesTheSameRows) {
     }
     EXPECT_EQ(sum, whole) << cuts.size() - 1 << " runs";
   }
+}
+
+// Under MPI the ranks from the first sharing one on each take a run of the vectors: the runs
+// follow each other, cover every vector once, and differ in length by one at most.
+TEST(Kpm, VectorSharesCoverEveryVectorOnce) {
+  for (std::int32_t ranks = 1; ranks <= 5; ++ranks) {
+    for (std::int32_t first_rank = 0; first_rank < ranks; ++first_rank) {
+      for (std::int32_t vectors : {1, 4, 10, 19}) {
+        SCOPED_TRACE(::testing::Message()
+                     << ranks << " ranks from " << first_rank << ", " << vectors << " vectors");
+        std::int32_t next = 0;
+        std::int32_t shortest = vectors;
+        std::int32_t longest = 0;
+        for (std::int32_t rank = 0; rank < ranks; ++rank) {
+          const auto [first, last] = kpm_vector_share(rank, ranks, first_rank, vectors);
+          if (rank < first_rank) {
+            EXPECT_EQ(first, last) << rank;
+            continue;
+          }
+          EXPECT_EQ(first, next) << rank;
+          next = last;
+          shortest = std::min(shortest, last - first);
+          longest = std::max(longest, last - first);
+        }
+        EXPECT_EQ(next, vectors);
+        EXPECT_LE(longest - shortest, 1);
+      }
+    }
+  }
+}
+
+// Gershgorin's discs bound the spectrum whatever the signs of the hoppings: with every hopping
+// -1 a flake's spectrum is the same (the graph is bipartite), and so are its bounds.
+TEST(Kpm, SpectrumBoundsHoldForNegativeHoppings) {
+  const SparseSymmetricMatrix flake = flake_matrix(build_graphene("patch:16:16"), 0.0, 0);
+  std::vector<SparseEntry> negated = flake.lower_entries();
+  for (SparseEntry& entry : negated)
+    if (entry.row != entry.column) entry.value = -entry.value;
+  const SparseSymmetricMatrix matrix = SparseSymmetricMatrix::from_entries(flake.order(), negated);
+  const HuckelResults dense = testing::dense_reference(matrix, matrix.order());
+  const auto [low, high] = matrix.spectrum_bounds();
+  EXPECT_LE(low, dense.Eigenvalues.back());
+  EXPECT_GE(high, dense.Eigenvalues.front());
+  EXPECT_EQ(std::pair(low, high), flake.spectrum_bounds());
+}
+
+// Site energies alone, one level of 100 at x = 2 and one at x = 1, hold 60 electrons: the Fermi
+// level lies in the partly filled upper level, and the estimate needs its correction there for
+// the electrons the smoothed count places above it. Rademacher vectors see a diagonal matrix's
+// trace exactly, so only the kernel's smoothing is left.
+TEST(Kpm, PiEnergyOfAPartlyFilledLevelWithoutNoise) {
+  std::vector<SparseEntry> sites;
+  for (std::int32_t i = 0; i < 200; ++i)
+    sites.push_back({i, i, i < 100 ? 2.0 : 1.0});
+  const SparseSymmetricMatrix matrix = SparseSymmetricMatrix::from_entries(200, sites);
+  KpmOptions options;
+  options.moments = 512;
+  const DensityOfStates dos = kpm_density(matrix, options);
+  const EnergyEstimate estimate = kpm_pi_energy(dos, 2.0, 60);
+  EXPECT_NEAR(estimate.value, 120.0, 1.0);
 }
 
 TEST(Kpm, JacksonKernelStartsAtOneAndDecays) {

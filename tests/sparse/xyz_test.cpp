@@ -93,6 +93,18 @@ TEST(Xyz, HeteroatomsAreBondedByTheirPairsRange) {
   EXPECT_TRUE(read_xyz(in, narrow).bonds.empty());
 }
 
+// Atoms on top of each other are refused whatever their elements: a carbon 0.1 Å from a
+// nitrogen is a fault of the file, not a very short bond.
+TEST(Xyz, HeteroatomsOnTopOfEachOtherAreRefused) {
+  try {
+    read_with_heteroatoms("3\n\nC 0 0 0\nN 0.1 0 0\nC 1.4 0 0\n");
+    ADD_FAILURE() << "not refused";
+  } catch (const SparseError& error) {
+    EXPECT_STREQ(error.what(),
+                 "line 4: atom 2 lies on top of atom 1 (line 3, 0.100 angstrom apart)");
+  }
+}
+
 TEST(Xyz, ElementsThatAreNoPiAtomsAreRefusedWithTheLine) {
   try {
     read_with_heteroatoms("2\n\nC 0 0 0\nFe 1.9 0 0\n");
