@@ -38,11 +38,14 @@ struct FrontierWindow {
   std::vector<FrontierLevel> levels;
   std::int64_t homo = 0;  ///< absolute orbital numbers
   std::int64_t lumo = 0;
+  std::int64_t somo = 0;  ///< first orbital of a partly filled HOMO level; 0 for a closed shell
+  /// The HOMO's and the LUMO's levels' x (the mean of each level's orbitals).
   double homo_x = 0.0;
   double lumo_x = 0.0;
   std::int64_t above = 0;  ///< orbitals above the window (all doubly occupied)
   std::int64_t below = 0;  ///< orbitals below it (all empty)
-  double fermi = 0.0;      ///< midway between the HOMO and the LUMO
+  /// Midway between the HOMO's and the LUMO's levels, or the HOMO's level when it is partly filled
+  double fermi = 0.0;
   /// The window's eigenvectors by columns (order x window), when asked for; each one's first
   /// component of largest magnitude non-negative.
   std::vector<double> vectors;

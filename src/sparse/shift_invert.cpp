@@ -20,10 +20,10 @@ constexpr std::uint64_t kStartSeed = 0x7a5e11;
 // A new direction shorter than this, relative to the image it came from, lies in the basis
 // already (the Krylov space has closed on an invariant subspace) and is replaced by a random one.
 constexpr double kDependent = 1.0e-12;
-// The widest block a search takes of itself, and the most columns its basis holds beyond the
-// wanted pairs (at a million atoms each column is 8 MB).
+// The widest block a search takes of itself, and the room its basis may take beyond the wanted
+// pairs (at a million atoms each column is 8 MB).
 constexpr Eigen::Index kWidestBlock = 64;
-constexpr Eigen::Index kExtraColumns = 96;
+constexpr double kBasisBytes = 1.0e9;
 // Cholesky QR serves a block whose R has diagonal entries no further apart than this; a worse
 // conditioned one goes through Householder reflections.
 constexpr double kWellConditioned = 1.0e-5;
@@ -302,17 +302,26 @@ EigenPairs nearest_eigenpairs(ShiftedFactorization& factorization, Deflated defl
   const Eigen::Index widest = std::max(options.block, kWidestBlock);
   const Eigen::Index block =
       std::max<Eigen::Index>(1, std::min({std::max(options.block, wanted / 8), widest, room / 8}));
-  // A basis four times the wanted pairs (at least three blocks, at most kExtraColumns beyond
-  // them), restarted with twice the wanted Ritz vectors.
-  const Eigen::Index extra = std::clamp(3 * wanted, 3 * block, std::max(3 * block, kExtraColumns));
+  // A basis of three times the wanted pairs (at least three blocks beyond them), as far as
+  // kBasisBytes allow, restarted with the wanted Ritz vectors and half the rest.
+  const auto affordable =
+      static_cast<Eigen::Index>(kBasisBytes / (8.0 * static_cast<double>(factorization.order())));
+  const Eigen::Index extra =
+      std::clamp(2 * wanted, 3 * block, std::max(3 * block, affordable - wanted));
   const Eigen::Index capacity = std::min(room, (wanted + extra + block - 1) / block * block);
   if (wanted < 1 || capacity < wanted + 2 * block)
     throw SparseError("no room left for the frontier window's shift-invert search");
+  const Eigen::Index keep = wanted + (capacity - wanted - block) / 2;
   BlockKrylov krylov(factorization, deflated, block, capacity);
+  std::vector<double> estimates;
+  Eigen::Index looked = 0;  // the basis's size when the Ritz pairs were last looked at
   for (int restart = 0; restart <= options.restarts;) {
     krylov.expand();
-    // Ritz pairs cost little beside a solve: they are looked at after every block.
+    // Ritz pairs cost little beside a solve when the basis is small: they are looked at after
+    // every block, or after an eighth of a large basis.
     if (krylov.known() < wanted) continue;
+    if (!krylov.full() && krylov.known() - looked < std::max(block, krylov.known() / 8)) continue;
+    looked = krylov.known();
     const BlockKrylov::Ritz ritz = krylov.ritz();
     const Eigen::Index lead = converged_lead(ritz, options.tolerance);
     if (lead >= wanted || lead == krylov.known()) {
@@ -323,11 +332,16 @@ EigenPairs nearest_eigenpairs(ShiftedFactorization& factorization, Deflated defl
       return pairs;
     }
     if (!krylov.full()) continue;
-    krylov.restart(ritz, std::min(krylov.known() - block, 2 * wanted));
+    estimates.clear();
+    for (Eigen::Index i = 0; i < std::min(ritz.theta.size(), 2 * wanted); ++i)
+      estimates.push_back(factorization.sigma() + 1.0 / ritz.theta(i));
+    krylov.restart(ritz, std::min(krylov.known() - block, keep));
+    looked = 0;
     ++restart;
   }
-  throw SparseError("the shift-invert search did not converge near x = " +
-                    std::to_string(factorization.sigma()));
+  throw SearchNotConverged(
+      "the shift-invert search did not converge near x = " + std::to_string(factorization.sigma()),
+      factorization.sigma(), std::move(estimates));
 }
 
 }  // namespace tavolen

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "sparse/factorization.h"
@@ -20,6 +22,21 @@ struct ShiftInvertOptions {
   int restarts = 60;  ///< restarts of the Krylov basis before the search gives up
 };
 
+/// The search did not converge: another shift or a wider block may.
+class SearchNotConverged : public SparseError {
+ public:
+  SearchNotConverged(const std::string& text, double sigma, std::vector<double> estimates)
+      : SparseError(text), sigma_(sigma), estimates_(std::move(estimates)) {}
+  /// The shift it searched about.
+  double sigma() const { return sigma_; }
+  /// Where the eigenvalues nearest the shift seemed to be when it gave up, nearest first.
+  const std::vector<double>& estimates() const { return estimates_; }
+
+ private:
+  double sigma_;
+  std::vector<double> estimates_;
+};
+
 /// Eigenpairs of H, eigenvalues in no particular order.
 struct EigenPairs {
   std::vector<double> values;
@@ -35,7 +52,7 @@ struct Deflated {
 /// At least `wanted` eigenpairs of H nearest the factorization's shift, orthogonal to the
 /// `deflated` vectors: block Krylov-Schur on (H - sigma I)^-1, each block of
 /// vectors one solve with the factors, restarted with the wanted Ritz vectors. Throws SparseError
-/// when the matrix leaves no room for the search or it does not converge.
+/// when the matrix leaves no room for the search, SearchNotConverged when it does not converge.
 EigenPairs nearest_eigenpairs(ShiftedFactorization& factorization, Deflated deflated,
                               std::int64_t wanted, const ShiftInvertOptions& options = {});
 

@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "sparse/band_levels.h"
 #include "sparse/dense_reference.h"
 #include "sparse/graphene.h"
 
 namespace tavolen {
 namespace {
 
-// Lanczos converges the eigenvalues far past this; the dense and sparse solvers differ by rounding.
-constexpr double kEigenvalueTolerance = 1.0e-8;
+// The window's levels are promised to 1e-10 max(1, |x|).
+constexpr double kEigenvalueTolerance = 1.0e-10;
 
 struct FrontierCase {
   std::string name;
@@ -28,8 +30,9 @@ void PrintTo(const FrontierCase& c, std::ostream* out) {
 
 class FrontierAgainstDense : public ::testing::TestWithParam<FrontierCase> {};
 
-// Every orbital of the window is the dense calculation's orbital of the same number, with its
-// occupation; HOMO and LUMO are the dense ones; the window's edges cut no degenerate level.
+// Every orbital of the window is the dense calculation's orbital of the same number, to
+// 1e-10 max(1, |x|), with the occupation the whole dense spectrum's levels give it when grouped
+// as the window groups them; HOMO and LUMO are the dense ones; the window's edges cut no level.
 TEST_P(FrontierAgainstDense, WindowIsTheDenseSpectrumsSlice) {
   const FrontierCase& c = GetParam();
   const GrapheneFlake flake = build_graphene(c.flake);
@@ -39,19 +42,25 @@ TEST_P(FrontierAgainstDense, WindowIsTheDenseSpectrumsSlice) {
   options.orbitals = c.orbitals;
   const FrontierWindow window = frontier_window(matrix, electrons, options);
   const HuckelResults dense = testing::dense_reference(matrix, electrons);
+  const std::vector<double> all(dense.Eigenvalues.begin(),
+                                dense.Eigenvalues.begin() + matrix.order());
+  std::vector<BandLevel> levels = group_band_levels(all, options.band_tolerance);
+  const BandFilling filling = fill_band_levels(levels, all.size(), electrons);
 
   ASSERT_GE(static_cast<int>(window.x.size()), c.orbitals);
   EXPECT_EQ(window.above + static_cast<std::int64_t>(window.x.size()) + window.below,
             matrix.order());
   for (std::size_t i = 0; i < window.x.size(); ++i) {
     const auto number = static_cast<std::size_t>(window.first) + i;
-    EXPECT_NEAR(window.x[i], dense.Eigenvalues[number - 1], kEigenvalueTolerance) << number;
+    const double exact = all[number - 1];
+    EXPECT_NEAR(window.x[i], exact, kEigenvalueTolerance * std::max(1.0, std::fabs(exact)))
+        << number;
     EXPECT_FLOAT_EQ(static_cast<float>(window.occupation[i]),
-                    static_cast<float>(dense.Levels.entries[number].Occupation))
+                    static_cast<float>(filling.occupation[number - 1]))
         << number;
   }
-  EXPECT_EQ(window.homo, dense.Homo);
-  EXPECT_EQ(window.lumo, dense.Lumo);
+  EXPECT_EQ(window.homo, static_cast<std::int64_t>(filling.homo) + 1);
+  EXPECT_EQ(window.lumo, static_cast<std::int64_t>(filling.lumo) + 1);
   // No level of the whole spectrum is cut by the window's edges.
   const auto last = static_cast<std::size_t>(window.first) + window.x.size() - 1;
   if (window.first > 1) {
@@ -73,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FrontierCase{"zigzag_triangle_zero_modes", "triangle:20", 0.0, 0, 6},
                       FrontierCase{"zigzag_ribbon", "ribbon:zigzag:8:40", 0.0, 0, 10},
                       FrontierCase{"armchair_ribbon_odd", "ribbon:armchair:9:30", 0.3, 1, 10},
-                      FrontierCase{"small_dense_path", "triangle:3", 0.0, 0, 4}),
+                      FrontierCase{"small_dense_path", "triangle:3", 0.0, 0, 4},
+                      FrontierCase{"triangle_band_wider_than_k", "triangle:30", 0.0, 0, 10},
+                      FrontierCase{"triangle_k_wider_than_band", "triangle:24", 0.0, 0, 60},
+                      FrontierCase{"triangle_anion", "triangle:26", 0.0, 3, 10},
+                      FrontierCase{"split_band_hexagon", "hexagon:16", 0.0, 0, 10},
+                      FrontierCase{"long_zigzag_ribbon", "ribbon:zigzag:6:120", 0.0, 0, 10}),
     [](const ::testing::TestParamInfo<FrontierCase>& param) { return param.param.name; });
 
 // A triangulene of N rings a side has N - 1 zero modes and one electron an atom: the zero level
@@ -92,6 +106,22 @@ TEST(FrontierWindow, HoldsTheWholeZeroModeBandOfATriangle) {
   EXPECT_NEAR(window.homo_x, 0.0, 1.0e-8);
   EXPECT_LT(window.lumo_x, -0.1);
   EXPECT_EQ(window.lumo, window.homo + 1);
+}
+
+// A bipartite flake at half filling has a spectrum symmetric about 0: its Fermi level is 0, and
+// a HOMO in its band of zero modes is at 0 within the band, whichever way rounding splits it.
+TEST(FrontierWindow, SymmetricSpectraHaveTheirFermiLevelAtZero) {
+  for (const char* shape : {"triangle:27", "hexagon:16", "ribbon:zigzag:6:120", "patch:20:21"}) {
+    const SparseSymmetricMatrix matrix = flake_matrix(build_graphene(shape), 0.0, 0);
+    const FrontierWindow window = frontier_window(matrix, matrix.order(), {});
+    EXPECT_NEAR(window.fermi, 0.0, 1.0e-12) << shape;
+    if (window.somo != 0) {
+      EXPECT_NEAR(window.homo_x, 0.0, 1.0e-12) << shape;
+      EXPECT_LE(window.somo, window.homo) << shape;
+    } else {
+      EXPECT_NEAR(window.homo_x + window.lumo_x, 0.0, 1.0e-10) << shape;
+    }
+  }
 }
 
 // Asked for more orbitals than there are, the window is the whole spectrum.
