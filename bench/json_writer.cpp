@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "compute/calculation.h"
 #include "huckel/calculate.h"
 #include "linalg/openblas.h"
-#include "service/calculation.h"
-#include "service/document.h"
+#include "outputs/document.h"
 
 namespace tavolen::bench {
 namespace {

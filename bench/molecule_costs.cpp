@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "compute/modelling.h"
+#include "compute/settings.h"
 #include "huckel/parallel.h"
+#include "inputs/sources.h"
 #include "linalg/openblas.h"
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/settings.h"
-#include "service/sources.h"
+#include "outputs/molecule_output.h"
+#include "outputs/record_output.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.message.c_str());
     return 1;
   }
-  settings->records.push_back(tavolen::jsonl_format());
+  const tavolen::RecordFormats formats = {tavolen::jsonl_format()};
   tavolen::MoleculeFile file(argv[1]);
   std::vector<Cost> costs;
   while (std::optional<tavolen::MoleculeJob> job = file.next()) {
     const auto start = std::chrono::steady_clock::now();
-    const tavolen::MoleculeOutput output = tavolen::process_job(*job, *settings);
+    const tavolen::MoleculeOutput output = tavolen::process_job(*job, *settings, formats);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     costs.push_back({took.count(), job->record, !output.error.empty(), job->text});
   }

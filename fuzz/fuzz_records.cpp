@@ -11,14 +11,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/resources.h"
-#include "service/sources.h"
+#include "compute/modelling.h"
+#include "inputs/resources.h"
+#include "inputs/sources.h"
+#include "outputs/molecule_output.h"
+#include "outputs/record_output.h"
 #include "structure/params.h"
 
 namespace tavolen {
 namespace {
+
+const RecordFormats& formats() {
+  static const RecordFormats made = {jsonl_format(), sd_format()};
+  return made;
+}
 
 const CalcSettings& settings() {
   static const CalcSettings shared = [] {
@@ -27,7 +33,6 @@ const CalcSettings& settings() {
     bool usage = false;
     made.params = *load_parameter_set("streitwieser", error, usage);
     made.max_atoms = 200;  // a fuzzed record may spell a huge molecule in a few bytes
-    made.records = {jsonl_format(), sd_format()};
     return made;
   }();
   return shared;
@@ -60,7 +65,7 @@ void read_sd_file(const std::uint8_t* data, std::size_t size) {
   while (std::optional<MoleculeJob> job = file.next()) {
     check(++records <= size + 1);
     check(job->text.size() <= size + 1);  // one record, not the file
-    const MoleculeOutput output = process_job(*job, settings());
+    const MoleculeOutput output = process_job(*job, settings(), formats());
     check(output.records.size() == 2);
     for (const std::string& record : output.records)
       check(!record.empty() && record.back() == '\n');

@@ -8,9 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/resources.h"
+#include "compute/modelling.h"
+#include "inputs/resources.h"
+#include "outputs/molecule_output.h"
+#include "outputs/record_output.h"
 
 namespace tavolen {
 namespace {
@@ -22,7 +23,6 @@ const CalcSettings& settings() {
     bool usage = false;
     made.params = *load_parameter_set("streitwieser", error, usage);
     made.max_atoms = 200;  // a fuzzed SMILES may spell a huge molecule in a few bytes
-    made.records.push_back(record_format_for("--jsonl"));
     return made;
   }();
   return shared;
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   job.source = "fuzz";
   job.text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   job.name = job.text.substr(0, 20);
-  const MoleculeOutput output = process_job(job, settings());
+  static const RecordFormats formats = {record_format_for("--jsonl")};
+  const MoleculeOutput output = process_job(job, settings(), formats);
   check(output.records.size() == 1);
   const std::string& text = output.records.front();
   check(!text.empty() && text.back() == '\n');

@@ -1,6 +1,6 @@
 #include "depiction.h"
 
-#include "service/depiction.h"
+#include "outputs/depiction.h"
 #include "structure/reading.h"
 
 namespace tavolen::python {

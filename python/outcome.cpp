@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "service/compute.h"
+#include "compute/compute.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"

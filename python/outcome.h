@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "compute/calculation.h"
+#include "compute/modelling.h"
 #include "huckel/matrix.h"
-#include "service/calculation.h"
-#include "service/document.h"
-#include "service/process.h"
-#include "service/sources.h"
+#include "inputs/sources.h"
+#include "outputs/document.h"
 
 namespace RDKit {
 class ROMol;

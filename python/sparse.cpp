@@ -2,9 +2,10 @@
 
 #include <pybind11/pybind11.h>
 
-#include "service/compute.h"
-#include "service/settings.h"
-#include "service/sparse_path.h"
+#include "compute/compute.h"
+#include "compute/settings.h"
+#include "compute/sparse_calculation.h"
+#include "outputs/sparse_output.h"
 
 namespace py = pybind11;
 

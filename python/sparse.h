@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "service/model_changes.h"
+#include "compute/model_changes.h"
 
 namespace tavolen::python {
 

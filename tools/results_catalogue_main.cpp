@@ -2,7 +2,7 @@
 // columns): what the reference pages and the schema's descriptions are made from.
 #include <cstdio>
 
-#include "service/results_catalogue.h"
+#include "outputs/results_catalogue.h"
 
 int main() {
   std::puts(tavolen::catalogue_json().c_str());

@@ -14,30 +14,32 @@
 #include "calc/options.h"
 #include "calc/run_count.h"
 #include "calc/stdout_report.h"
+#include "compute/calculation.h"
+#include "compute/compute.h"
+#include "compute/modelling.h"
+#include "compute/settings.h"
+#include "compute/sparse_calculation.h"
 #include "huckel/parallel.h"
 #include "huckel/run_failure.h"
+#include "inputs/job_queue.h"
+#include "inputs/sources.h"
+#include "inputs/thread_limit.h"
 #include "linalg/openblas.h"
+#include "outputs/classic_input.h"
+#include "outputs/document.h"
+#include "outputs/molecule_output.h"
+#include "outputs/ordered_pool.h"
+#include "outputs/record_output.h"
+#include "outputs/sink.h"
+#include "outputs/sparse_output.h"
 #include "platform/exit_code.h"
 #include "report/report_file.h"
 #include "report/results_report.h"
-#include "service/calculation.h"
-#include "service/classic_input.h"
-#include "service/compute.h"
-#include "service/document.h"
-#include "service/job_queue.h"
-#include "service/ordered_pool.h"
-#include "service/process.h"
-#include "service/progress.h"
-#include "service/record_output.h"
-#include "service/settings.h"
-#include "service/sink.h"
-#include "service/sources.h"
-#include "service/sparse_path.h"
-#include "service/terminal_text.h"
-#include "service/thread_limit.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 #include "textio/encoding.h"
+#include "textio/progress.h"
+#include "textio/terminal_text.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -74,7 +76,8 @@ bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, boo
 }
 
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
-int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned threads, bool quiet,
+int stream_molecules(JobQueue& queue, const CalcSettings& settings, const RecordFormats& formats,
+                     unsigned threads, bool quiet,
                      std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
@@ -97,7 +100,8 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, unsigned thr
     if (++done % 256 == 0) progress.update(done, queue.fraction());
   };
   compute_in_order(
-      queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings); }, write);
+      queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, formats); },
+      write);
   progress.finish();
   if (std::string error = pictures.finish(); !error.empty()) {
     std::fprintf(stderr, "tavolen: %s\n", error.c_str());
@@ -143,11 +147,11 @@ constexpr std::size_t kLargeInputBytes = std::size_t{64} << 10;
 // Names the refused molecule on standard error, records it in its place in every record file,
 // and gives the status it ends the run with.
 int refuse(const MoleculeJob& job, const MoleculeOrigin& origin, const Refusal& refusal,
-           const CalcSettings& settings, std::vector<std::unique_ptr<RecordFile>>& records) {
+           const RecordFormats& formats, std::vector<std::unique_ptr<RecordFile>>& records) {
   tell(refusal_line(origin, refusal.message.translated()));
   const std::string reason = refusal.message.english();
   for (std::size_t r = 0; r < records.size(); ++r)
-    records[r]->add(settings.records[r]->refused(job, origin, reason));
+    records[r]->add(formats[r]->refused(job, origin, reason));
   return refusal_status(refusal.usage);
 }
 
@@ -198,6 +202,7 @@ std::jthread load_openblas_meanwhile(const MoleculeJob& job, const CalcOptions& 
 
 // --json and --report: exactly one molecule, written whole.
 int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSettings& settings,
+                    const RecordFormats& formats,
                     std::vector<std::unique_ptr<RecordFile>>& records) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
@@ -215,12 +220,12 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   // The one calculation is done: the cores go to writing its results.
   release_openblas_threads();
   if (const Refusal* refusal = refusal_in(outcome))
-    return refuse(*job, origin, *refusal, settings, records);
+    return refuse(*job, origin, *refusal, formats, records);
   const auto* dense = std::get_if<Calculation>(&outcome);
   for (std::size_t r = 0; r < records.size(); ++r) {
-    records[r]->add(dense != nullptr ? settings.records[r]->computed(*job, origin, *dense)
-                                     : settings.records[r]->sparse(
-                                           *job, origin, std::get<SparseCalculation>(outcome)));
+    records[r]->add(dense != nullptr
+                        ? formats[r]->computed(*job, origin, *dense)
+                        : formats[r]->sparse(*job, origin, std::get<SparseCalculation>(outcome)));
   }
   // Each output is written whatever became of the others; the report only of a dense
   // calculation (the settings refuse the sparse path for it).
@@ -262,11 +267,10 @@ int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status
 
 // The stream every molecule goes to first: the JSON lines, else the summary on standard output
 // unless a table or an SD file is asked for.
-void add_main_stream(CalcOptions& options, CalcSettings& settings) {
+void add_main_stream(CalcOptions& options) {
   const char* kind = options.jsonl ? "--jsonl" : options.records.empty() ? "summary" : nullptr;
   if (kind == nullptr) return;
   options.records.insert(options.records.begin(), {kind, options.jsonl.value_or("-")});
-  settings.records.insert(settings.records.begin(), record_format_for(kind));
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -276,8 +280,6 @@ std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status)
     status = error.usage ? usage_error(error.message) : (tell(error.message), kFailure);
     return settings;
   }
-  for (const auto& [option, path] : options.records)
-    settings->records.push_back(record_format_for(option));
   if (options.report) settings->dense_output = DenseOutput{"--report", kMaxReportAtoms};
   return settings;
 }
@@ -323,20 +325,21 @@ int run_calc_command(std::span<const std::string> args) {
   if (!settings) return status;
   limit_threads(options, false);
   JobQueue queue(std::move(options.inputs), options.reading);
-  if (!options.json && !options.report) add_main_stream(options, *settings);
+  if (!options.json && !options.report) add_main_stream(options);
+  RecordFormats formats;
   std::vector<std::unique_ptr<RecordFile>> records;
-  for (std::size_t r = 0; r < options.records.size(); ++r) {
-    records.push_back(
-        std::make_unique<RecordFile>(options.records[r].second, *settings->records[r]));
+  for (const auto& [option, path] : options.records) {
+    formats.push_back(record_format_for(option));
+    records.push_back(std::make_unique<RecordFile>(path, *formats.back()));
     if (!records.back()->error().empty()) {
       tell(records.back()->error());
       return kFailure;
     }
   }
   if (options.json || options.report) {
-    return finish_records(records, single_molecule(queue, options, *settings, records));
+    return finish_records(records, single_molecule(queue, options, *settings, formats, records));
   }
-  status = stream_molecules(queue, *settings, options.threads, options.quiet, records);
+  status = stream_molecules(queue, *settings, formats, options.threads, options.quiet, records);
   // A file that could not be read leaves the old outputs as they were.
   return finish_records(records, status, !queue.unreadable());
 }

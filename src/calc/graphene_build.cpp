@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "service/sink.h"
+#include "outputs/sink.h"
 #include "sparse/graphene.h"
 #include "sparse/matrix_market.h"
 #include "sparse/xyz.h"

@@ -9,9 +9,9 @@
 
 #include "analysis/omega.h"
 #include "calc/change_options.h"
-#include "service/picture_output.h"
-#include "service/sources.h"
-#include "service/thread_limit.h"
+#include "inputs/sources.h"
+#include "inputs/thread_limit.h"
+#include "outputs/picture_output.h"
 #include "textio/translation.h"
 
 namespace tavolen {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "service/job_queue.h"
-#include "service/settings.h"
+#include "compute/settings.h"
+#include "inputs/job_queue.h"
 
 namespace tavolen {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "service/calculation.h"
+#include "compute/calculation.h"
 
 namespace tavolen {
 

@@ -8,7 +8,7 @@
 #include "textio/layout.h"
 
 #ifdef TAVOLEN_STRUCTURES
-#include "service/depiction.h"
+#include "outputs/depiction.h"
 #else
 #include "pictures/molecule.h"
 #endif

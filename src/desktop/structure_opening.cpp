@@ -19,15 +19,15 @@
 #include <memory>
 #include <optional>
 
+#include "compute/compute.h"
+#include "compute/modelling.h"
+#include "compute/settings.h"
 #include "desktop/frame_window.h"
-#include "service/analysis_summary.h"
-#include "service/compute.h"
-#include "service/depiction.h"
-#include "service/process.h"
-#include "service/resources.h"
-#include "service/settings.h"
-#include "service/sources.h"
-#include "service/summary.h"
+#include "inputs/resources.h"
+#include "inputs/sources.h"
+#include "outputs/analysis_summary.h"
+#include "outputs/depiction.h"
+#include "outputs/summary.h"
 
 namespace tavolen {
 namespace {

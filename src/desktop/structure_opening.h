@@ -7,7 +7,7 @@
 
 #include "desktop/calculation_choices.h"
 #include "desktop/results_window.h"
-#include "service/sources.h"
+#include "inputs/sources.h"
 #include "textio/message.h"
 
 namespace tavolen {

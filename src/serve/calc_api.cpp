@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "analysis/omega.h"
+#include "compute/calculation.h"
+#include "compute/compute.h"
+#include "compute/modelling.h"
+#include "compute/settings.h"
+#include "outputs/document.h"
+#include "outputs/picture_output.h"
+#include "outputs/record_output.h"
 #include "serve/calc_request.h"
 #include "serve/lab_catalogue.h"
-#include "service/calculation.h"
-#include "service/compute.h"
-#include "service/document.h"
-#include "service/json_writer.h"
-#include "service/picture_output.h"
-#include "service/process.h"
-#include "service/record_output.h"
-#include "service/settings.h"
 #include "structure/geometry.h"
+#include "textio/json_writer.h"
 #include "textio/translation.h"
 
 namespace tavolen {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "service/sources.h"
+#include "inputs/sources.h"
 #include "structure/model.h"
 
 namespace tavolen {

@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "inputs/resources.h"
 #include "platform/exit_code.h"
 #include "platform/folders.h"
 #include "serve/calc_api.h"
 #include "serve/compression.h"
 #include "serve/compute_gate.h"
 #include "serve/serve_options.h"
-#include "service/json_writer.h"
-#include "service/resources.h"
+#include "textio/json_writer.h"
 #include "textio/translation.h"
 
 extern char** environ;

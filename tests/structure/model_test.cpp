@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "service/calculation.h"
-#include "service/resources.h"
+#include "compute/calculation.h"
+#include "inputs/resources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 

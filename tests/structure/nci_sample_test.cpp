@@ -16,7 +16,7 @@
 #include "analysis/filling.h"
 #include "analysis/polynomials.h"
 #include "analysis/reactivity.h"
-#include "service/resources.h"
+#include "inputs/resources.h"
 #include "structure/model.h"
 #include "structure/reading.h"
 
