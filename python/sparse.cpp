@@ -6,6 +6,7 @@
 #include "compute/settings.h"
 #include "compute/sparse_calculation.h"
 #include "outputs/sparse_output.h"
+#include "sparse/kpm.h"
 
 namespace py = pybind11;
 
@@ -16,8 +17,9 @@ std::string sparse_calc(const std::string& matrix_market, std::optional<int> ele
                         const ModelChanges& changes) {
   if (frontier < 2)
     throw py::value_error("bad value '" + std::to_string(frontier) + "' for frontier");
-  if (dos_moments && *dos_moments < 2)
-    throw py::value_error("bad value '" + std::to_string(*dos_moments) + "' for dos");
+  if (dos_moments && (*dos_moments < 2 || *dos_moments > kMaxMoments))
+    throw py::value_error("bad value '" + std::to_string(*dos_moments) + "' for dos: 2 to " +
+                          std::to_string(kMaxMoments) + " moments");
   SettingsRequest request;
   request.electrons = electrons;
   request.changes = changes;

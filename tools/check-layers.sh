@@ -13,15 +13,16 @@ declare -A allowed=(
   [analysis]="platform huckel textio linalg"
   [report]="platform huckel textio linalg"
   [sparse]="platform huckel textio linalg"
+  [bands]="platform sparse huckel textio linalg"
   [pictures]="platform huckel textio linalg"
   [structure]="platform analysis huckel textio linalg"
   [inputs]="platform structure analysis huckel textio linalg"
-  [compute]="platform inputs structure analysis pictures sparse huckel textio linalg"
-  [outputs]="platform compute inputs structure analysis pictures report sparse huckel textio linalg"
-  [calc]="platform outputs compute inputs structure analysis pictures report sparse huckel textio linalg"
+  [compute]="platform inputs structure analysis pictures bands sparse huckel textio linalg"
+  [outputs]="platform compute inputs structure analysis pictures report bands sparse huckel textio linalg"
+  [calc]="platform outputs compute inputs structure analysis pictures report bands sparse huckel textio linalg"
   [app]="platform report huckel textio linalg"
-  [desktop]="platform app outputs compute inputs structure analysis pictures report sparse huckel textio linalg"
-  [serve]="platform outputs compute inputs structure analysis pictures report sparse huckel textio linalg"
+  [desktop]="platform app outputs compute inputs structure analysis pictures report bands sparse huckel textio linalg"
+  [serve]="platform outputs compute inputs structure analysis pictures report bands sparse huckel textio linalg"
 )
 
 status=0

@@ -29,6 +29,7 @@
 #include "outputs/document.h"
 #include "outputs/molecule_output.h"
 #include "outputs/ordered_pool.h"
+#include "outputs/periodic_output.h"
 #include "outputs/record_output.h"
 #include "outputs/sink.h"
 #include "outputs/sparse_output.h"
@@ -52,6 +53,12 @@ constexpr int kUsage = status_of(ExitCode::kUsage);
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
+               message.c_str());
+  return kUsage;
+}
+
+int build_usage_error(const std::string& message) {
+  std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen build --help' for more information.\n"),
                message.c_str());
   return kUsage;
 }
@@ -155,6 +162,16 @@ int refuse(const MoleculeJob& job, const MoleculeOrigin& origin, const Refusal& 
   return refusal_status(refusal.usage);
 }
 
+// The molecule's record in `format`, of the path it went by.
+std::string record_of(const RecordFormat& format, const MoleculeJob& job,
+                      const MoleculeOrigin& origin, const Outcome& outcome) {
+  if (const auto* dense = std::get_if<Calculation>(&outcome))
+    return format.computed(job, origin, *dense);
+  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+    return format.periodic(job, origin, *periodic);
+  return format.sparse(job, origin, std::get<SparseCalculation>(outcome));
+}
+
 // Writes the one molecule's JSON document: a large dense one in pieces, for the text of its
 // N x N arrays outgrows the matrices.
 std::string write_single_json(const std::string& path, const MoleculeOrigin& origin,
@@ -169,6 +186,10 @@ std::string write_single_json(const std::string& path, const MoleculeOrigin& ori
           text.clear();
         },
         kPiece);
+  } else if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome)) {
+    std::string text;
+    append_periodic_json(text, origin, *periodic);
+    sink.write(text);
   } else {
     std::string text;
     append_sparse_json(text, origin, std::get<SparseCalculation>(outcome));
@@ -183,6 +204,8 @@ MoleculePictures pictures_of(const MoleculeJob& job, const MoleculeOrigin& origi
                              const Outcome& outcome, const CalcSettings& settings) {
   if (const auto* dense = std::get_if<Calculation>(&outcome))
     return draw_pictures(job, origin, *dense, settings.pictures);
+  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+    return periodic_pictures(origin, *periodic, settings.pictures);
   return sparse_pictures(origin, std::get<SparseCalculation>(outcome));
 }
 
@@ -222,11 +245,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   if (const Refusal* refusal = refusal_in(outcome))
     return refuse(*job, origin, *refusal, formats, records);
   const auto* dense = std::get_if<Calculation>(&outcome);
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    records[r]->add(dense != nullptr
-                        ? formats[r]->computed(*job, origin, *dense)
-                        : formats[r]->sparse(*job, origin, std::get<SparseCalculation>(outcome)));
-  }
+  for (std::size_t r = 0; r < records.size(); ++r)
+    records[r]->add(record_of(*formats[r], *job, origin, outcome));
   // Each output is written whatever became of the others; the report only of a dense
   // calculation (the settings refuse the sparse path for it).
   bool unwritten = false;
@@ -361,7 +381,7 @@ int run_build_command(std::span<const std::string> args) {
     if (!options.output) throw UsageError{tr("build needs -o INPUT.dat")};
     if (options.inputs.size() != 1) throw UsageError{tr("build takes one molecule")};
   } catch (const UsageError& error) {
-    return usage_error(error.message);
+    return build_usage_error(error.message);
   }
   if (!outputs_spare_inputs(options)) return kFailure;
   int status = kSuccess;
@@ -373,7 +393,7 @@ int run_build_command(std::span<const std::string> args) {
   std::optional<MoleculeJob> job = queue.next();
   std::optional<MoleculeJob> second = job ? queue.next() : std::nullopt;
   if (queue.unreadable()) return kFailure;
-  if (!job || second) return usage_error(tr("build takes exactly one molecule"));
+  if (!job || second) return build_usage_error(tr("build takes exactly one molecule"));
   const Outcome outcome = compute(*job, *settings);
   if (const Refusal* refusal = refusal_in(outcome)) {
     tell(refusal_line(origin_of(*job), refusal->message.translated()));

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "bands/extended_xyz.h"
+#include "bands/graphene_cell.h"
 #include "outputs/sink.h"
 #include "sparse/graphene.h"
 #include "sparse/matrix_market.h"
@@ -25,6 +27,7 @@ struct GrapheneOptions {
   std::string output;
   double disorder = 0.0;
   std::uint64_t seed = 1;
+  bool periodic = false;  ///< one cell of the infinite sheet or ribbon, as extended XYZ
 };
 
 struct BuildUsage {
@@ -58,6 +61,8 @@ GrapheneOptions parse(std::span<const std::string> args) {
       options.disorder = parsed<double>(arg, value());
       if (!(options.disorder >= 0.0) || options.disorder > 1.0e6)
         throw BuildUsage{tr_format("bad value '%s' for %s", args[i].c_str(), arg.c_str())};
+    } else if (arg == "--periodic") {
+      options.periodic = true;
     } else if (arg == "--seed") {
       options.seed = parsed<std::uint64_t>(arg, value());
     } else {
@@ -75,6 +80,29 @@ std::string extension_of(const std::string& name) {
   return extension;
 }
 
+// Writes the flake (or with --periodic the cell) the options describe; throws SparseError or
+// BandsError for a bad description.
+void write_structure(std::ostream& text, const GrapheneOptions& options,
+                     const std::string& extension) {
+  std::string title = "graphene " + options.shape;
+  if (options.periodic) {
+    const GrapheneCell cell = build_graphene_cell(options.shape);
+    write_extended_xyz(text, cell.carbons, cell.lattice, cell.periodic, title);
+    return;
+  }
+  const GrapheneFlake flake = build_graphene(options.shape);
+  if (extension == ".xyz") {
+    write_xyz(text, flake.carbons, title);
+    return;
+  }
+  if (options.disorder > 0.0) {
+    std::ostringstream detail;
+    detail << title << ", disorder " << options.disorder << ", seed " << options.seed;
+    title = detail.str();
+  }
+  write_matrix_market(text, flake_matrix(flake, options.disorder, options.seed), title);
+}
+
 }  // namespace
 
 int run_graphene_build(std::span<const std::string> args) {
@@ -88,25 +116,16 @@ int run_graphene_build(std::span<const std::string> args) {
           tr_format("'%s': build --graphene writes FILE.xyz or FILE.mtx", options.output.c_str())};
     if (extension == ".xyz" && options.disorder > 0.0)
       throw BuildUsage{tr("--disorder needs -o FILE.mtx: an .xyz file holds no site energies")};
+    if (options.periodic && extension != ".xyz")
+      throw BuildUsage{tr("--periodic writes an extended XYZ cell: -o FILE.xyz")};
   } catch (const BuildUsage& error) {
-    std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen calc --help' for more information.\n"),
+    std::fprintf(stderr, tr("tavolen: %s\nTry 'tavolen build --help' for more information.\n"),
                  error.message.c_str());
     return kUsage;
   }
   std::ostringstream text;
   try {
-    const GrapheneFlake flake = build_graphene(options.shape);
-    std::string title = "graphene " + options.shape;
-    if (extension == ".xyz") {
-      write_xyz(text, flake.carbons, title);
-    } else {
-      if (options.disorder > 0.0) {
-        std::ostringstream detail;
-        detail << title << ", disorder " << options.disorder << ", seed " << options.seed;
-        title = detail.str();
-      }
-      write_matrix_market(text, flake_matrix(flake, options.disorder, options.seed), title);
-    }
+    write_structure(text, options, extension);
   } catch (const MessageError& error) {
     std::fprintf(stderr, "tavolen: %s\n", error.message().translated().c_str());
     return kRefused;

@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "analysis/omega.h"
+#include "bands/band_structure.h"
 #include "calc/change_options.h"
 #include "inputs/sources.h"
 #include "inputs/thread_limit.h"
 #include "outputs/picture_output.h"
+#include "sparse/kpm.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -52,7 +54,18 @@ Value change_option(const char* option, const std::string& text,
 // --dos alone takes the default moments, --dos=M takes M.
 std::int32_t dos_moments(const std::string& value) {
   if (value.empty() || value == "true") return kDefaultDosMoments;
-  return number_option<std::int32_t>("--dos", value, 2);
+  const auto moments = number_option<std::int32_t>("--dos", value, 2);
+  if (moments > kMaxMoments) {
+    throw UsageError{tr_format("bad value '%s' for --dos: at most %s moments", value.c_str(),
+                               std::to_string(kMaxMoments).c_str())};
+  }
+  return moments;
+}
+
+// --bands alone takes the default points a segment, --bands=N takes N.
+int band_steps(const std::string& value) {
+  if (value.empty() || value == "true") return kDefaultPathSteps;
+  return number_option<int>("--bands", value, 1);
 }
 
 // The table. A new option is one row here (and its texts in po/es.po): parsing, --help, the
@@ -166,11 +179,32 @@ const OptionRow kOptions[] = {
                   "M of them) and an estimate of the pi energy"),
      true, false, false,
      [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_moments = dos_moments(v); }},
+    {"--bands", nullptr,
+     translatable("a periodic cell's band structure along the lattice's usual k path,\n"
+                  "60 points a segment (--bands=N: N of them), into bands.svg with\n"
+                  "--svg, --png or --html"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.request.bands.path_steps = band_steps(v); }},
+    {"--kpath", translatable("PATH"),
+     translatable("the band path's corners in fractions of the reciprocal vectors:\n"
+                  "\"G 0 0 0, X 0.5 0 0, ...\""),
+     true, false, false, [](CalcOptions& o, const std::string& v) { o.request.bands.kpath = v; }},
+    {"--kmesh", "N",
+     translatable("N k points along each periodic direction for the Fermi level, the\n"
+                  "band gap, the pi energy a cell and the density of states (default 60)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.bands.mesh = number_option<int>("--kmesh", v, 1);
+     }},
     {"-o", translatable("INPUT.dat"), translatable("(build) the classic input file to write"),
      false, true, false, [](CalcOptions& o, const std::string& v) { o.output = v; }},
     {"--graphene", translatable("SHAPE"),
      translatable("(build) a graphene flake to FILE.xyz or FILE.mtx: hexagon:R,\n"
                   "triangle:N, ribbon:zigzag:W:L, ribbon:armchair:W:L or patch:W:H"),
+     false, true},
+    {"--periodic", nullptr,
+     translatable("(build) the periodic cell of --graphene sheet, ribbon:zigzag:W or\n"
+                  "ribbon:armchair:W, as an extended XYZ file"),
      false, true},
     {"--disorder", "D", translatable("(build, .mtx) site energies uniform in [-D/2, D/2]"), false,
      true},

@@ -17,6 +17,15 @@ Outcome compute_sparse(const MoleculeJob& job, const CalcSettings& settings) {
   return calculate_sparse(sparse_input_of(job, settings), settings);
 }
 
+Outcome compute_periodic(const MoleculeJob& job, const CalcSettings& settings) {
+  if (settings.dense_output) {
+    return Refusal{tr_message("%s needs a molecule; a periodic cell or a repeat unit has bands",
+                              Message::verbatim(settings.dense_output->option)),
+                   true};
+  }
+  return calculate_periodic(job, settings);
+}
+
 Outcome compute_dense(HuckelModel model, std::shared_ptr<const RDKit::ROMol> structure,
                       const CalcSettings& settings) {
   if (settings.dense_output && model.matrix.order > settings.dense_output->max_atoms) {
@@ -34,6 +43,7 @@ Outcome compute_dense(HuckelModel model, std::shared_ptr<const RDKit::ROMol> str
 template <typename Model>
 Outcome compute_with(const MoleculeJob& job, const CalcSettings& settings, Model model_of) {
   try {
+    if (takes_periodic_path(job, settings)) return compute_periodic(job, settings);
     if (takes_sparse_path(job, settings)) return compute_sparse(job, settings);
     std::shared_ptr<const RDKit::ROMol> structure;
     HuckelModel model = model_of(&structure);

@@ -45,6 +45,15 @@ std::optional<CalcSettings> make_settings(ParameterSet params, const SettingsReq
   settings.changes = request.changes;
   settings.sparse = request.sparse;
   settings.sparse.coefficients = request.coefficients;
+  settings.bands = request.bands;
+  if (!request.bands.kpath.empty()) {
+    try {
+      settings.bands.corners = parse_kpath(request.bands.kpath);
+    } catch (const BandsError& wrong) {
+      error = {wrong.message().translated(), true};
+      return std::nullopt;
+    }
+  }
   return settings;
 }
 

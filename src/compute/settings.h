@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "compute/band_request.h"
 #include "compute/calculation.h"
 #include "compute/sparse_request.h"
 #include "structure/model.h"
@@ -41,6 +42,7 @@ struct CalcSettings {
   ModelChanges changes;                             ///< --charge, --twist, --omega
   ParameterOverrides overrides;  ///< single atoms' h and bonds' k instead of the set's
   SparseRequest sparse;          ///< what the sparse path of large inputs computes
+  BandRequest bands;             ///< what the periodic path of cells and repeat units computes
   /// An output that lays out the dense results only: a molecule the sparse path would take is
   /// refused for it.
   std::optional<DenseOutput> dense_output;
@@ -58,6 +60,7 @@ struct SettingsRequest {
   bool coefficients = false;      ///< the orbitals' coefficients past kAllIndicesAtoms
   ModelChanges changes;           ///< --charge, --twist, --omega
   SparseRequest sparse;           ///< --frontier, --dos: the sparse path's results
+  BandRequest bands;              ///< --bands, --kpath, --kmesh: the periodic path's results
 };
 
 /// Why a request gave no settings.

@@ -16,8 +16,19 @@ namespace {
 // Large reads: a molecule file of millions of lines is read in a few hundred calls.
 constexpr unsigned kReadBytes = 256U << 10;
 
+// A line runs on this far past its limit before the input is given up: a device that never
+// ends a line would otherwise be read for ever.
+constexpr std::size_t kMostSkipped = std::size_t{256} << 20;
+
 gzFile handle(void* file) {
   return static_cast<gzFile>(file);
+}
+
+// zlib names a file it opened from a descriptor "<fd:N>"; the message names the file itself.
+const char* without_descriptor(const char* message) {
+  if (std::strncmp(message, "<fd:", 4) != 0) return message;
+  const char* end = std::strstr(message, ">: ");
+  return end != nullptr ? end + 3 : message;
 }
 
 }  // namespace
@@ -59,7 +70,7 @@ bool InputStream::fill() {
   if (code == Z_ERRNO) message = std::strerror(errno);
   if (got < 0 || code != Z_OK) {
     error_ = tr_format("cannot read '%s': %s", shown_name_.c_str(),
-                       message != nullptr ? message : "read error");
+                       message != nullptr ? without_descriptor(message) : "read error");
   }
   return false;
 }
@@ -67,6 +78,7 @@ bool InputStream::fill() {
 bool InputStream::read_line(std::string& line, std::size_t longest) {
   std::size_t searched = start_;
   bool cut = false;  // the line's first longest + 1 bytes are in `line`, the rest is skipped
+  std::size_t skipped = 0;
   for (;;) {
     const std::size_t end = buffer_.find('\n', searched);
     if (end != std::string::npos) {
@@ -78,7 +90,16 @@ bool InputStream::read_line(std::string& line, std::size_t longest) {
       line.assign(buffer_, start_, longest + 1);
       cut = true;
     }
-    if (cut) start_ = buffer_.size();
+    if (cut) {
+      skipped += buffer_.size() - start_;
+      start_ = buffer_.size();
+      if (skipped > kMostSkipped) {
+        end_ = true;
+        error_ = tr_format("cannot read '%s': a line runs on past %s MiB without its end",
+                           shown_name_.c_str(), std::to_string(kMostSkipped >> 20).c_str());
+        return false;
+      }
+    }
     searched = buffer_.size() - start_;  // where the search goes on once the buffer is refilled
     if (!fill()) break;
   }

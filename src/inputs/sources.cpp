@@ -42,6 +42,32 @@ std::string data_item_name(const std::string& line) {
 // (/dev/zero) would take all the memory there is.
 constexpr std::size_t kMaxClassicBytes = std::size_t{2} << 30;
 
+// The line of `text` at `index` (from 0), empty past its end.
+std::string_view line_at(std::string_view text, int index) {
+  for (int i = 0; i < index && !text.empty(); ++i) {
+    const std::size_t end = text.find('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return text.substr(0, text.find('\n'));
+}
+
+bool is_counts_line(std::string_view line) {
+  return line.find("V2000") != std::string_view::npos ||
+         line.find("V3000") != std::string_view::npos;
+}
+
+// A record that starts "$$$$" is titled so when its counts line stands three lines on, as in
+// any molfile; one line later, the "$$$$" was the end of the record before written twice, and
+// is dropped. False when nothing is left of the record.
+bool drop_stray_end(MoleculeJob& job) {
+  if (!job.text.starts_with("$$$$") || is_counts_line(line_at(job.text, 3))) return true;
+  job.text.erase(0, job.text.find('\n') + 1);
+  const std::string title(line_at(job.text, 0));
+  job.name = blank_trimmed(title).empty() ? std::string() : title;
+  return !blank_trimmed(job.text).empty() &&
+         job.text.find_first_not_of(" \t\n") != std::string::npos;
+}
+
 }  // namespace
 
 std::optional<InputKind> kind_of_file(const std::string& name, bool& many_records) {
@@ -176,11 +202,9 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
   while (read_line(line)) {
     if (!any) first_line = line_;
     if (!any && !many_) job.name.clear();
-    if (line.starts_with("$$$$")) {
-      if (!any) continue;
-      break;
-    }
-    if (!any) job.name = blank_trimmed(line);
+    // A record's first line is its title, whatever it holds: "$$$$" there is no end.
+    if (line.starts_with("$$$$") && any) break;
+    if (!any) job.name = blank_trimmed(line).empty() ? std::string() : line;
     any = true;
     if (line.size() > kMaxLineLength) {
       job.error = tr_message("line %s longer than %s characters", line_, kMaxLineLength);
@@ -193,6 +217,7 @@ std::optional<MoleculeJob> MoleculeFile::next_record() {
     if (many_ && data) read_properties(job, line);
     data = data || line.starts_with("M  END");
   }
+  if (any && !drop_stray_end(job)) any = false;
   if (!any) {
     done_ = true;
     if (!many_ && line_ == 0) {
@@ -279,6 +304,11 @@ MoleculeJob smiles_job(const std::string& smiles) {
   job.text = blank_trimmed(smiles);
   job.name = job.text;
   if (job.text.empty()) job.error = tr_message("empty SMILES");
+  // RDKit would read the first line alone and drop the rest without a word.
+  if (const std::size_t end = job.text.find_first_of("\r\n"); end != std::string::npos) {
+    job.name = job.text.substr(0, end);
+    job.error = tr_message("the SMILES holds a line break: one SMILES is one line");
+  }
   return job;
 }
 

@@ -54,7 +54,8 @@ LoadedLinearAlgebra load_linear_algebra(const char* name) {
       !find(library, name, "dsyevr_", routines.dsyevr, loaded.warning) ||
       !find(library, name, "dsyrk_", routines.dsyrk, loaded.warning) ||
       !find(library, name, "dgemm_", routines.dgemm, loaded.warning) ||
-      !find(library, name, "dsymm_", routines.dsymm, loaded.warning)) {
+      !find(library, name, "dsymm_", routines.dsymm, loaded.warning) ||
+      !find(library, name, "zheevd_", routines.zheevd, loaded.warning)) {
     loaded.warning += "; the reference LAPACK stands in";
     dlclose(library);
     return loaded;

@@ -22,6 +22,9 @@ void dgemm_(const char* transa, const char* transb, const int* m, const int* n, 
 void dsymm_(const char* side, const char* uplo, const int* m, const int* n, const double* alpha,
             const double* a, const int* lda, const double* b, const int* ldb, const double* beta,
             double* c, const int* ldc, std::size_t, std::size_t);
+void zheevd_(const char* jobz, const char* uplo, const int* n, void* a, const int* lda, double* w,
+             void* work, const int* lwork, double* rwork, const int* lrwork, int* iwork,
+             const int* liwork, int* info, std::size_t, std::size_t);
 
 // The reference DSYEVD builds an option string for ILAENV with Fortran's string concatenation,
 // the one piece of the Fortran run time it needs. Defined here, it spares the program the whole
@@ -41,7 +44,8 @@ void _gfortran_concat_string(std::size_t destination_length, char* destination,
 namespace tavolen {
 
 const LinearAlgebra& reference_linear_algebra() {
-  static const LinearAlgebra routines{dsyevd_, dsyevr_, dsyrk_, dgemm_, dsymm_, "reference"};
+  static const LinearAlgebra routines{dsyevd_, dsyevr_, dsyrk_,     dgemm_,
+                                      dsymm_,  zheevd_, "reference"};
   return routines;
 }
 

@@ -36,6 +36,12 @@ using DsymmRoutine = void (*)(const char* side, const char* uplo, const int* m, 
                               const int* ldb, const double* beta, double* c, const int* ldc,
                               std::size_t, std::size_t);
 
+/// ZHEEVD: eigenvalues (and eigenvectors) of a complex Hermitian matrix by divide and conquer.
+using ZheevdRoutine = void (*)(const char* jobz, const char* uplo, const int* n, void* a,
+                               const int* lda, double* w, void* work, const int* lwork,
+                               double* rwork, const int* lrwork, int* iwork, const int* liwork,
+                               int* info, std::size_t, std::size_t);
+
 /// The LAPACK and BLAS routines a large calculation calls, from whichever library provides
 /// them. The classic decomposition never goes through this table: it keeps the reference DSYEV
 /// the program is linked with.
@@ -45,7 +51,8 @@ struct LinearAlgebra {
   DsyrkRoutine dsyrk = nullptr;
   DgemmRoutine dgemm = nullptr;
   DsymmRoutine dsymm = nullptr;
-  std::string name;  ///< where the routines come from, for reports and benchmarks
+  ZheevdRoutine zheevd = nullptr;  ///< the band structures' Bloch matrices
+  std::string name;                ///< where the routines come from, for reports and benchmarks
 };
 
 /// The reference LAPACK and BLAS linked into the program.

@@ -5,6 +5,7 @@
 #include <GraphMol/MolOps.h>
 #include <GraphMol/RWMol.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -30,16 +31,16 @@ bool has_drawing(const RDKit::ROMol& molecule) {
   return false;
 }
 
+void check_drawable(unsigned atoms) {
+  if (!drawable(atoms))
+    throw StructureError(
+        tr_message("the molecule has %s atoms, more than %s to draw", atoms, kMaxDrawnAtoms));
+}
+
 // RDKit's depiction of a copy of the molecule; throws StructureError with RDKit's reason.
 std::unique_ptr<RDKit::RWMol> depicted(const RDKit::ROMol& molecule) {
   auto copy = std::make_unique<RDKit::RWMol>(molecule);
-  try {
-    copy->clearConformers();
-    if (!copy->getRingInfo()->isInitialized()) RDKit::MolOps::findSSSR(*copy);
-    RDDepict::compute2DCoords(*copy);
-  } catch (const std::exception& error) {
-    throw StructureError(tr_message("cannot lay out the molecule: %s", error.what()));
-  }
+  lay_out(*copy);
   return copy;
 }
 
@@ -58,9 +59,21 @@ void add_coordinates(pictures::PictureMolecule& picture, const RDKit::ROMol& mol
 
 }  // namespace
 
+void lay_out(RDKit::RWMol& molecule) {
+  check_drawable(molecule.getNumAtoms());
+  try {
+    molecule.clearConformers();
+    if (!molecule.getRingInfo()->isInitialized()) RDKit::MolOps::findSSSR(molecule);
+    RDDepict::compute2DCoords(molecule);
+  } catch (const std::exception& error) {
+    throw StructureError(tr_message("cannot lay out the molecule: %s", error.what()));
+  }
+}
+
 pictures::PictureMolecule structure_picture(const RDKit::ROMol& molecule,
                                             const Calculation& calculation) {
   const unsigned count = molecule.getNumAtoms();
+  check_drawable(count);
   std::vector<int> row_of(count, -1);
   for (std::size_t row = 0; row < calculation.model.atoms.size(); ++row) {
     const int atom = calculation.model.atoms[row].structure_atom - 1;
@@ -99,6 +112,7 @@ pictures::PictureMolecule structure_picture(const RDKit::ROMol& molecule,
 
 pictures::PictureMolecule graph_picture(const Calculation& calculation) {
   const SquareMatrix& matrix = calculation.model.matrix;
+  check_drawable(static_cast<unsigned>(std::max(matrix.order, 0)));
   RDKit::RWMol skeleton;
   for (int i = 0; i < matrix.order; ++i)
     skeleton.addAtom(new RDKit::Atom(6), true, true);

@@ -6,13 +6,27 @@
 
 namespace RDKit {
 class ROMol;
-}
+class RWMol;
+}  // namespace RDKit
 
 namespace tavolen {
 
+/// The most atoms a picture draws, all of them counted (not the pi atoms alone): RDKit's layout
+/// grows much faster than the atoms, and a long enough chain takes its stack.
+inline constexpr unsigned kMaxDrawnAtoms = 1000;
+
+/// Whether a molecule of `atoms` atoms is small enough to lay out and draw.
+inline bool drawable(unsigned atoms) {
+  return atoms <= kMaxDrawnAtoms;
+}
+
+/// Lays `molecule` out in 2D with RDKit, its conformers replaced. Throws StructureError with
+/// RDKit's reason, or naming the count when the molecule has more than kMaxDrawnAtoms atoms.
+void lay_out(RDKit::RWMol& molecule);
+
 /// The molecule of a calculation as the pictures draw it, from the job it was calculated from:
 /// a structure's heavy atoms, a classic input file's bonding graph. Throws StructureError when
-/// the structure cannot be read again or the graph cannot be laid out.
+/// the structure cannot be read again, has too many atoms to draw or cannot be laid out.
 pictures::PictureMolecule picture_molecule(const MoleculeJob& job, const Calculation& calculation);
 
 /// A structure's heavy atoms (and any hydrogen of the pi system) at the file's 2D coordinates

@@ -1,6 +1,7 @@
 #include "outputs/molecule_output.h"
 
 #include "compute/compute.h"
+#include "outputs/periodic_output.h"
 #include "outputs/sparse_output.h"
 
 namespace tavolen {
@@ -28,6 +29,17 @@ MoleculeOutput sparse_output(const MoleculeJob& job, const MoleculeOrigin& origi
   return output;
 }
 
+MoleculeOutput periodic_output(const MoleculeJob& job, const MoleculeOrigin& origin,
+                               const PeriodicCalculation& calculation, const CalcSettings& settings,
+                               const RecordFormats& formats) {
+  MoleculeOutput output;
+  for (const auto& format : formats)
+    output.records.push_back(format->periodic(job, origin, calculation));
+  if (settings.pictures.any())
+    output.pictures = periodic_pictures(origin, calculation, settings.pictures);
+  return output;
+}
+
 MoleculeOutput refused_output(const MoleculeJob& job, const MoleculeOrigin& origin,
                               const Refusal& refusal, const CalcSettings& settings,
                               const RecordFormats& formats) {
@@ -52,6 +64,8 @@ MoleculeOutput process_job(const MoleculeJob& job, const CalcSettings& settings,
       return dense_output(job, origin, *dense, settings, formats);
     if (const auto* sparse = std::get_if<SparseCalculation>(&outcome))
       return sparse_output(job, origin, *sparse, settings, formats);
+    if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
+      return periodic_output(job, origin, *periodic, settings, formats);
     return refused_output(job, origin, std::get<Refusal>(outcome), settings, formats);
   } catch (const std::exception& error) {
     // Writing the results ran out of memory, or a picture could not be drawn.

@@ -14,6 +14,7 @@
 namespace tavolen {
 
 struct SparseCalculation;
+struct PeriodicCalculation;
 
 /// A file of one record a molecule, in input order, beside the summary or the JSON: a table
 /// (CSV, TSV) or an SD file. A record is formatted on the thread that calculated the molecule.
@@ -36,6 +37,12 @@ class RecordFormat {
   virtual std::string sparse(const MoleculeJob& job, const MoleculeOrigin& origin,
                              const SparseCalculation&) const {
     return refused(job, origin, "the sparse path's results have no place in this output");
+  }
+  /// The record of a cell or a repeat unit calculated on the periodic path; a format without a
+  /// place for its bands (an SD file's structures) records it as refused.
+  virtual std::string periodic(const MoleculeJob& job, const MoleculeOrigin& origin,
+                               const PeriodicCalculation&) const {
+    return refused(job, origin, "a periodic cell's bands have no place in this output");
   }
 };
 

@@ -1,16 +1,18 @@
 // The SD file of results: each input structure written back by RDKit's SDWriter, the input's
 // own data items first, then the results as TAVOLEN_* items, so that any SD reader (RDKit,
 // Open Babel, a viewer) takes them without knowing this program.
-#include <GraphMol/Depictor/RDDepictor.h>
+#include <GraphMol/Conformer.h>
 #include <GraphMol/FileParsers/MolWriters.h>
 #include <GraphMol/RWMol.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
 
+#include "outputs/depiction.h"
 #include "outputs/record_output.h"
 #include "structure/reading.h"
 #include "textio/json_writer.h"
@@ -31,6 +33,15 @@ std::optional<double> orbital_x(const HuckelResults& results, int orbital) {
   return results.Eigenvalues[static_cast<std::size_t>(orbital) - 1];
 }
 
+// RDKit's layout, or for a molecule too large to lay out every atom at the origin: the writer
+// would otherwise lay it out itself, through a distance matrix of every pair of atoms.
+void at_2d_coordinates(RDKit::RWMol& molecule) {
+  if (drawable(molecule.getNumAtoms())) return lay_out(molecule);
+  auto* origin = new RDKit::Conformer(molecule.getNumAtoms());
+  origin->set3D(false);
+  molecule.addConformer(origin, true);
+}
+
 // The structure as read from the job, at 2D coordinates; an empty molecule for one that cannot
 // be read (and for a classic input file, which has none), so that its record still holds its
 // results or its refusal.
@@ -40,7 +51,7 @@ std::unique_ptr<RDKit::RWMol> structure_of(const MoleculeJob& job) {
       const bool smiles = job.kind == InputKind::kSmiles;
       const ParsedStructure parsed = smiles ? parse_smiles(job.text) : parse_molblock(job.text);
       auto molecule = std::make_unique<RDKit::RWMol>(*parsed.molecule);
-      if (molecule->getNumConformers() == 0) RDDepict::compute2DCoords(*molecule);
+      if (molecule->getNumConformers() == 0) at_2d_coordinates(*molecule);
       return molecule;
     } catch (const std::exception&) {
       // Written as an empty molecule with the reason it was refused.
@@ -119,12 +130,20 @@ std::string without_record_ids(std::string text) {
   return out;
 }
 
+// The title is the record's first line: a line break in a name would end it early and start
+// the molecule's header inside the name.
+std::string title_line(std::string name) {
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return name;
+}
+
 // One SD record: the molecule named after its origin, with the input's items and then `items`.
 // An item name that comes twice (warnings) is written once, its values on lines of their own.
 std::string sd_record(RDKit::RWMol& molecule, const MoleculeOrigin& origin, Items items) {
   Items all = origin.properties.value_or(Items{});
   all.insert(all.end(), items.begin(), items.end());
-  molecule.setProp(RDKit::common_properties::_Name, origin.name);
+  molecule.setProp(RDKit::common_properties::_Name, title_line(origin.name));
   RDKit::STR_VECT names;
   for (const auto& [name, value] : merged_items(all)) {
     if (name.empty() || name.front() == '_') continue;  // RDKit keeps those to itself

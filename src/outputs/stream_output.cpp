@@ -2,6 +2,7 @@
 #include <string>
 
 #include "compute/sparse_calculation.h"
+#include "outputs/periodic_output.h"
 #include "outputs/record_output.h"
 #include "outputs/sparse_output.h"
 #include "outputs/summary.h"
@@ -36,6 +37,13 @@ class JsonLines final : public RecordFormat {
     line.push_back('\n');
     return line;
   }
+  std::string periodic(const MoleculeJob&, const MoleculeOrigin& origin,
+                       const PeriodicCalculation& calculation) const override {
+    std::string line;
+    append_periodic_json(line, origin, calculation);
+    line.push_back('\n');
+    return line;
+  }
 };
 
 class Summaries final : public RecordFormat {
@@ -56,6 +64,12 @@ class Summaries final : public RecordFormat {
                      const SparseCalculation& calculation) const override {
     std::string text;
     append_sparse_summary(text, origin, calculation);
+    return text;
+  }
+  std::string periodic(const MoleculeJob&, const MoleculeOrigin& origin,
+                       const PeriodicCalculation& calculation) const override {
+    std::string text;
+    append_periodic_summary(text, origin, calculation);
     return text;
   }
 };

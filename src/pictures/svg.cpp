@@ -27,10 +27,15 @@ std::string xml_escaped(std::string_view text) {
     const char c = text[at];
     if (static_cast<unsigned char>(c) >= 0x80) {
       // A byte that starts no UTF-8 sequence (a title in another encoding) would make the
-      // whole document ill-formed XML: it becomes U+FFFD, as in the JSON.
+      // whole document ill-formed XML: it becomes U+FFFD, as in the JSON, and so does a
+      // character XML does not allow.
       const std::size_t length = utf8_sequence_length(text, at);
-      if (length == 0) {
+      // U+FFFE and U+FFFF are well-formed UTF-8 but no characters XML allows.
+      const bool noncharacter = length == 3 && text.substr(at, 2) == "\xEF\xBF" &&
+                                static_cast<unsigned char>(text[at + 2]) >= 0xBE;
+      if (length == 0 || noncharacter) {
         out += "\xEF\xBF\xBD";
+        at += length > 0 ? length - 1 : 0;
       } else {
         out.append(text.substr(at, length));
         at += length - 1;

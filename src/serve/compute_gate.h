@@ -34,10 +34,15 @@ class ComputeGate {
     ComputeGate* gate_ = nullptr;
   };
 
-  /// Waits for a turn to calculate, or returns an empty place at once when the line is full.
+  /// Waits for a turn to calculate; an empty place at once when the line is full, and when the
+  /// gate is closed, even while waiting.
   Place enter();
   /// Calculations running or waiting now.
   unsigned admitted();
+  /// Turns away every calculation still waiting and every one that comes; those running finish.
+  void close();
+  /// Whether close() was called.
+  bool closed();
 
  private:
   void leave();
@@ -48,6 +53,7 @@ class ComputeGate {
   unsigned capacity_;
   unsigned admitted_ = 0;  ///< running or waiting
   unsigned active_ = 0;    ///< running
+  bool closed_ = false;
 };
 
 }  // namespace tavolen

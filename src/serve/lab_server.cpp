@@ -1,12 +1,17 @@
 #include "serve/lab_server.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +26,7 @@
 #include "serve/calc_api.h"
 #include "serve/compression.h"
 #include "serve/compute_gate.h"
+#include "serve/connection_front.h"
 #include "serve/serve_options.h"
 #include "textio/json_writer.h"
 #include "textio/translation.h"
@@ -213,17 +219,137 @@ void answer_error(const httplib::Request& request, httplib::Response& response) 
   encode_body(request, response);
 }
 
-bool wants_json(const httplib::Request& request) {
-  const std::string type = request.get_header_value("Content-Type");
-  return type.starts_with("application/json");
+std::string lowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
 }
 
-// cpp-httplib listens with a backlog of 5 connections: a class of students opening the page at
-// once, or a burst of clients, would have their connections dropped and retried a second later.
+std::string_view without_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+bool is_json_content_type(std::string_view header) {
+  std::size_t semicolon = header.find(';');
+  if (lowered(without_blanks(header.substr(0, semicolon))) != "application/json") return false;
+  // JSON is UTF-8: a charset parameter may only say so.
+  while (semicolon != std::string_view::npos) {
+    header.remove_prefix(semicolon + 1);
+    semicolon = header.find(';');
+    const std::string parameter = lowered(without_blanks(header.substr(0, semicolon)));
+    if (parameter.starts_with("charset=") && parameter != "charset=utf-8" &&
+        parameter != "charset=\"utf-8\"")
+      return false;
+  }
+  return true;
+}
+
+bool is_served_file(std::string_view path) {
+  constexpr std::array<std::string_view, 11> kAssets = {
+      ".html", ".js", ".css", ".svg", ".png", ".gif", ".jpg", ".ico", ".woff", ".woff2", ".wasm"};
+  if (path.find('\0') != std::string_view::npos) return false;
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  if (name.empty()) return true;  // a folder's index.html
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string extension = lowered(name.substr(dot));
+  return std::find(kAssets.begin(), kAssets.end(), extension) != kAssets.end();
+}
+
+namespace {
+
+bool wants_json(const httplib::Request& request) {
+  return is_json_content_type(request.get_header_value("Content-Type"));
+}
+
+const char* status_text(int status) {
+  switch (status) {
+    case 400:
+      return "Bad Request";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    case 417:
+      return "Expectation Failed";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 501:
+      return "Not Implemented";
+    default:
+      return "Service Unavailable";
+  }
+}
+
+// The whole answer to a request refused before it was read whole; the connection then ends.
+std::string refusal_answer(int status, const std::string& reason) {
+  const std::string body = error_body(reason);
+  std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + status_text(status) + "\r\n";
+  for (const auto& [name, value] : security_headers())
+    answer += name + ": " + value + "\r\n";
+  answer += "Cache-Control: no-store\r\nConnection: close\r\n";
+  answer += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n\r\n";
+  return answer + body;
+}
+
+// httplib's Server with its connections handed to a ConnectionFront as they are accepted: the
+// front reads each request whole and hands it back to be routed and answered.
 class LabHttpServer : public httplib::Server {
  public:
-  /// Lets `connections` wait to be accepted on the bound socket.
+  /// Lets `connections` wait to be accepted on the bound socket (httplib's backlog is 5: a class
+  /// of students opening the page at once would have connections dropped and retried).
   void widen_backlog(int connections) { ::listen(svr_sock_, connections); }
+
+  /// Hands accepted connections to `front` from now on.
+  void use_front(ConnectionFront& front) {
+    front_ = &front;
+    new_task_queue = [&front] { return new FrontQueue(front); };
+  }
+
+  /// Routes and answers one request read whole from `stream`.
+  bool answer(httplib::Stream& stream, bool close_connection, bool& connection_closed) {
+    return process_request(stream, close_connection, connection_closed, nullptr);
+  }
+
+  /// Accepts, and hands to the front, the connections already waiting on the socket: at a stop
+  /// they are answered rather than reset.
+  void accept_waiting() {
+    const int listening = svr_sock_;
+    if (listening < 0 || front_ == nullptr) return;
+    ::fcntl(listening, F_SETFL, ::fcntl(listening, F_GETFL) | O_NONBLOCK);
+    for (int socket = 0; (socket = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+      front_->adopt(socket);
+  }
+
+ private:
+  // httplib runs each accepted connection as a task: this one only hands it on, and stopping
+  // the queue stops the front once the last request is answered.
+  class FrontQueue final : public httplib::TaskQueue {
+   public:
+    explicit FrontQueue(ConnectionFront& front) : front_(front) {}
+    void enqueue(std::function<void()> task) override { task(); }
+    void shutdown() override { front_.stop(); }
+
+   private:
+    ConnectionFront& front_;
+  };
+
+  bool process_and_close_socket(socket_t socket) override {
+    front_->adopt(socket);
+    return true;
+  }
+
+  ConnectionFront* front_ = nullptr;
 };
 constexpr int kBacklog = 256;
 
@@ -235,14 +361,26 @@ std::string host_of(const std::string& header) {
 
 // A server on this machine alone answers only requests addressed to this machine: a page
 // elsewhere that makes its own name resolve to 127.0.0.1 (DNS rebinding) gets nothing from it.
-void refuse_other_hosts(httplib::Server& server, const std::string& listened) {
+bool addressed_here(const httplib::Request& request, const std::string& listened) {
+  // A browser always names the host; a plain HTTP/1.0 client on this machine may not.
+  const std::string host = host_of(request.get_header_value("Host"));
+  return !request.has_header("Host") || host == listened || is_loopback(host);
+}
+
+// Before any route or file: the host, and a path that may name only a file of the page.
+void screen_requests(httplib::Server& server, const std::string& listened) {
+  const bool loopback = is_loopback(listened);
   server.set_pre_routing_handler(
-      [listened](const httplib::Request& request, httplib::Response& response) {
-        // A browser always names the host; a plain HTTP/1.0 client on this machine may not.
-        const std::string host = host_of(request.get_header_value("Host"));
-        if (!request.has_header("Host") || host == listened || is_loopback(host))
+      [listened, loopback](const httplib::Request& request, httplib::Response& response) {
+        if (loopback && !addressed_here(request, listened)) {
+          send_json(response, 403, error_body("this server answers only requests to this machine"));
+        } else if (request.path.find('\0') != std::string::npos) {
+          send_json(response, 400, error_body("the path holds a NUL byte (%00)"));
+        } else if (!request.path.starts_with("/api/") && !is_served_file(request.path)) {
+          response.status = 404;
+        } else {
           return httplib::Server::HandlerResponse::Unhandled;
-        send_json(response, 403, error_body("this server answers only requests to this machine"));
+        }
         return httplib::Server::HandlerResponse::Handled;
       });
 }
@@ -266,8 +404,9 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
     if (!place) {
       response.set_header("Retry-After", "1");
       send_json(response, 503,
-                error_body("the server is busy: " + std::to_string(capacity) +
-                           " calculations are running or waiting; try again"));
+                error_body(gate.closed() ? std::string("the server is stopping")
+                                         : "the server is busy: " + std::to_string(capacity) +
+                                               " calculations are running or waiting; try again"));
       return;
     }
     const ApiAnswer answer = answer_calc(request.body, lab);
@@ -318,7 +457,9 @@ sigset_t stop_signals() {
   return signals;
 }
 
-void wait_for_stop(httplib::Server& server) {
+// Calculations still waiting are turned away (503), the connections waiting to be accepted are
+// taken in to be answered, and the listening socket closes; the front then answers what came.
+void wait_for_stop(LabHttpServer& server, ComputeGate& gate) {
   const sigset_t signals = stop_signals();
   int signal = 0;
   while (::sigwait(&signals, &signal) != 0) {
@@ -327,7 +468,24 @@ void wait_for_stop(httplib::Server& server) {
   // A stop before the server runs would be lost: a signal that comes as it starts waits for it.
   while (!server.is_running())
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  gate.close();
+  server.accept_waiting();
   server.stop();
+}
+
+// As many connections as the descriptors allow beside the program's own, the soft limit
+// raised to the hard one first: a thousand idle sockets must not stop the accepting.
+std::size_t connection_room(unsigned handlers) {
+  constexpr rlim_t kWanted = 8192;
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return 256;
+  if (files.rlim_cur < kWanted && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = std::min(kWanted, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ::getrlimit(RLIMIT_NOFILE, &files);
+  }
+  const rlim_t spare = 64 + handlers;
+  return files.rlim_cur > spare + 16 ? std::min<std::size_t>(files.rlim_cur - spare, 4096) : 16;
 }
 
 int usage_error(const std::string& message) {
@@ -347,24 +505,29 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
   LabHttpServer server;
   const unsigned capacity = options.threads + *options.queue;
   ComputeGate gate(options.threads, *options.queue);
-  // Each connection holds a thread while it is open: enough of them that a full line of
-  // calculations still leaves some to answer the page, the health check and the 503s.
+  // A request holds a handler thread only once it has come whole: enough of them that a full
+  // line of calculations still leaves some to answer the page, the health check and the 503s.
   const unsigned handlers = capacity + 8;
-  server.new_task_queue = [handlers] { return new httplib::ThreadPool(handlers); };
+  FrontLimits limits;
+  limits.request.body_bytes = kMaxBody;
+  limits.connections = connection_room(handlers);
+  ConnectionFront front(
+      handlers, limits,
+      [&server](httplib::Stream& stream, bool close, bool& closed) {
+        return server.answer(stream, close, closed);
+      },
+      refusal_answer);
+  server.use_front(front);
   // A response's head and body go out as two writes: without this, the second waits for the
   // client's delayed acknowledgement of the first, some 40 ms.
   server.set_tcp_nodelay(true);
   server.set_payload_max_length(kMaxBody);
-  server.set_read_timeout(10);
-  server.set_write_timeout(10);
-  server.set_keep_alive_timeout(2);
-  server.set_keep_alive_max_count(1000);
   server.set_default_headers(security_headers());
   server.set_mount_point("/", web);
   if (!editor.empty()) server.set_mount_point("/jsme", editor);
   if (!viewer.empty()) server.set_mount_point("/3dmol", viewer);
   add_routes(server, lab, gate, !editor.empty(), !viewer.empty(), capacity);
-  if (is_loopback(options.host)) refuse_other_hosts(server, options.host);
+  screen_requests(server, options.host);
 
   const int port = options.port == 0
                        ? server.bind_to_any_port(options.host)
@@ -388,7 +551,7 @@ int serve(const ServeOptions& options, const LabSettings& lab, const std::string
   }
   std::fflush(stdout);
   if (options.open) open_in_browser(url);
-  std::thread([&server] { wait_for_stop(server); }).detach();
+  std::thread([&server, &gate] { wait_for_stop(server, gate); }).detach();
   server.listen_after_bind();
   return kSuccess;
 }

@@ -207,6 +207,9 @@ namespace {
 
 DensityOfStates bounds_of(const SparseSymmetricMatrix& matrix, const KpmOptions& options) {
   if (options.moments < 2) throw SparseError("the density of states needs at least 2 moments");
+  if (options.moments > kMaxMoments)
+    throw SparseError("the density of states takes at most " + std::to_string(kMaxMoments) +
+                      " moments, not " + std::to_string(options.moments));
   DensityOfStates dos;
   dos.order = matrix.order();
   const auto [low, high] = matrix.spectrum_bounds();
@@ -229,7 +232,8 @@ void expand(DensityOfStates& dos, const KpmOptions& options) {
     for (std::size_t n = 0; n < moments; ++n)
       dos.moments[n] += dos.vector_moments[vector * moments + n] / dos.vectors;
   const std::vector<double> w = weights(dos.moments, moments);
-  const std::int32_t points = options.points > 0 ? options.points : 2 * options.moments;
+  const std::int32_t points =
+      options.points > 0 ? options.points : std::min(2 * options.moments, kMaxCurvePoints);
   const auto order = static_cast<double>(dos.order);
   for (std::int32_t j = 0; j < points; ++j) {
     const double t = -1.0 + (2.0 * j + 1.0) / points;

@@ -9,13 +9,18 @@
 namespace tavolen {
 
 /// How the kernel polynomial method estimates a density of states.
+/// The most Chebyshev moments a density of states takes: each point of the curve sums them all.
+inline constexpr std::int32_t kMaxMoments = 16384;
+/// The most points of the curve when KpmOptions::points leaves them to the moments.
+inline constexpr std::int32_t kMaxCurvePoints = 4096;
+
 struct KpmOptions {
   std::int32_t moments = 1024;  ///< Chebyshev moments M
   /// Random vectors of the stochastic trace; 0 picks max(4, min(64, ceil(200000 / N))), so that
   /// the relative noise 1 / sqrt(R N) stays near 0.2 % on small systems too.
   std::int32_t vectors = 0;
   std::uint64_t seed = 1;   ///< each vector's entries follow from the seed and their indices alone
-  std::int32_t points = 0;  ///< points of the curve; 0 for 2 M
+  std::int32_t points = 0;  ///< points of the curve; 0 for 2 M, at most kMaxCurvePoints
 };
 
 /// The number of random vectors `options` asks for on a matrix of `order`.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
+#include "platform/memory.h"
 #include "sparse/text_numbers.h"
 
 namespace tavolen {
@@ -12,6 +14,26 @@ namespace {
 
 // Past this order the 32-bit indices of the factorization would overflow.
 constexpr std::int64_t kLargestOrder = std::numeric_limits<std::int32_t>::max() / 2;
+// The least the sparse path holds for each row beside the entries: the row starts, the vectors
+// of the Chebyshev recurrence and of the window's solves, the results of each atom.
+constexpr std::uint64_t kBytesPerRow = 256;
+
+std::string gigabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1.0e9);
+  return text;
+}
+
+// A few bytes of size line declare an order whose rows alone may outgrow the machine: refused
+// before anything of that size is made.
+void check_memory(std::int64_t order, std::int64_t line) {
+  const std::uint64_t memory = physical_memory();
+  const auto rows = static_cast<std::uint64_t>(order);
+  if (memory == 0 || rows <= memory / kBytesPerRow) return;
+  throw SparseError(line_message(
+      line, tr_message("order %s needs at least %s of memory, more than this machine's %s", order,
+                       gigabytes(rows * kBytesPerRow), gigabytes(memory))));
+}
 
 std::string lower(std::string_view word) {
   std::string text(word);
@@ -140,6 +162,7 @@ SparseSymmetricMatrix read_matrix_market(std::istream& in) {
   if (rows < 1 || rows > kLargestOrder)
     throw SparseError(
         line_message(number, tr_message("order %s out of range 1..%s", rows, kLargestOrder)));
+  check_memory(rows, number);
   if (count < 0 || count > rows * (rows + 1))
     throw SparseError(
         line_message(number, tr_message("entry count %s out of range for order %s", count, rows)));

@@ -67,9 +67,12 @@ std::int64_t cell_key(std::int64_t x, std::int64_t y, std::int64_t z) {
 namespace {
 
 // Calls visit(i, j, distance²) for each pair i < j of `positions` closer than `reach` (and some
-// farther), through a grid of cells of that size: O(N) for atoms spread as molecules are.
+// farther), i among the first `visitors`, through a grid of cells of that size: O(N) for atoms
+// spread as molecules are. Stops as soon as visit returns false: atoms heaped on one point
+// would otherwise be visited in every pair.
 template <typename Visit>
-void visit_close_pairs(const std::vector<Position>& positions, double reach, Visit visit) {
+void visit_close_pairs(const std::vector<Position>& positions, std::size_t visitors, double reach,
+                       Visit visit) {
   std::vector<std::array<std::int64_t, 3>> cells(positions.size());
   std::unordered_map<std::int64_t, std::vector<std::int32_t>> grid;
   grid.reserve(positions.size());
@@ -78,7 +81,7 @@ void visit_close_pairs(const std::vector<Position>& positions, double reach, Vis
       cells[i][axis] = static_cast<std::int64_t>(std::floor(positions[i][axis] / reach));
     grid[cell_key(cells[i][0], cells[i][1], cells[i][2])].push_back(static_cast<std::int32_t>(i));
   }
-  for (std::size_t i = 0; i < positions.size(); ++i) {
+  for (std::size_t i = 0; i < std::min(visitors, positions.size()); ++i) {
     for (std::int64_t dx = -1; dx <= 1; ++dx)
       for (std::int64_t dy = -1; dy <= 1; ++dy)
         for (std::int64_t dz = -1; dz <= 1; ++dz) {
@@ -92,7 +95,7 @@ void visit_close_pairs(const std::vector<Position>& positions, double reach, Vis
               const double d = positions[i][axis] - positions[static_cast<std::size_t>(j)][axis];
               distance2 += d * d;
             }
-            visit(static_cast<std::int32_t>(i), j, distance2);
+            if (!visit(static_cast<std::int32_t>(i), j, distance2)) return;
           }
         }
   }
@@ -156,13 +159,15 @@ std::vector<std::pair<std::int32_t, std::int32_t>> bonds_by_distance(
   std::vector<std::pair<std::int32_t, std::int32_t>> bonds;
   const double on_top2 = kOnTopDistance * kOnTopDistance;
   bool found_on_top = false;
-  visit_close_pairs(positions, std::max(range.longest, kOnTopDistance),
+  visit_close_pairs(positions, positions.size(), std::max(range.longest, kOnTopDistance),
                     [&](std::int32_t i, std::int32_t j, double distance2) {
                       if (distance2 < on_top2 && on_top != nullptr && !found_on_top) {
                         *on_top = {i, j};
                         found_on_top = true;
+                        return false;  // the molecule is refused: its bonds are not wanted
                       }
                       if (within(range, distance2)) bonds.emplace_back(i, j);
+                      return true;
                     });
   std::sort(bonds.begin(), bonds.end());
   return bonds;
@@ -180,18 +185,24 @@ std::vector<std::pair<std::int32_t, std::int32_t>> heteroatom_bonds(
   molecule.hydrogens.assign(molecule.carbons.size(), 0);
   std::vector<std::pair<std::int32_t, std::int32_t>> bonds;
   const double on_top2 = kOnTopDistance * kOnTopDistance;
-  visit_close_pairs(positions, table.reach(), [&](std::int32_t i, std::int32_t j, double d2) {
-    if (i >= pi_atoms) return;  // j > i is a hydrogen too
-    if (j >= pi_atoms) {
-      auto& count = molecule.hydrogens[static_cast<std::size_t>(i)];
-      if (within(options.hydrogen, d2) && count < 255) ++count;
-      return;
-    }
-    if (d2 < on_top2 && on_top->first < 0) *on_top = {i, j};
-    const BondRange* range = table.find(molecule.elements[static_cast<std::size_t>(i)],
-                                        molecule.elements[static_cast<std::size_t>(j)]);
-    if (range != nullptr && within(*range, d2)) bonds.emplace_back(i, j);
-  });
+  // Pairs of two hydrogens are not visited: only the pi atoms' neighbours are counted.
+  const auto visitors = static_cast<std::size_t>(pi_atoms);
+  visit_close_pairs(
+      positions, visitors, table.reach(), [&](std::int32_t i, std::int32_t j, double d2) {
+        if (j >= pi_atoms) {
+          auto& count = molecule.hydrogens[static_cast<std::size_t>(i)];
+          if (within(options.hydrogen, d2) && count < 255) ++count;
+          return true;
+        }
+        if (d2 < on_top2) {
+          *on_top = {i, j};
+          return false;  // the molecule is refused
+        }
+        const BondRange* range = table.find(molecule.elements[static_cast<std::size_t>(i)],
+                                            molecule.elements[static_cast<std::size_t>(j)]);
+        if (range != nullptr && within(*range, d2)) bonds.emplace_back(i, j);
+        return true;
+      });
   std::sort(bonds.begin(), bonds.end());
   return bonds;
 }

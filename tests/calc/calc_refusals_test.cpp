@@ -95,7 +95,68 @@ std::vector<Row> rows() {
   std::string unkekulizable;
   for (int i = 0; i < 30; ++i)
     unkekulizable += i == 0 ? "c1cccc1" : ".c1cccc1";
+  // Atoms RDKit would lay out, most of them off the pi system: past the drawn atoms, refused
+  // before the layout (whose distance matrix of every pair took the stack and the memory).
+  const std::string long_chain = "c1ccccc1" + std::string(65530, 'C');
+  std::string fragments = "c1ccccc1";
+  for (int i = 0; i < 1200; ++i)
+    fragments += ".C";
+  const std::string titled_sd =
+      molfile_titled("  benzene  ") + "$$$$\n" + molfile_titled("$$$$") + "$$$$\n";
+  // A gzip header, then a deflate block of the reserved type.
+  const std::string broken_gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x07\x00\x00\x00", 14);
   return {
+      {"a device that never ends its line, named as a SMILES file",
+       {},
+       "ln -s /dev/zero z.smi && $T calc z.smi",
+       1,
+       "cannot read 'z.smi': a line runs on past 256 MiB without its end",
+       {{"z.smi", exactly("-> /dev/zero")}}},
+      {"a stream that never ends its line",
+       {},
+       "yes c | tr -d '\\n' | $T calc -",
+       1,
+       "cannot read 'stdin': a line runs on past 256 MiB without its end",
+       {}},
+      {"a broken gzip file named by its name",
+       {{"x.smi.gz", broken_gzip}},
+       "$T calc x.smi.gz",
+       1,
+       "cannot read 'x.smi.gz': invalid block type\n",
+       {{"x.smi.gz", exactly(broken_gzip)}}},
+      {"a SMILES with a line break",
+       {},
+       "$T calc --smiles \"$(printf 'c1ccccc1\\nC=C')\"",
+       2,
+       "--smiles (c1ccccc1): the SMILES holds a line break: one SMILES is one line",
+       {}},
+      {"SD titles of blanks and of the record end read back as they were",
+       {{"t.sdf", titled_sd}},
+       "$T calc t.sdf --sdf o.sdf && $T calc o.sdf --jsonl r.jsonl && grep -c '\"name\":\"  "
+       "benzene  \"' r.jsonl && grep -c '\"name\":\"[$][$][$][$]\"' r.jsonl",
+       0,
+       "2 molecules: 2 computed",
+       {{"t.sdf", exactly(titled_sd)},
+        {"o.sdf", starting("  benzene  \n")},
+        {"r.jsonl", starting("{\"title\":\"  benzene  \"")}}},
+      {"pictures of a 65,536-atom chain",
+       {},
+       "$T calc --smiles " + long_chain + " --svg d",
+       2,
+       "pictures not drawn: the molecule has 65536 atoms, more than 1000 to draw",
+       {}},
+      {"pictures of 1,200 fragments",
+       {},
+       "$T calc --smiles '" + fragments + "' --png d",
+       2,
+       "the molecule has 1206 atoms, more than 1000 to draw",
+       {}},
+      {"the SD record of a 65,536-atom chain",
+       {},
+       "$T calc --smiles " + long_chain + " --sdf o.sdf",
+       0,
+       "",
+       {{"o.sdf", starting("c1ccccc1CCC")}}},
       {"jsonl onto its own input",
        {{"in.smi", kSmiles}},
        "$T calc in.smi --jsonl in.smi",

@@ -58,6 +58,7 @@ TEST(Options, WrongCommandLinesAreNamed) {
       {{"-jx", "a.smi"}, "bad value 'x' for -j"},
       {{"--electrons", "2.5", "a.smi"}, "bad value '2.5' for --electrons"},
       {{"--max-atoms", "0", "a.smi"}, "bad value '0' for --max-atoms"},
+      {{"--dos=65536", "a.mtx"}, "bad value '65536' for --dos: at most 16384 moments"},
       {{}, "no molecule given: name a FILE or --smiles"},
       {{"--json", "a", "--jsonl", "b", "a.smi"}, "--json and --jsonl exclude each other"},
       {{"--report", "r", "--jsonl", "b", "a.smi"},

@@ -176,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"bad_shape", "", "", "build --graphene circle:3 -o f.mtx", 2,
                 "tavolen: unknown flake 'circle:3'"},
         Refusal{"bad_output", "", "", "build --graphene hexagon:2 -o f.dat", 64,
-                "'f.dat': build --graphene writes FILE.xyz or FILE.mtx"}),
+                "'f.dat': build --graphene writes FILE.xyz or FILE.mtx\n"
+                "Try 'tavolen build --help' for more information.\n"},
+        Refusal{"no_output", "", "", "build --graphene hexagon:0", 64,
+                "build --graphene needs -o FILE.xyz or -o FILE.mtx\n"
+                "Try 'tavolen build --help' for more information.\n"},
+        Refusal{"size_zero", "", "", "build --graphene hexagon:0 -o f.xyz", 2,
+                "tavolen: bad size '0' in 'hexagon:0' (a whole number from 1)\n"}),
     refusal_name);
 
 }  // namespace

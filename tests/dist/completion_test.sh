@@ -42,7 +42,7 @@ expect "tavolen --help -" ""
 touch benzene.smi naph.SDF pyridine.mol mine.tsv results.json
 expect "tavolen c" "calc"
 expect "tavolen calc --j" "--json|--jsonl"
-expect "tavolen build -" "--disorder|--graphene|--help|--params|--seed|--smiles|-h|-o"
+expect "tavolen build -" "--disorder|--graphene|--help|--params|--periodic|--seed|--smiles|-h|-o"
 expect "tavolen calc ''" "NAPH.DAT|benzene.dat|benzene.smi|examples|naph.SDF|pyridine.mol|with blank.dat"
 expect "tavolen calc benzene.smi p" "pyridine.mol"
 expect "tavolen calc --smiles ''" ""

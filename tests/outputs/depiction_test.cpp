@@ -3,6 +3,7 @@
 
 #include "outputs/depiction.h"
 
+#include <GraphMol/RWMol.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +148,20 @@ std::string polyene(int n) {
   for (int i = 0; i < n / 2; ++i)
     smiles += "C=C";
   return smiles;
+}
+
+TEST(Depiction, AMoleculePastTheDrawnAtomsIsRefusedByItsCountBeforeItsLayout) {
+  const std::string chain = "c1ccccc1" + std::string(kMaxDrawnAtoms - 5, 'C');
+  const MoleculeJob job = job_of(InputKind::kSmiles, chain);
+  try {
+    picture_of(job);
+    ADD_FAILURE() << "a molecule of " << kMaxDrawnAtoms + 1 << " atoms was laid out";
+  } catch (const StructureError& error) {
+    EXPECT_STREQ(error.what(), "the molecule has 1001 atoms, more than 1000 to draw");
+  }
+  RDKit::RWMol molecule(*parse_smiles(chain).molecule);
+  EXPECT_THROW(lay_out(molecule), StructureError);
+  EXPECT_EQ(molecule.getNumConformers(), 0u);
 }
 
 TEST(Depiction, AwkwardMoleculesDrawEveryPicture) {

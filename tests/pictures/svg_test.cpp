@@ -33,6 +33,17 @@ TEST(Svg, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   EXPECT_EQ(root.children[0].text, "a\uFFFD\uFFFD b \u00E9 \uFFFD\uFFFD");
 }
 
+// U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters; U+FFFD and U+10FFFF are.
+TEST(Svg, CharactersXmlDoesNotAllowBecomeReplacementCharacters) {
+  const std::string title = "a\xEF\xBF\xBE b\xEF\xBF\xBF c\xEF\xBF\xBD d\xF4\x8F\xBF\xBF";
+  pictures::SvgDocument svg(10, 10, title);
+  svg.text({1, 2}, title, "");
+  const SvgElement root = parse_svg(svg.finish());
+  const std::string shown = "a\uFFFD b\uFFFD c\uFFFD d\U0010FFFF";
+  EXPECT_EQ(root.children[0].text, shown);
+  EXPECT_EQ(root.children[2].text, shown);
+}
+
 TEST(Svg, NumbersIgnoreTheLocaleAndHideNegativeZero) {
   struct Row {
     double value;

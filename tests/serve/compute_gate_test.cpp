@@ -38,5 +38,23 @@ TEST(ComputeGate, NoWaitingTurnsAwayTheSecond) {
   EXPECT_FALSE(gate.enter());
 }
 
+TEST(ComputeGate, ClosingTurnsAwayTheWaitingAndTheNewButLetsTheRunningFinish) {
+  ComputeGate gate(1, 1);
+  std::optional<ComputeGate::Place> running(gate.enter());
+  ASSERT_TRUE(*running);
+  std::atomic<bool> waited{true};
+  std::thread waiting([&] { waited = static_cast<bool>(gate.enter()); });
+  while (gate.admitted() < 2)
+    std::this_thread::yield();
+  gate.close();
+  waiting.join();  // would wait for the running one without the close
+  EXPECT_FALSE(waited);
+  EXPECT_TRUE(*running);
+  EXPECT_FALSE(gate.enter());
+  running.reset();
+  EXPECT_EQ(gate.admitted(), 0u);
+  EXPECT_FALSE(gate.enter());
+}
+
 }  // namespace
 }  // namespace tavolen

@@ -57,6 +57,22 @@ TEST_F(KpmOnAFlake, CountFollowsTheExactCountingFunction) {
   EXPECT_NEAR(integral, dos.count.back() - dos.count.front(), 0.01 * n);
 }
 
+// Past 2,048 moments the curve keeps 4,096 points: each point sums every moment, so that twice
+// the moments at each of twice the points would cost four times the time.
+TEST(Kpm, TheCurveAndTheMomentsAreBounded) {
+  const SparseSymmetricMatrix ring = SparseSymmetricMatrix::from_entries(
+      6, {{1, 0, 1.0}, {2, 1, 1.0}, {3, 2, 1.0}, {4, 3, 1.0}, {5, 4, 1.0}, {5, 0, 1.0}});
+  KpmOptions options;
+  options.moments = 2048;
+  EXPECT_EQ(kpm_density(ring, options).x.size(), 4096u);
+  options.moments = 8192;
+  const DensityOfStates dos = kpm_density(ring, options);
+  EXPECT_EQ(dos.x.size(), 4096u);
+  EXPECT_NEAR(dos.count.back(), 6.0, 1.0e-6);
+  options.moments = kMaxMoments + 1;
+  EXPECT_THROW(kpm_density(ring, options), SparseError);
+}
+
 // The stochastic moments scatter around the exact ones, Tr T_n(H~) / N from every eigenvalue.
 TEST_F(KpmOnAFlake, MomentsAgreeWithTheExactTrace) {
   KpmOptions options;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "platform/memory.h"
 #include "sparse/graphene.h"
 
 namespace tavolen {
@@ -45,6 +46,18 @@ TEST(MatrixMarket, WritesWhatItReadsBack) {
   write_matrix_market(out, flake, "circumcoronene");
   const SparseSymmetricMatrix back = read_text(out.str());
   EXPECT_EQ(back.dense(), flake.dense());
+}
+
+// Sixty-five bytes that declare an order of a thousand million: refused from the size line,
+// before rows of that order are made.
+TEST(MatrixMarket, AnOrderPastTheMachinesMemoryIsRefusedFromTheSizeLine) {
+  if (physical_memory() / 256 >= 1000000000) GTEST_SKIP() << "a machine of over 256 GB";
+  const std::string reason = refusal_of(
+      "%%MatrixMarket matrix coordinate real symmetric\n1000000000 1000000000 1\n1 1 1\n");
+  EXPECT_TRUE(
+      reason.starts_with("line 2: order 1000000000 needs at least 256.0 GB of memory, "
+                         "more than this machine's "))
+      << reason;
 }
 
 struct BadFile {

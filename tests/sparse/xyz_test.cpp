@@ -115,6 +115,27 @@ TEST(Xyz, ElementsThatAreNoPiAtomsAreRefusedWithTheLine) {
   EXPECT_EQ(element_symbol(read_with_heteroatoms("1\n\n7 0 0 0\n").elements.at(0)), "N");
 }
 
+// A million atoms on one point: the first pair already refuses the file, and the pairs after
+// it (half a million million of them) are not visited. Also with heteroatoms, whose hydrogens
+// heaped on one point are no pairs to visit either.
+TEST(Xyz, AtomsHeapedOnOnePointAreRefusedAtTheFirstPair) {
+  constexpr int kAtoms = 1000000;
+  std::string carbons = std::to_string(kAtoms) + "\n\n";
+  std::string mixed = carbons + "N 0 0 0\n";
+  for (int i = 0; i < kAtoms; ++i)
+    carbons += "C 0 0 0\n";
+  for (int i = 1; i < kAtoms; ++i)
+    mixed += i < 3 ? "C 0 0 0\n" : "H 5 5 5\n";
+  EXPECT_EQ(refusal_of(carbons),
+            "line 4: atom 2 lies on top of atom 1 (line 3, 0.000 angstrom apart)");
+  try {
+    read_with_heteroatoms(mixed);
+    ADD_FAILURE() << "accepted";
+  } catch (const SparseError& error) {
+    EXPECT_EQ(std::string(error.what()).substr(0, 34), "line 4: atom 2 lies on top of atom");
+  }
+}
+
 struct BadXyz {
   std::string name;
   std::string text;
