@@ -27,8 +27,10 @@ const state = {
   viewer: null,     // 3Dmol's viewer, once the 3D view is first shown
   viewerInstalled: false,
   geometry: { molecule: null, value: null },  // the 3D places, for the molecule they belong to
+  viewerMolecule: null,  // the molecule the 3D view was last fitted to
   view: "",         // "2d" or "3d" as chosen; empty: 3D where the flat drawing is not there
   allCoefficients: false,
+  results: null,    // the results catalogue's rows, when the server gave them
   fromEditor: false,
   written: "",      // the hash this page wrote last
 };
@@ -478,6 +480,31 @@ function energy(value) {
   return value === null ? TEXT.none : number(value) + "β";
 }
 
+// The per-atom results the document has, one column each: [label, values, description]. They
+// are named by the results catalogue the server declares them in (/api/results), each heading
+// with its description; a column of nothing but zeros and nulls (a closed shell's spins) is left
+// out.
+function atomColumns(doc) {
+  const columns = [];
+  const rows = state.results || [
+    { key: "densities", columns: [{ key: "", label: TEXT.density }] },
+    { key: "free_valences", columns: [{ key: "", label: TEXT.freeValence }] },
+    { key: "spin_densities", columns: [{ key: "", label: TEXT.spin }] },
+    { key: "localization_energies", columns: [{ key: "electrophilic", label: TEXT.attackE },
+                                              { key: "radical", label: TEXT.attackR },
+                                              { key: "nucleophilic", label: TEXT.attackN }] }];
+  for (const row of rows) {
+    if (row.scope && row.scope !== "atom") continue;
+    for (const column of row.columns || []) {
+      const values = column.key ? optional(doc, row.key, column.key) : optional(doc, row.key);
+      if (!Array.isArray(values) || values.length !== doc.atoms.length) continue;
+      if (values.every((value) => value === null || value === 0)) continue;
+      columns.push([column.label, values, row.description || ""]);
+    }
+  }
+  return columns;
+}
+
 function showTables(doc) {
   const summary = $("summary").tBodies[0];
   summary.replaceChildren();
@@ -492,21 +519,16 @@ function showTables(doc) {
   const repe = optional(doc, "aromaticity", "repe");
   if (repe !== null) row(summary, [TEXT.repe, energy(repe)]);
 
-  // Densities and the other per-atom results the document has, one column each.
-  const columns = [[TEXT.density, doc.densities], [TEXT.freeValence, doc.free_valences]];
-  const spin = optional(doc, "spin_densities");
-  if (spin && spin.some((value) => value !== 0)) columns.push([TEXT.spin, spin]);
-  for (const [kind, label] of [["electrophilic", TEXT.attackE], ["radical", TEXT.attackR],
-                               ["nucleophilic", TEXT.attackN]]) {
-    const values = optional(doc, "localization_energies", kind);
-    if (values) columns.push([label, values]);
-  }
+  const columns = atomColumns(doc);
   const head = document.createElement("tr");
-  for (const label of [TEXT.atom, ...columns.map(([label]) => label)]) {
-    const th = cell("th", label);
-    th.scope = "col";
+  head.appendChild(cell("th", TEXT.atom));
+  for (const [label, , description] of columns) {
+    const th = document.createElement("th");
+    th.appendChild(description ? cell("abbr", label) : document.createTextNode(label));
+    if (description) th.firstChild.title = description;
     head.appendChild(th);
   }
+  for (const th of head.children) th.scope = "col";
   $("charges").tHead.replaceChildren(head);
   const body = $("charges").tBodies[0];
   body.replaceChildren();
@@ -611,12 +633,15 @@ function fillTargets(doc) {
   syncSlider();
 }
 
-// The chosen atom's h, or the size of the chosen bond's k: a twisted bond's k is negative in the
-// document, and its sign is the twist box's, not the slider's.
+// The chosen atom's h, or the size of the chosen bond's k: the value last asked for (so that an
+// answer to an earlier step of a drag does not pull the slider back), else the document's. A
+// twisted bond's k is negative in the document; its sign is the twist box's, not the slider's.
 function targetValue() {
   const doc = state.document;
   if (!doc || !state.target) return null;
   const [kind, key] = state.target.split(":");
+  const asked = (kind === "a" ? state.h : state.k)[key];
+  if (asked !== undefined) return asked;
   if (kind === "a") return doc.atoms[Number(key) - 1].h;
   const bond = doc.bonds.find((b) => `${b.atoms[0]}-${b.atoms[1]}` === key);
   if (!bond) return null;
@@ -1031,6 +1056,8 @@ async function start() {
     $("params").value = health.params.includes(chosen) ? chosen : health.params[0];
     loadEditor(health.editor);
     viewer = loadViewer(health.viewer);
+    const results = await fetch("api/results?language=" + LANGUAGE);
+    if (results.ok) state.results = await results.json();
   } catch (failure) {
     showError(TEXT.unreachable);
   }

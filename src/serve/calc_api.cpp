@@ -14,6 +14,7 @@
 #include "outputs/document.h"
 #include "outputs/picture_output.h"
 #include "outputs/record_output.h"
+#include "outputs/results_catalogue.h"
 #include "serve/calc_request.h"
 #include "serve/lab_catalogue.h"
 #include "structure/geometry.h"
@@ -212,6 +213,38 @@ std::string error_body(std::string_view message) {
   json.key("error");
   json.value(message);
   json.end_object();
+  return body;
+}
+
+std::string results_body(std::string_view language) {
+  const CatalogueScope scope(lab_catalogue(language));
+  std::string body;
+  JsonWriter json(body);
+  json.begin_array();
+  for (const ResultRow& row : results_catalogue()) {
+    json.begin_object();
+    json.key("key");
+    json.value(row.key);
+    json.key("scope");
+    json.value(scope_name(row.scope));
+    json.key("unit");
+    json.value(row.unit);
+    json.key("description");
+    json.value(tr(row.description));
+    json.key("columns");
+    json.begin_array();
+    for (const ResultColumn& column : row.columns) {
+      json.begin_object();
+      json.key("key");
+      json.value(column.key);
+      json.key("label");
+      json.value(column.label);
+      json.end_object();
+    }
+    json.end_array();
+    json.end_object();
+  }
+  json.end_array();
   return body;
 }
 

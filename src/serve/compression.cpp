@@ -14,11 +14,12 @@ namespace {
 // Under a kibibyte a body fits in a packet or two: coding it would cost more than it saves.
 constexpr std::size_t kSmallestCompressed = 1024;
 // Brotli's default quality (11) takes seconds for a molecule's pictures (a few MiB); quality 5
-// takes a few milliseconds for a page's script and quality 1, still smaller than gzip's fastest,
-// keeps a large answer's coding well under the time its calculation took.
+// takes a few milliseconds for a page's script, and quality 0 (a tenth of C60's answer with its
+// pictures, still smaller than gzip's fastest) a few milliseconds for a large answer, well under
+// the time its calculation took.
 constexpr std::size_t kLargeBody = 256 * 1024;
 constexpr int kSmallBodyQuality = 5;
-constexpr int kLargeBodyQuality = 1;
+constexpr int kLargeBodyQuality = 0;
 constexpr int kBrotliWindow = 22;
 constexpr int kGzipLevel = 1;
 constexpr int kGzipWindow = 15 + 16;  // 16: a gzip header and trailer rather than zlib's

@@ -392,6 +392,10 @@ void add_routes(httplib::Server& server, const LabSettings& lab, ComputeGate& ga
     send_json(response, 200, health_body(lab, editor, viewer, gate.admitted()));
     encode_body(request, response);
   });
+  server.Get("/api/results", [](const httplib::Request& request, httplib::Response& response) {
+    send_json(response, 200, results_body(request.get_param_value("language")));
+    encode_body(request, response);
+  });
   server.Post("/api/calc", [&lab, &gate, capacity](const httplib::Request& request,
                                                    httplib::Response& response) {
     // A form on another site can post text/plain here without asking; JSON needs the browser's

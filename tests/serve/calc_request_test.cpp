@@ -14,7 +14,7 @@ TEST(CalcRequest, ReadsEveryKey) {
   const CalcRequest request = parse_calc_request(
       R"({"smiles": " c1ccncc1 ", "params": "van-catledge", "electrons": 4, "omega": 1.2,
           "twist": ["6-1", [2, 3]], "h": {"4": 0.75}, "k": {"4-3": 0.5}, "pictures": true,
-          "report": false, "csv": true})");
+          "report": false, "csv": true, "geometry": true, "language": "es-ES"})");
   EXPECT_EQ(request.job.kind, InputKind::kSmiles);
   EXPECT_EQ(request.job.text, "c1ccncc1");  // as --smiles takes it
   EXPECT_EQ(request.params, "van-catledge");
@@ -27,6 +27,8 @@ TEST(CalcRequest, ReadsEveryKey) {
   EXPECT_TRUE(request.pictures);
   EXPECT_FALSE(request.report);
   EXPECT_TRUE(request.csv);
+  EXPECT_TRUE(request.geometry);
+  EXPECT_EQ(request.language, "es-ES");
 }
 
 TEST(CalcRequest, MolfileIsNamedByItsFirstLine) {
@@ -54,6 +56,8 @@ const Fault kFaults[] = {
     {R"({"smiles": "C", "electrons": 3000000000})", 400,
      "\"electrons\" must be a whole number of at least 0, not 3000000000"},
     {R"({"smiles": "C", "charge": 0.5})", 400, "\"charge\" must be a whole number, not 0.5"},
+    {R"({"smiles": "C", "geometry": 1})", 400, "\"geometry\" must be true or false, not 1"},
+    {R"({"smiles": "C", "language": ["es"]})", 400, "\"language\" must be a string, not [\"es\"]"},
     {R"({"smiles": "C", "omega": -0.5})", 400,
      "\"omega\" must be true, false or a number not below 0, not -0.5"},
     {R"({"smiles": "C", "twist": ["1-1"]})", 400,

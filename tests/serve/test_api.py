@@ -410,3 +410,18 @@ def test_a_language_translates_the_messages_and_pictures_not_the_document(lab):
     assert status == 422
     assert refusal["error"].startswith("cannot read SMILES")
     assert refusal["message"].startswith("no se puede leer el SMILES")
+
+
+def test_the_results_catalogue_names_the_columns_in_the_asked_language(lab):
+    status, _, english = lab.request("GET", "/api/results")
+    assert status == 200
+    status, _, spanish = lab.request("GET", "/api/results?language=es")
+    english, spanish = json.loads(english), json.loads(spanish)
+    assert [row["key"] for row in spanish] == [row["key"] for row in english]
+    assert [row["columns"] for row in spanish] == [row["columns"] for row in english]
+    densities = next(row for row in spanish if row["key"] == "densities")
+    assert densities["scope"] == "atom" and densities["columns"] == [{"key": "", "label": "q"}]
+    assert "densidad" in densities["description"]
+    # Every numeric row of the document is one the catalogue declares.
+    _, document = lab.calc({"smiles": "c1ccncc1"})
+    assert {row["key"] for row in english} >= set(document) - {"title", "source", "name"}

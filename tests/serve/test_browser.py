@@ -224,8 +224,9 @@ def test_a_drag_updates_the_levels_while_it_lasts(lab, browser):
     assert done["redrawnDuring"] >= 2, done  # answers shown before the drag ended
     assert done["most"] == 1, done           # never two requests at once
     assert done["sent"] < 40, done           # steps made while waiting are not all sent
-    # The last position wins.
+    # The answers to earlier steps do not pull the slider back; the last position wins.
     final = float(browser.find_element(By.ID, "slider").get_attribute("value"))
+    assert final == pytest.approx(40 * 0.05)
     _, document = lab.calc({"smiles": "c1ccc2ccccc2c1", "h": {"1": final}})
     expected = sorted(level["x"] for level in document["levels"])
     wait(browser, lambda d: sorted(level_xs(d)) == pytest.approx(expected, abs=1e-9))
@@ -269,6 +270,12 @@ def test_a_refusal_clears_the_old_results(lab, browser):
     wait(browser, lambda d: len(levels(d)) == 4)
     assert not error.is_displayed()
     assert browser.find_element(By.ID, "download-json").is_enabled()
+    # A server that stopped answering clears them as well.
+    browser.execute_script("window.fetch = () => Promise.reject(new TypeError('stopped'))")
+    type_smiles(browser, "C=CC=CC=C")
+    wait(browser, lambda d: "cannot be reached" in error.text)
+    assert not levels(browser)
+    assert not browser.find_element(By.ID, "download-json").is_enabled()
 
 
 def lowest_level_y(driver):
@@ -422,6 +429,23 @@ def test_the_keyboard_reaches_levels_atoms_and_the_slider(lab, browser):
     wait(browser, lambda d: level_xs(d) != before and len(level_xs(d)) == 6)
     for table in ("summary", "charges", "coefficients", "matrix"):
         assert browser.find_element(By.CSS_SELECTOR, f"#{table} caption").text, table
+
+
+def test_the_atoms_table_follows_the_results_catalogue(lab, browser):
+    open_page(browser, lab.url + "/#smiles=C%3DC%5BCH2%5D", 3)
+    _, _, body = lab.request("GET", "/api/results")
+    rows = {row["key"]: row for row in json.loads(body)}
+    heads = browser.find_elements(By.CSS_SELECTOR, "#charges thead abbr")
+    named = {head.text: head.get_attribute("title") for head in heads}
+    # Each heading is a catalogue column's label with its row's description; the radical's
+    # spins are there, its superdelocalizabilities (null) are not.
+    assert named["q"] == rows["densities"]["description"]
+    assert named["spin"] == rows["spin_densities"]["description"]
+    assert named["L+"] == rows["localization_energies"]["description"]
+    assert not any(label.startswith("S_") for label in named)
+    open_page(browser, lab.url + "/#smiles=C%3DCC%3DC", 4)
+    heads = [e.text for e in browser.find_elements(By.CSS_SELECTOR, "#charges thead abbr")]
+    assert "spin" not in heads and "q" in heads  # a closed shell's spins are all zero
 
 
 def smallest_text(driver, container):
