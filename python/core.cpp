@@ -19,6 +19,7 @@
 #include "inputs/thread_limit.h"
 #include "outcome.h"
 #include "outputs/document.h"
+#include "outputs/results_catalogue.h"
 #include "pictures/level_diagram.h"
 #include "pictures/molecular_diagram.h"
 #include "pictures/orbital_picture.h"
@@ -460,6 +461,7 @@ PYBIND11_MODULE(_core, module) {
       py::arg("matrix_market"), py::arg("electrons"), py::arg("frontier"), py::arg("dos_moments"),
       py::arg("coefficients"), py::arg("changes"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
+  module.def("catalogue_json", &catalogue_json);
 
   py::class_<Chunk, std::shared_ptr<Chunk>>(module, "Chunk");
   py::class_<Batch>(module, "Batch")

@@ -23,11 +23,13 @@ except ImportError:
     pass
 
 from . import _core
+from ._frame import frame
 
 __version__: str = _core.__version__
 """The version of tavolen, the same as ``tavolen --version`` of the same build prints."""
 
-__all__ = ["__version__", "calc", "calc_many", "Result", "Level", "Frontier", "PiEnergy", "Atom", "Bond"]
+__all__ = ["__version__", "calc", "calc_many", "frame", "Result", "Level", "Frontier", "PiEnergy",
+           "Atom", "Bond"]
 
 
 class Level(NamedTuple):

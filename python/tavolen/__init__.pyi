@@ -5,6 +5,7 @@ from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequenc
 
 import numpy as np
 import numpy.typing as npt
+import pandas
 from rdkit import Chem
 
 __version__: str
@@ -140,3 +141,7 @@ def calc_many(sources: Iterable[Source], params: _Params = None,
               twist: Optional[Sequence[Tuple[int, int]]] = None,
               omega: _Omega = None) -> Iterator[Result]:
     """Calculates many molecules on threads, yielding results in input order."""
+
+def frame(results: Iterable[Union[Result, SparseResult]], per_atom: bool = False) -> "pandas.DataFrame":
+    """Results as a pandas DataFrame: one row a molecule (the results catalogue's molecule-level
+    values and error), or with per_atom=True one row a pi atom."""

@@ -82,9 +82,24 @@ bool write_pictures(PictureWriter& writer, const MoleculePictures& pictures, boo
   return !pictures.error.empty();
 }
 
+// A --title-field that no record had named nothing: the molecules kept their title lines. Said
+// once the molecules are written, before the closing count.
+void warn_of_unmet_title_field(const JobQueue& queue, const std::string& field) {
+  if (!queue.title_field_unmet()) return;
+  tell(
+      tr_format("no record has the data item '%s' that --title-field names; the molecules keep "
+                "the names of their title lines",
+                field.c_str()));
+}
+
+// With --strict an option that named nothing makes the status 64, once every output is written.
+int strict_status(const JobQueue& queue, const CalcOptions& options, int status) {
+  return options.strict && queue.title_field_unmet() ? kUsage : status;
+}
+
 // Writes the molecules' outputs in input order, computed on the threads (or in this one).
 int stream_molecules(JobQueue& queue, const CalcSettings& settings, const RecordFormats& formats,
-                     unsigned threads, bool quiet,
+                     unsigned threads, bool quiet, const std::string& title_field,
                      std::vector<std::unique_ptr<RecordFile>>& records) {
   Progress progress;
   PictureWriter pictures(settings.pictures);
@@ -109,7 +124,8 @@ int stream_molecules(JobQueue& queue, const CalcSettings& settings, const Record
   compute_in_order(
       queue, threads, [&](const MoleculeJob& job) { return process_job(job, settings, formats); },
       write);
-  progress.finish();
+  progress.finish(done);
+  warn_of_unmet_title_field(queue, title_field);
   if (std::string error = pictures.finish(); !error.empty()) {
     std::fprintf(stderr, "tavolen: %s\n", error.c_str());
     unwritten = true;
@@ -285,12 +301,16 @@ int finish_records(std::vector<std::unique_ptr<RecordFile>>& records, int status
   return status;
 }
 
-// The stream every molecule goes to first: the JSON lines, else the summary on standard output
-// unless a table or an SD file is asked for.
-void add_main_stream(CalcOptions& options) {
-  const char* kind = options.jsonl ? "--jsonl" : options.records.empty() ? "summary" : nullptr;
-  if (kind == nullptr) return;
-  options.records.insert(options.records.begin(), {kind, options.jsonl.value_or("-")});
+// The streams every molecule goes to first: the JSON lines, and the summary on standard output
+// when no file output is asked for (a document, a table, an SD file, a report, pictures or
+// pages) or --summary asks for it beside them.
+void add_main_streams(CalcOptions& options, const CalcSettings& settings) {
+  const bool files = options.json || options.jsonl || options.report || !options.records.empty() ||
+                     settings.pictures.any();
+  std::vector<std::pair<std::string, std::string>> streams;
+  if (options.jsonl) streams.emplace_back("--jsonl", *options.jsonl);
+  if (options.summary || !files) streams.emplace_back("summary", "-");
+  options.records.insert(options.records.begin(), streams.begin(), streams.end());
 }
 
 std::optional<CalcSettings> settings_of(const CalcOptions& options, int& status) {
@@ -345,7 +365,7 @@ int run_calc_command(std::span<const std::string> args) {
   if (!settings) return status;
   limit_threads(options, false);
   JobQueue queue(std::move(options.inputs), options.reading);
-  if (!options.json && !options.report) add_main_stream(options);
+  add_main_streams(options, *settings);
   RecordFormats formats;
   std::vector<std::unique_ptr<RecordFile>> records;
   for (const auto& [option, path] : options.records) {
@@ -357,11 +377,14 @@ int run_calc_command(std::span<const std::string> args) {
     }
   }
   if (options.json || options.report) {
-    return finish_records(records, single_molecule(queue, options, *settings, formats, records));
+    status = finish_records(records, single_molecule(queue, options, *settings, formats, records));
+    warn_of_unmet_title_field(queue, options.reading.title_field);
+    return strict_status(queue, options, status);
   }
-  status = stream_molecules(queue, *settings, formats, options.threads, options.quiet, records);
+  status = stream_molecules(queue, *settings, formats, options.threads, options.quiet,
+                            options.reading.title_field, records);
   // A file that could not be read leaves the old outputs as they were.
-  return finish_records(records, status, !queue.unreadable());
+  return strict_status(queue, options, finish_records(records, status, !queue.unreadable()));
 }
 
 }  // namespace tavolen

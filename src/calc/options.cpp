@@ -10,6 +10,7 @@
 #include "analysis/omega.h"
 #include "bands/band_structure.h"
 #include "calc/change_options.h"
+#include "calc/suggestion.h"
 #include "inputs/sources.h"
 #include "inputs/thread_limit.h"
 #include "outputs/picture_output.h"
@@ -163,6 +164,12 @@ const OptionRow kOptions[] = {
      [](CalcOptions& o, const std::string& v) {
        o.request.pictures.all = pictures_option("--pictures", v);
      }},
+    {"--summary", nullptr,
+     translatable("the readable summary on standard output also when files are written"), true,
+     false, false, [](CalcOptions& o, const std::string&) { o.summary = true; }},
+    {"--strict", nullptr,
+     translatable("a --title-field that no record has ends the run with status 64"), true, false,
+     false, [](CalcOptions& o, const std::string&) { o.strict = true; }},
     {"-q, --quiet", nullptr,
      translatable("no line for each refused molecule; the closing count of several stays"), true,
      false, false, [](CalcOptions& o, const std::string&) { o.quiet = true; }},
@@ -220,6 +227,29 @@ const char* subcommand_name(Subcommand subcommand) {
   return subcommand == Subcommand::kCalc ? "calc" : "build";
 }
 
+// The long names of the options `subcommand` takes: "--json", "--quiet".
+std::vector<std::string> long_names(Subcommand subcommand) {
+  std::vector<std::string> names;
+  for (const OptionRow& row : kOptions) {
+    if (!takes(row, subcommand)) continue;
+    const std::string_view name = row.name;
+    const std::size_t start = name.find("--");
+    if (start != std::string_view::npos) names.emplace_back(name.substr(start));
+  }
+  return names;
+}
+
+// An option the table has not got, with the one it most likely meant: --jsn, --json.
+UsageError unknown_option(const std::string& given, Subcommand subcommand) {
+  const std::string option = given.substr(0, given.find('='));
+  if (const auto meant = closest_word(option, long_names(subcommand))) {
+    return UsageError{tr_format("unknown option '%s' for %s; did you mean %s?", option.c_str(),
+                                subcommand_name(subcommand), meant->c_str())};
+  }
+  return UsageError{
+      tr_format("unknown option '%s' for %s", option.c_str(), subcommand_name(subcommand))};
+}
+
 // "-q, --quiet" as CLI11 takes it: "-q,--quiet".
 std::string cli_names(std::string_view names) {
   std::string joined;
@@ -251,6 +281,11 @@ void check_standard_output(const CalcOptions& options) {
     if (*value && **value == "-") taking.push_back(option);
   for (const auto& [option, path] : options.records)
     if (path == "-") taking.push_back(option.c_str());
+  if (options.summary && !taking.empty()) {
+    throw UsageError{
+        tr_format("--summary and %s - both write to standard output; name a file for %s", taking[0],
+                  taking[0])};
+  }
   if (taking.size() > 1) {
     throw UsageError{tr_format("%s - and %s - both write to standard output; name a file for one",
                                taking[0], taking[1])};
@@ -404,10 +439,7 @@ CalcOptions parse_options(std::span<const std::string> args, Subcommand subcomma
     throw UsageError{error.what()};
   }
   for (const std::string& extra : app.remaining()) {
-    if (extra.starts_with('-') && extra != "-") {
-      throw UsageError{
-          tr_format("unknown option '%s' for %s", extra.c_str(), subcommand_name(subcommand))};
-    }
+    if (extra.starts_with('-') && extra != "-") throw unknown_option(extra, subcommand);
   }
   CalcOptions options = apply_in_order(app, files, rows_of);
   check_combinations(options);

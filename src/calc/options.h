@@ -23,7 +23,9 @@ struct CalcOptions {
   std::optional<std::string> output;  ///< build's -o
   unsigned threads = 0;               ///< 0 until parsed: then -j or the number of cores
   ReadingOptions reading;             ///< --format, --title-field
-  bool quiet = false;  ///< -q: no line for each refused molecule, the closing count only
+  bool quiet = false;    ///< -q: no line for each refused molecule, the closing count only
+  bool summary = false;  ///< --summary: the summary on standard output beside the files asked for
+  bool strict = false;   ///< --strict: an option that named nothing makes the run's status 64
   std::vector<std::pair<std::string, std::string>> records;  ///< (--csv|--tsv|--sdf, FILE)
 };
 

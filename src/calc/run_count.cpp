@@ -4,13 +4,6 @@
 
 namespace tavolen {
 
-std::string grouped_count(std::size_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3)
-    digits.insert(at - 3, 1, ',');
-  return digits;
-}
-
 std::string closing_count_line(std::size_t computed, std::size_t refused,
                                const std::string& params) {
   return tr_format("%s molecules: %s computed, %s refused (%s)",

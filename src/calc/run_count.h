@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <string>
 
-namespace tavolen {
+#include "textio/progress.h"
 
-/// A count with its thousands grouped by commas: 4,999.
-std::string grouped_count(std::size_t count);
+namespace tavolen {
 
 /// The line that closes a run of several molecules, without its line end:
 /// "4,999 molecules: 3,137 computed, 1,862 refused (streitwieser)".

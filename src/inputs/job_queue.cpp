@@ -16,6 +16,12 @@ std::uintmax_t file_size(const std::string& name) {
   return code ? 0 : size;
 }
 
+bool has_item(const MoleculeJob& job, const std::string& name) {
+  for (const auto& [item, value] : *job.properties)
+    if (item == name) return true;
+  return false;
+}
+
 }  // namespace
 
 JobQueue::JobQueue(std::vector<JobInput> inputs, ReadingOptions reading)
@@ -38,6 +44,8 @@ std::optional<MoleculeJob> JobQueue::next() {
     }
     if (std::optional<MoleculeJob> job = file_->next()) {
       read_bytes_ = done_bytes_ + file_->position();
+      if (!title_field_met_ && job->properties)
+        title_field_met_ = has_item(*job, reading_.title_field);
       return job;
     }
     if (!file_->error().empty()) {  // not opened, or a read failed on the way

@@ -36,6 +36,8 @@ class JobQueue {
   std::optional<double> fraction() const;
   /// Whether a file could not be read.
   bool unreadable() const { return unreadable_; }
+  /// Whether --title-field names a data item that no record read so far has.
+  bool title_field_unmet() const { return !reading_.title_field.empty() && !title_field_met_; }
 
  private:
   std::vector<JobInput> inputs_;
@@ -43,6 +45,7 @@ class JobQueue {
   std::size_t index_ = 0;
   std::unique_ptr<MoleculeFile> file_;
   bool unreadable_ = false;
+  bool title_field_met_ = false;
   std::uintmax_t total_bytes_ = 0;
   std::uintmax_t done_bytes_ = 0;
   std::atomic<std::uintmax_t> read_bytes_{0};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "pictures/axis_ticks.h"
 #include "pictures/svg.h"
 
 namespace tavolen::pictures {
@@ -15,7 +16,8 @@ constexpr double kLeft = 64.0;
 constexpr double kRight = 24.0;
 constexpr double kTop = 36.0;
 constexpr double kBottom = 48.0;
-constexpr int kTicks = 6;
+constexpr int kTicks = 6;         // about as many along x
+constexpr int kDensityTicks = 4;  // and up the density
 
 }  // namespace
 
@@ -44,19 +46,22 @@ std::string dos_picture(const DosCurve& curve) {
     svg.text({bottom.x + 4, kTop + 14}, "E_F",
              R"( font-family="sans-serif" font-size="12" fill="#c0392b")");
   }
-  for (int tick = 0; tick <= kTicks; ++tick) {
-    const double x = low + (high - low) * tick / kTicks;
+  const AxisTicks along = nice_ticks(low, high, kTicks);
+  for (const double x : along.values) {
     const Point p = at(x, 0.0);
     svg.line(p, {p.x, p.y + 5}, R"( stroke="#888")");
-    svg.text({p.x, p.y + 18}, signed_fixed(x, 2),
+    svg.text({p.x, p.y + 18}, tick_text(x, along.decimals),
              R"( font-family="sans-serif" font-size="11" text-anchor="middle")");
+  }
+  const AxisTicks up = nice_ticks(0.0, top, kDensityTicks);
+  for (const double density : up.values) {
+    const Point p = at(low, density);
+    svg.line({p.x - 5, p.y}, p, R"( stroke="#888")");
+    svg.text({p.x - 8, p.y + 4}, tick_text(density, up.decimals),
+             R"( font-family="sans-serif" font-size="11" text-anchor="end")");
   }
   svg.text({kLeft + plot_width / 2, kHeight - 10}, "x (E = \xCE\xB1 + x\xCE\xB2)",
            R"( font-family="sans-serif" font-size="12" text-anchor="middle")");
-  svg.text({kLeft - 8, kTop + 4}, fixed(top, top >= 100 ? 0 : 2),
-           R"( font-family="sans-serif" font-size="11" text-anchor="end")");
-  svg.text({kLeft - 8, kTop + plot_height}, "0",
-           R"( font-family="sans-serif" font-size="11" text-anchor="end")");
   const double middle = kTop + plot_height / 2;
   svg.text({18, middle}, "states per unit of x",
            R"( font-family="sans-serif" font-size="12" text-anchor="middle")" +

@@ -193,7 +193,7 @@ TEST(CalcPictures, GraphThatCannotBeDrawnIsSaidSo) {
     text += "\n";
   }
   dir.write("star.dat", text + "0\n");
-  const CalcRun run = calc(dir, "star.dat --svg pics");
+  const CalcRun run = calc(dir, "star.dat --svg pics --summary");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("star: pictures not drawn: cannot lay out the molecule: atom 1 has more "
                          "than 4 bonds"),

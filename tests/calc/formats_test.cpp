@@ -116,6 +116,15 @@ const CommandCase kCommands[] = {
      "--jsonl - and --csv - both write"},
     {"an unknown format", "calc - --format xyz", 64, "",
      "bad value 'xyz' for --format (smi, mol, sdf or dat)"},
+    {"a --title-field no record has", "calc records.sdf --title-field NOPE --jsonl - -q", 2,
+     "\"name\":\"third\"",
+     "tavolen: no record has the data item 'NOPE' that --title-field names; the molecules keep "
+     "the names of their title lines\n3 molecules"},
+    {"a --title-field no record has, --strict", "calc list.smi --title-field NSC --strict --csv -",
+     64, "butadiene,list.smi:1", "no record has the data item 'NSC'"},
+    {"a --title-field one record has, --strict",
+     "calc records.sdf --title-field NOTE --strict --jsonl - -q 2>&1 | grep -c 'no record has'", 1,
+     "0\n", ""},
 };
 
 TEST(CalcFormats, CommandLinesHaveTheirOutputsAndStatus) {
@@ -133,6 +142,37 @@ TEST(CalcFormats, CommandLinesHaveTheirOutputsAndStatus) {
     EXPECT_EQ(run.status, row.status) << run.err;
     EXPECT_NE(run.out.find(row.out), std::string::npos) << run.out.substr(0, 2000);
     EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+  }
+}
+
+// The summary goes to standard output only when no file output is asked for, or with
+// --summary; every output is held to the same rule.
+TEST(CalcFormats, TheSummaryGoesToStandardOutputOnlyWithoutFiles) {
+  TempDir dir;
+  dir.write("list.smi", "C=CC=C butadiene\nc1ccccc1 benzene\n");
+  const std::pair<const char*, bool> rows[] = {
+      {"calc list.smi", true},
+      {"calc list.smi --csv t.csv", false},
+      {"calc list.smi --tsv t.tsv", false},
+      {"calc list.smi --sdf t.sdf", false},
+      {"calc list.smi --jsonl t.jsonl", false},
+      {"calc list.smi --svg pictures", false},
+      {"calc list.smi --html pages", false},
+      {"calc --smiles C=C --json t.json", false},
+      {"calc --smiles C=C --report t.out", false},
+      {"calc list.smi --svg pictures --summary", true},
+      {"calc list.smi --csv t.csv --summary", true},
+      {"calc --smiles C=C --json t.json --summary", true},
+  };
+  for (const auto& [command, summary] : rows) {
+    SCOPED_TRACE(command);
+    const ShellRun run = run_shell(dir, command);
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (summary) {
+      EXPECT_NE(run.out.find("pi atoms, "), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
   }
 }
 

@@ -63,11 +63,34 @@ TEST(Options, WrongCommandLinesAreNamed) {
       {{"--json", "a", "--jsonl", "b", "a.smi"}, "--json and --jsonl exclude each other"},
       {{"--report", "r", "--jsonl", "b", "a.smi"},
        "--report takes one molecule; it does not go with --jsonl"},
+      {{"--summary", "--csv", "-", "a.smi"},
+       "--summary and --csv - both write to standard output; name a file for --csv"},
   };
   for (const auto& [args, message] : rows)
     EXPECT_EQ(refusal(args), message);
   EXPECT_EQ(refusal({"--json", "x", "a.smi"}, Subcommand::kBuild),
             "unknown option '--json' for build");
+}
+
+// A misspelt option is answered with the one it most likely meant, among those the subcommand
+// takes; a word far from all of them gets no guess.
+TEST(Options, AMisspeltOptionGetsTheNearestOne) {
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"--jsn", "-", "a.smi"}, "unknown option '--jsn' for calc; did you mean --json?"},
+      {{"--jsonnl", "x", "a.smi"}, "unknown option '--jsonnl' for calc; did you mean --jsonl?"},
+      {{"--pramas", "x", "a.smi"}, "unknown option '--pramas' for calc; did you mean --params?"},
+      {{"--smile", "C=C"}, "unknown option '--smile' for calc; did you mean --smiles?"},
+      {{"--csv=x.csv", "--title-feild=ID", "a.sdf"},
+       "unknown option '--title-feild' for calc; did you mean --title-field?"},
+      {{"--quite", "a.smi"}, "unknown option '--quite' for calc; did you mean --quiet?"},
+      {{"--frobnicate", "a.smi"}, "unknown option '--frobnicate' for calc"},
+      {{"-x", "a.smi"}, "unknown option '-x' for calc"},
+  };
+  for (const auto& [args, message] : rows)
+    EXPECT_EQ(refusal(args), message);
+  // build takes no --json: its nearest option is its own.
+  EXPECT_EQ(refusal({"--jsn", "x", "-o", "b.dat", "a.smi"}, Subcommand::kBuild),
+            "unknown option '--jsn' for build");
 }
 
 // The help lists every option of the table in its option column, the form the manual page's and

@@ -91,7 +91,7 @@ TEST(SparseCalcPath, FilesPastTheDenseLimitTakeIt) {
   EXPECT_GE(result["orbitals"].size(), 10U);
   EXPECT_EQ(result["window"]["above"].get<int>() + 1, result["orbitals"][0]["orbital"].get<int>());
   const ProgramRun summary =
-      calc_in(dir, "calc --max-atoms 100 --dos=128 --svg pictures flake.xyz");
+      calc_in(dir, "calc --max-atoms 100 --dos=128 --svg pictures --summary flake.xyz");
   ASSERT_EQ(summary.status, 0) << summary.err;
   EXPECT_NE(read_bytes(dir.file("pictures/dos.svg")).find("<path"), std::string::npos);
   EXPECT_NE(summary.out.find("frontier window: orbitals "), std::string::npos) << summary.out;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "pictures/svg_reading.h"
 
@@ -40,7 +42,23 @@ TEST(DosPicture, DrawsTheCurveAsOnePathWithTheFermiLevel) {
   ASSERT_NE(dashed, lines.end());
   // The frame spans x = -2..2 over 552 pixels from 64: x = 0.5 lies at 64 + 2.5 / 4 * 552.
   EXPECT_NEAR((*dashed)->number("x1"), 64.0 + 2.5 / 4.0 * 552.0, 2.0);
-  EXPECT_TRUE(testing::overlapping_texts(svg).empty());
+  EXPECT_EQ(testing::overlapping_texts(svg), std::vector<std::string>{});
+}
+
+// The axis under the curve is labelled at round values, whatever the curve's own ends.
+TEST(DosPicture, TicksFallAtRoundValues) {
+  DosCurve curve = semicircle(200, 0.0);
+  for (double& x : curve.x)
+    x *= 3.03 / 2.0;
+  const testing::SvgElement svg = testing::parse_svg(dos_picture(curve));
+  std::vector<std::string> labels;
+  for (const testing::SvgElement* text : testing::find_all(svg, "text"))
+    if (text->attributes.count("text-anchor") && text->attributes.at("text-anchor") == "middle")
+      labels.push_back(text->text);
+  const std::vector<std::string> whole{"\u22123", "\u22122", "\u22121", "0", "1", "2", "3"};
+  EXPECT_TRUE(std::search(labels.begin(), labels.end(), whole.begin(), whole.end()) != labels.end())
+      << testing::find_all(svg, "text").size();
+  EXPECT_EQ(testing::overlapping_texts(svg), std::vector<std::string>{});
 }
 
 TEST(DosPicture, LeavesOutAFermiLevelOffTheCurve) {

@@ -49,9 +49,15 @@ Box box_of(const SvgElement& text) {
   const auto anchor = text.attributes.find("text-anchor");
   const std::string how = anchor == text.attributes.end() ? "start" : anchor->second;
   const double x = text.number("x");
+  const double y = text.number("y");
   const double left = how == "end" ? x - width : how == "middle" ? x - width / 2 : x;
-  return {left, left + width, text.number("y") - 0.8 * size, text.number("y") + 0.2 * size,
-          text.text};
+  // A text turned a quarter about its own point (an axis's name, "rotate(-90 X Y)") runs up
+  // the page: its box is the upright one turned about (x, y).
+  const auto transform = text.attributes.find("transform");
+  if (transform != text.attributes.end() && transform->second.starts_with("rotate(-90 ")) {
+    return {x - 0.8 * size, x + 0.2 * size, y - (left + width - x), y + (x - left), text.text};
+  }
+  return {left, left + width, y - 0.8 * size, y + 0.2 * size, text.text};
 }
 
 }  // namespace

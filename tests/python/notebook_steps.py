@@ -1,4 +1,4 @@
-"""A notebook's steps with an installed tavolen: run by pip_install_test.sh in a fresh virtual
+"""A notebook's steps with an installed tavolen (calc, calc_many, frame): run by pip_install_test.sh in a fresh virtual
 environment, checked against `tavolen calc` of the same source ($TAVOLEN_CALC)."""
 import json
 import os
@@ -49,5 +49,15 @@ for result, text in zip(results, smiles):
 naphthalene = calc_json("--smiles", "c1ccc2ccccc2c1")
 check(abs(results[3].pi_energy.beta - naphthalene["pi_energy"]["beta"]) < 1e-12,
       "naphthalene's pi energy differs from calc --json")
+
+# A table of them, and one of their atoms, as pandas reads them.
+table = tavolen.frame(results)
+check(table["name"].tolist() == smiles, f"frame rows {table['name'].tolist()}")
+check(table["error"].notna().tolist() == [False, False, True, False], "frame's error column")
+check(table.loc[3, "homo_lumo_gap"] == naphthalene["homo_lumo_gap"], "frame's gap of naphthalene")
+atoms = tavolen.frame(results, per_atom=True)
+check(len(atoms) == 6 + 4 + 10, f"{len(atoms)} atom rows for 20 pi atoms")
+check(atoms[atoms["name"] == "c1ccc2ccccc2c1"]["densities"].tolist() == naphthalene["densities"],
+      "frame's per-atom densities differ from calc --json")
 
 print("notebook steps: an installed tavolen gives the command line's results")
