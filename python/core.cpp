@@ -454,12 +454,14 @@ PYBIND11_MODULE(_core, module) {
   module.def(
       "sparse_calc",
       [](const std::string& text, std::optional<int> electrons, int frontier,
-         std::optional<int> dos_moments, bool coefficients, const Changes& changes) {
-        return sparse_calc(text, electrons, frontier, dos_moments, coefficients,
-                           {changes.charge, changes.twists, changes.omega});
+         std::optional<int> dos_moments, std::optional<int> dos_vectors,
+         std::optional<double> dos_tolerance, bool coefficients, const Changes& changes) {
+        return sparse_calc(text, electrons, frontier, {dos_moments, dos_vectors, dos_tolerance},
+                           coefficients, {changes.charge, changes.twists, changes.omega});
       },
       py::arg("matrix_market"), py::arg("electrons"), py::arg("frontier"), py::arg("dos_moments"),
-      py::arg("coefficients"), py::arg("changes"));
+      py::arg("dos_vectors"), py::arg("dos_tolerance"), py::arg("coefficients"),
+      py::arg("changes"));
   module.attr("DEFAULT_MAX_ATOMS") = kDefaultMaxAtoms;
   module.def("catalogue_json", &catalogue_json);
 

@@ -2,6 +2,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cmath>
+
 #include "compute/compute.h"
 #include "compute/settings.h"
 #include "compute/sparse_calculation.h"
@@ -13,13 +15,18 @@ namespace py = pybind11;
 namespace tavolen::python {
 
 std::string sparse_calc(const std::string& matrix_market, std::optional<int> electrons,
-                        int frontier, std::optional<int> dos_moments, bool coefficients,
+                        int frontier, const SparseDos& dos, bool coefficients,
                         const ModelChanges& changes) {
   if (frontier < 2)
     throw py::value_error("bad value '" + std::to_string(frontier) + "' for frontier");
-  if (dos_moments && (*dos_moments < 2 || *dos_moments > kMaxMoments))
-    throw py::value_error("bad value '" + std::to_string(*dos_moments) + "' for dos: 2 to " +
+  if (dos.moments && (*dos.moments < 2 || *dos.moments > kMaxMoments))
+    throw py::value_error("bad value '" + std::to_string(*dos.moments) + "' for dos: 2 to " +
                           std::to_string(kMaxMoments) + " moments");
+  if (dos.vectors && (*dos.vectors < 2 || *dos.vectors > kMaxVectors))
+    throw py::value_error("bad value '" + std::to_string(*dos.vectors) +
+                          "' for dos_vectors: 2 to " + std::to_string(kMaxVectors) + " vectors");
+  if (dos.tolerance && !(*dos.tolerance > 0.0 && std::isfinite(*dos.tolerance)))
+    throw py::value_error("bad value '" + std::to_string(*dos.tolerance) + "' for dos_tolerance");
   SettingsRequest request;
   request.electrons = electrons;
   request.changes = changes;
@@ -33,7 +40,9 @@ std::string sparse_calc(const std::string& matrix_market, std::optional<int> ele
   settings.electrons = electrons;
   settings.changes = changes;
   settings.sparse.frontier = frontier;
-  settings.sparse.dos_moments = dos_moments;
+  settings.sparse.dos_moments = dos.moments;
+  settings.sparse.dos_vectors = dos.vectors;
+  settings.sparse.dos_tolerance = dos.tolerance;
   settings.sparse.coefficients = coefficients;
   std::string document;
   std::string refusal;

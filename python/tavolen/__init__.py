@@ -425,7 +425,8 @@ def _is_sparse_matrix(source) -> bool:
     return hasattr(source, "tocoo") and hasattr(source, "nnz")
 
 
-def _sparse_calc(matrix, electrons, frontier, dos, coefficients, changes) -> SparseResult:
+def _sparse_calc(matrix, electrons, frontier, dos, dos_vectors, dos_tolerance, coefficients,
+                 changes) -> SparseResult:
     import io
     import json
     import scipy.io
@@ -435,12 +436,16 @@ def _sparse_calc(matrix, electrons, frontier, dos, coefficients, changes) -> Spa
     scipy.io.mmwrite(text, matrix.tocoo())
     document = _core.sparse_calc(text.getvalue().decode("ascii"), _electrons(electrons),
                                  10 if frontier is None else int(frontier),
-                                 None if dos is None else int(dos), bool(coefficients), changes)
+                                 None if dos is None else int(dos),
+                                 None if dos_vectors is None else int(dos_vectors),
+                                 None if dos_tolerance is None else float(dos_tolerance),
+                                 bool(coefficients), changes)
     return SparseResult(json.loads(document))
 
 
 def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist=None,
-         omega=None, frontier=None, dos=None, coefficients=False):
+         omega=None, frontier=None, dos=None, dos_vectors=None, dos_tolerance=None,
+         coefficients=False):
     """Calculates one molecule by the simple Hückel method.
 
     The calculation runs without the GIL, so that calls on several threads run side by side.
@@ -484,6 +489,12 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
         For a sparse matrix: at least this many orbitals around the Fermi level (10).
     dos : int, optional
         For a sparse matrix: the density of states from this many Chebyshev moments.
+    dos_vectors : int, optional
+        For a sparse matrix: the density of states from this many random vectors (at least 2;
+        implies ``dos``, 1024 moments unless it is given).
+    dos_tolerance : float, optional
+        For a sparse matrix: random vectors are added until the pi energy's bound is within
+        this many beta (implies ``dos``); the document's warnings say when it cannot be.
     coefficients : bool, optional
         For a sparse matrix: the window's orbitals' coefficients in the document.
 
@@ -510,8 +521,8 @@ def calc(source, params=None, electrons=None, max_atoms=None, charge=None, twist
     array([ 1.61803399,  0.61803399, -0.61803399, -1.61803399])
     """
     if _is_sparse_matrix(source):
-        return _sparse_calc(source, electrons, frontier, dos, coefficients,
-                            _changes(charge, twist, omega))
+        return _sparse_calc(source, electrons, frontier, dos, dos_vectors, dos_tolerance,
+                            coefficients, _changes(charge, twist, omega))
     return Result(_core.calc(source, _parameters(params), _electrons(electrons),
                              _max_atoms(max_atoms), _changes(charge, twist, omega)))
 

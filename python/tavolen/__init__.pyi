@@ -130,6 +130,7 @@ def calc(source: Source, params: _Params = None, electrons: Optional[int] = None
          max_atoms: Optional[int] = None, charge: Optional[int] = None,
          twist: Optional[Sequence[Tuple[int, int]]] = None, omega: _Omega = None,
          frontier: Optional[int] = None, dos: Optional[int] = None,
+         dos_vectors: Optional[int] = None, dos_tolerance: Optional[float] = None,
          coefficients: bool = False) -> Union[Result, SparseResult]:
     """Calculates one molecule: a SMILES, a file, an RDKit Mol or a matrix (with electrons); a
     SciPy sparse matrix on the sparse path, into a SparseResult."""

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -50,6 +51,27 @@ Value change_option(const char* option, const std::string& text,
   const std::optional<Value> value = read(text);
   if (!value) throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
   return *value;
+}
+
+// A finite number above 0.
+double positive_number(const char* option, const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+      value <= 0.0) {
+    throw UsageError{tr_format("bad value '%s' for %s", text.c_str(), option)};
+  }
+  return value;
+}
+
+// From 2 (the bound needs their spread) to the most the density keeps.
+std::int32_t dos_vectors(const std::string& value) {
+  const auto vectors = number_option<std::int32_t>("--dos-vectors", value, 2);
+  if (vectors > kMaxVectors) {
+    throw UsageError{tr_format("bad value '%s' for --dos-vectors: at most %s vectors",
+                               value.c_str(), std::to_string(kMaxVectors).c_str())};
+  }
+  return vectors;
 }
 
 // --dos alone takes the default moments, --dos=M takes M.
@@ -186,6 +208,18 @@ const OptionRow kOptions[] = {
                   "M of them) and an estimate of the pi energy"),
      true, false, false,
      [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_moments = dos_moments(v); }},
+    {"--dos-vectors", "R",
+     translatable("the density of states from R random vectors (at least 2; implies --dos;\n"
+                  "default max(4, min(64, 200000 / N)))"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) { o.request.sparse.dos_vectors = dos_vectors(v); }},
+    {"--dos-tolerance", "T",
+     translatable("random vectors added until the pi energy's bound is within T beta\n"
+                  "(implies --dos)"),
+     true, false, false,
+     [](CalcOptions& o, const std::string& v) {
+       o.request.sparse.dos_tolerance = positive_number("--dos-tolerance", v);
+     }},
     {"--bands", nullptr,
      translatable("a periodic cell's band structure along the lattice's usual k path,\n"
                   "60 points a segment (--bands=N: N of them), into bands.svg with\n"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -18,6 +19,36 @@
 
 namespace tavolen {
 namespace {
+
+std::string three_digits(double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.3g", value);
+  return text.data();
+}
+
+// Random vectors added to the density of states until the pi energy's bound is within
+// `tolerance`; a warning says why when it cannot be.
+void reach_tolerance(SparseCalculation& calculation, double tolerance, std::uint64_t seed,
+                     std::int64_t electrons) {
+  KpmTolerance wanted;
+  wanted.tolerance = tolerance;
+  wanted.seed = seed;
+  const EnergyEstimate estimate = kpm_pi_energy_within(calculation.input.matrix, *calculation.dos,
+                                                       wanted, calculation.window.fermi, electrons);
+  calculation.energy = estimate;
+  if (estimate.error <= tolerance) return;
+  if (estimate.resolution >= tolerance) {
+    calculation.input.warnings.push_back(
+        tr_message("the pi energy's bound stays above --dos-tolerance %s: the %s moments alone "
+                   "leave %s (more of them: --dos=M)",
+                   three_digits(tolerance), static_cast<long long>(calculation.dos->moments.size()),
+                   three_digits(estimate.resolution)));
+    return;
+  }
+  calculation.input.warnings.push_back(
+      tr_message("the pi energy's bound stays above --dos-tolerance %s after %s random vectors",
+                 three_digits(tolerance), calculation.dos->vectors));
+}
 
 // --electrons, or the molecule's own count less --charge.
 std::int64_t electrons_of(const SparseInput& input, const CalcSettings& settings) {
@@ -88,15 +119,18 @@ SparseCalculation calculate_sparse(SparseInput input, const CalcSettings& settin
   calculation.coefficients = settings.sparse.coefficients;
   // Begun before the window: under mpirun the other ranks compute it meanwhile.
   std::optional<KpmInProgress> dos;
-  if (settings.sparse.dos_moments) {
-    KpmOptions kpm;
-    kpm.moments = *settings.sparse.dos_moments;
+  KpmOptions kpm;
+  if (settings.sparse.dos()) {
+    kpm.moments = settings.sparse.dos_moments.value_or(kDefaultDosMoments);
+    kpm.vectors = settings.sparse.dos_vectors.value_or(0);
     dos.emplace(matrix, kpm);
   }
   calculation.window = frontier_window(matrix, electrons, options);
   if (dos) {
     calculation.dos = dos->take();
     calculation.energy = kpm_pi_energy(*calculation.dos, calculation.window.fermi, electrons);
+    if (settings.sparse.dos_tolerance)
+      reach_tolerance(calculation, *settings.sparse.dos_tolerance, kpm.seed, electrons);
   }
   return calculation;
 }

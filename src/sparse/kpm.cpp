@@ -1,8 +1,12 @@
 #include "sparse/kpm.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+
+#include <boost/math/distributions/students_t.hpp>
 
 #include "huckel/parallel.h"
 #include "sparse/graphene.h"
@@ -12,11 +16,18 @@
 namespace tavolen {
 namespace {
 
+// The confidence of the pi energy's stochastic bound (three standard deviations of a normal
+// distribution, for Student's t of the vectors' spread).
+constexpr double kBoundConfidence = 0.9973;
 // Rows a share of the work takes; the partial sums are added block by block in order, so that
 // the moments are the same on any number of threads.
 constexpr std::int32_t kBlockRows = 4096;
 // The spectrum's bounds widened a little: the Chebyshev expansion needs |t| < 1 strictly.
 constexpr double kBoundsMargin = 1.01;
+// Random vectors carried through the recurrence together: each pass over the matrix serves them
+// all, and their room stays within a few vectors of the matrix's order. A vector's moments do
+// not depend on the others beside it, so that any split of the vectors gives the same table.
+constexpr std::int32_t kVectorsAtOnce = 8;
 
 struct Scaled {
   const SparseSymmetricMatrix& matrix;
@@ -24,12 +35,50 @@ struct Scaled {
   double half_width;
 };
 
-// The random vectors side by side: one pass over the matrix serves all of them.
+// The random vectors interleaved, entry i of vector k at i * count + k: a row's neighbours are
+// read once for all the vectors, from one cache line or two.
 struct Vectors {
   std::size_t count = 0;
-  std::vector<std::vector<double>> current;
-  std::vector<std::vector<double>> previous;
+  std::vector<double> current;
+  std::vector<double> previous;
 };
+
+// Next = 2 H~ current - previous over the rows [begin, end), in place of previous, adding each
+// vector's <current, current> and <next, current> of those rows to square and cross. R is the
+// number of vectors when known at compile time (the inner loops then unroll), 0 when not.
+template <std::size_t R>
+void step_rows(const Scaled& h, Vectors& v, std::int32_t begin, std::int32_t end, double* square,
+               double* cross) {
+  const std::size_t r = R > 0 ? R : v.count;
+  const auto& starts = h.matrix.row_starts();
+  const auto& columns = h.matrix.columns();
+  const auto& values = h.matrix.values();
+  const double scale = 2.0 / h.half_width;
+  const double* current = v.current.data();
+  double* previous = v.previous.data();
+  std::array<double, (R > 0 ? R : kVectorsAtOnce)> sums{};
+  for (std::int32_t row = begin; row < end; ++row) {
+    const auto i = static_cast<std::size_t>(row);
+    for (std::size_t k = 0; k < r; ++k)
+      sums[k] = 0.0;
+    for (auto at = static_cast<std::size_t>(starts[i]);
+         at < static_cast<std::size_t>(starts[i + 1]); ++at) {
+      const double* neighbour = current + static_cast<std::size_t>(columns[at]) * r;
+      const double value = values[at];
+      for (std::size_t k = 0; k < r; ++k)
+        sums[k] += value * neighbour[k];
+    }
+    const double* own = current + i * r;
+    double* back = previous + i * r;
+    for (std::size_t k = 0; k < r; ++k) {
+      const double c = own[k];
+      const double next = scale * (sums[k] - h.centre * c) - back[k];
+      back[k] = next;
+      square[k] += c * c;
+      cross[k] += next * c;
+    }
+  }
+}
 
 // Next = 2 H~ current - previous, in place of previous, for every vector; returns each vector's
 // <current, current> and <next, current>, added block by block.
@@ -39,31 +88,28 @@ std::vector<std::pair<double, double>> chebyshev_step(const Scaled& h, Vectors& 
   const std::size_t r = v.count;
   std::vector<double> squares(static_cast<std::size_t>(blocks) * r);
   std::vector<double> crosses(static_cast<std::size_t>(blocks) * r);
-  const auto& starts = h.matrix.row_starts();
-  const auto& columns = h.matrix.columns();
-  const auto& values = h.matrix.values();
   on_every_core(blocks, 2, [&](std::int32_t first, std::int32_t last) {
-    std::vector<double> sums(r);
     for (std::int32_t block = first; block < last; ++block) {
       double* square = squares.data() + static_cast<std::size_t>(block) * r;
       double* cross = crosses.data() + static_cast<std::size_t>(block) * r;
-      const std::int32_t end = std::min(rows, (block + 1) * kBlockRows);
-      for (std::int32_t row = block * kBlockRows; row < end; ++row) {
-        const auto i = static_cast<std::size_t>(row);
-        std::fill(sums.begin(), sums.end(), 0.0);
-        for (auto at = static_cast<std::size_t>(starts[i]);
-             at < static_cast<std::size_t>(starts[i + 1]); ++at) {
-          const auto j = static_cast<std::size_t>(columns[at]);
-          for (std::size_t k = 0; k < r; ++k)
-            sums[k] += values[at] * v.current[k][j];
-        }
-        for (std::size_t k = 0; k < r; ++k) {
-          const double c = v.current[k][i];
-          const double next = 2.0 * (sums[k] - h.centre * c) / h.half_width - v.previous[k][i];
-          v.previous[k][i] = next;
-          square[k] += c * c;
-          cross[k] += next * c;
-        }
+      const std::int32_t begin = block * kBlockRows;
+      const std::int32_t end = std::min(rows, begin + kBlockRows);
+      switch (r) {
+        case 1:
+          step_rows<1>(h, v, begin, end, square, cross);
+          break;
+        case 2:
+          step_rows<2>(h, v, begin, end, square, cross);
+          break;
+        case 4:
+          step_rows<4>(h, v, begin, end, square, cross);
+          break;
+        case 8:
+          step_rows<8>(h, v, begin, end, square, cross);
+          break;
+        default:
+          step_rows<0>(h, v, begin, end, square, cross);
+          break;
       }
     }
   });
@@ -86,43 +132,53 @@ std::vector<std::vector<double>> vector_moments(const Scaled& h, std::int32_t mo
   const auto n = static_cast<std::size_t>(rows);
   Vectors v;
   v.count = static_cast<std::size_t>(count);
-  v.current.assign(v.count, std::vector<double>(n));
-  v.previous.assign(v.count, std::vector<double>(n));
-  std::vector<std::vector<double>> mu(v.count,
-                                      std::vector<double>(static_cast<std::size_t>(moments)));
-  std::vector<double> mu0(v.count, 0.0);
-  std::vector<double> mu1(v.count, 0.0);
-  for (std::size_t k = 0; k < v.count; ++k) {
+  const std::size_t r = v.count;
+  v.current.assign(n * r, 0.0);
+  v.previous.assign(n * r, 0.0);
+  std::vector<std::vector<double>> mu(r, std::vector<double>(static_cast<std::size_t>(moments)));
+  for (std::size_t k = 0; k < r; ++k) {
     const auto vector = static_cast<std::uint64_t>(first) + k;
-    std::vector<double>& v0 = v.previous[k];
-    std::vector<double>& v1 = v.current[k];
     for (std::size_t i = 0; i < n; ++i)
-      v0[i] = seeded_uniform(seed, (vector << 32) | i) < 0.5 ? -1.0 : 1.0;
-    on_every_core(rows, kBlockRows, [&](std::int32_t begin, std::int32_t end) {
-      h.matrix.multiply_rows(v0.data(), v1.data(), begin, end);
-      for (std::int32_t row = begin; row < end; ++row) {
-        const auto i = static_cast<std::size_t>(row);
-        v1[i] = (v1[i] - h.centre * v0[i]) / h.half_width;
+      v.previous[i * r + k] = seeded_uniform(seed, (vector << 32) | i) < 0.5 ? -1.0 : 1.0;
+  }
+  // v_1 = H~ v_0, row by row for all the vectors.
+  const auto& starts = h.matrix.row_starts();
+  const auto& columns = h.matrix.columns();
+  const auto& values = h.matrix.values();
+  on_every_core(rows, kBlockRows, [&](std::int32_t begin, std::int32_t end) {
+    for (std::int32_t row = begin; row < end; ++row) {
+      const auto i = static_cast<std::size_t>(row);
+      for (std::size_t k = 0; k < r; ++k) {
+        double sum = 0.0;
+        for (auto at = static_cast<std::size_t>(starts[i]);
+             at < static_cast<std::size_t>(starts[i + 1]); ++at)
+          sum += values[at] * v.previous[static_cast<std::size_t>(columns[at]) * r + k];
+        v.current[i * r + k] = (sum - h.centre * v.previous[i * r + k]) / h.half_width;
       }
-    });
-    for (std::size_t i = 0; i < n; ++i) {
-      mu0[k] += v0[i] * v0[i];
-      mu1[k] += v0[i] * v1[i];
     }
+  });
+  std::vector<double> mu0(r, 0.0);
+  std::vector<double> mu1(r, 0.0);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < r; ++k) {
+      mu0[k] += v.previous[i * r + k] * v.previous[i * r + k];
+      mu1[k] += v.previous[i * r + k] * v.current[i * r + k];
+    }
+  for (std::size_t k = 0; k < r; ++k) {
     mu[k][0] = mu0[k];
     if (moments > 1) mu[k][1] = mu1[k];
   }
   for (std::int32_t step = 1; 2 * step < moments; ++step) {
     const std::vector<std::pair<double, double>> dots = chebyshev_step(h, v);
     std::swap(v.current, v.previous);  // current holds v_step+1 now, previous v_step
-    for (std::size_t k = 0; k < v.count; ++k) {
+    for (std::size_t k = 0; k < r; ++k) {
       mu[k][static_cast<std::size_t>(2 * step)] = 2.0 * dots[k].first - mu0[k];
       if (2 * step + 1 < moments)
         mu[k][static_cast<std::size_t>(2 * step + 1)] = 2.0 * dots[k].second - mu1[k];
     }
   }
-  for (std::vector<double>& values : mu)
-    for (double& value : values)
+  for (std::vector<double>& values_of_vector : mu)
+    for (double& value : values_of_vector)
       value /= static_cast<double>(rows);
   return mu;
 }
@@ -188,10 +244,6 @@ std::vector<double> kpm_vector_table(const KpmProblem& problem, std::int32_t fir
   const Scaled h{problem.matrix, problem.centre, problem.half_width};
   const auto moments = static_cast<std::size_t>(problem.moments);
   std::vector<double> table(static_cast<std::size_t>(problem.vectors) * moments, 0.0);
-  // A few vectors at a time: each pass over the matrix serves them all, and their room stays
-  // within a few vectors of the matrix's order. A vector's moments do not depend on the others
-  // beside it, so that any split of the vectors gives the same table.
-  constexpr std::int32_t kVectorsAtOnce = 8;
   for (std::int32_t start = first; start < last; start += kVectorsAtOnce) {
     const std::int32_t count = std::min(kVectorsAtOnce, last - start);
     const std::vector<std::vector<double>> mu =
@@ -210,6 +262,9 @@ DensityOfStates bounds_of(const SparseSymmetricMatrix& matrix, const KpmOptions&
   if (options.moments > kMaxMoments)
     throw SparseError("the density of states takes at most " + std::to_string(kMaxMoments) +
                       " moments, not " + std::to_string(options.moments));
+  if (options.vectors > kMaxVectors)
+    throw SparseError("the density of states takes at most " + std::to_string(kMaxVectors) +
+                      " random vectors, not " + std::to_string(options.vectors));
   DensityOfStates dos;
   dos.order = matrix.order();
   const auto [low, high] = matrix.spectrum_bounds();
@@ -289,12 +344,18 @@ double kpm_states_above(const DensityOfStates& dos, double x) {
   return static_cast<double>(dos.order) * states;
 }
 
+double student_t_factor(std::int32_t vectors) {
+  if (vectors < 2) return std::numeric_limits<double>::infinity();
+  const boost::math::students_t distribution(static_cast<double>(vectors - 1));
+  return boost::math::quantile(distribution, 1.0 - (1.0 - kBoundConfidence) / 2.0);
+}
+
 EnergyEstimate kpm_pi_energy(const DensityOfStates& dos, double fermi, std::int64_t electrons) {
   const std::size_t moments = dos.moments.size();
   EnergyEstimate estimate;
   estimate.value = energy_of(dos, weights(dos.moments, moments), fermi, electrons);
-  // The spread over the random vectors.
-  double spread = 0.0;
+  // The estimate is the mean of the vectors' own estimates (it is linear in the moments): their
+  // spread gives its standard error, which Student's t widens for the few vectors it comes from.
   if (dos.vectors > 1) {
     double sum = 0.0;
     double squares = 0.0;
@@ -307,12 +368,54 @@ EnergyEstimate kpm_pi_energy(const DensityOfStates& dos, double fermi, std::int6
     }
     const double r = dos.vectors;
     const double variance = std::max(0.0, (squares - sum * sum / r) / (r - 1.0));
-    spread = std::sqrt(variance / r);
+    estimate.stochastic = student_t_factor(dos.vectors) * std::sqrt(variance / r);
+  } else {
+    estimate.stochastic = std::numeric_limits<double>::infinity();
   }
   // The kernel's resolution: what halving the moments changes.
   const std::size_t half = std::max<std::size_t>(moments / 2, 2);
   const double coarse = energy_of(dos, weights(dos.moments, half), fermi, electrons);
-  estimate.error = 3.0 * spread + std::fabs(estimate.value - coarse);
+  estimate.resolution = std::fabs(estimate.value - coarse);
+  estimate.error = estimate.stochastic + estimate.resolution;
+  return estimate;
+}
+
+void add_vectors(const SparseSymmetricMatrix& matrix, DensityOfStates& dos, std::uint64_t seed,
+                 std::int32_t vectors, std::int32_t points) {
+  if (vectors <= dos.vectors) return;
+  const auto moments = static_cast<std::int32_t>(dos.moments.size());
+  const KpmProblem problem{matrix, dos.centre, dos.half_width, moments, seed, vectors};
+  const std::vector<double> table = kpm_vector_table(problem, dos.vectors, vectors);
+  const auto from = static_cast<std::ptrdiff_t>(dos.vectors) * moments;
+  dos.vector_moments.insert(dos.vector_moments.end(), table.begin() + from, table.end());
+  dos.vectors = vectors;
+  KpmOptions options;
+  options.moments = moments;
+  options.points = points;
+  dos.x.clear();
+  dos.density.clear();
+  dos.count.clear();
+  expand(dos, options);
+}
+
+EnergyEstimate kpm_pi_energy_within(const SparseSymmetricMatrix& matrix, DensityOfStates& dos,
+                                    const KpmTolerance& wanted, double fermi,
+                                    std::int64_t electrons) {
+  EnergyEstimate estimate = kpm_pi_energy(dos, fermi, electrons);
+  const auto points = static_cast<std::int32_t>(dos.x.size());
+  while (estimate.error > wanted.tolerance && dos.vectors < wanted.most_vectors &&
+         estimate.resolution < wanted.tolerance) {
+    // The standard error falls as 1 / sqrt(R): the vectors the room left needs, a fifth more,
+    // at most four times as many as now a step.
+    const double room = wanted.tolerance - estimate.resolution;
+    const double ratio = estimate.stochastic / room;
+    const double needed = 1.2 * dos.vectors * ratio * ratio;
+    const auto next = static_cast<std::int32_t>(
+        std::clamp<double>(std::ceil(needed), dos.vectors + 1.0,
+                           std::min<double>(4.0 * dos.vectors, wanted.most_vectors)));
+    add_vectors(matrix, dos, wanted.seed, next, points);
+    estimate = kpm_pi_energy(dos, fermi, electrons);
+  }
   return estimate;
 }
 

@@ -8,11 +8,14 @@
 
 namespace tavolen {
 
-/// How the kernel polynomial method estimates a density of states.
 /// The most Chebyshev moments a density of states takes: each point of the curve sums them all.
 inline constexpr std::int32_t kMaxMoments = 16384;
 /// The most points of the curve when KpmOptions::points leaves them to the moments.
 inline constexpr std::int32_t kMaxCurvePoints = 4096;
+/// The most random vectors a density of states takes (their moments are kept, a row each).
+inline constexpr std::int32_t kMaxVectors = 4096;
+
+/// How the kernel polynomial method estimates a density of states.
 
 struct KpmOptions {
   std::int32_t moments = 1024;  ///< Chebyshev moments M
@@ -76,11 +79,36 @@ double kpm_states_above(const DensityOfStates& dos, double x);
 /// orbitals above `fermi` doubly occupied, with a bound on its error.
 struct EnergyEstimate {
   double value = 0.0;
-  double error = 0.0;  ///< three standard errors over the vectors plus the change from M/2 moments
+  double error = 0.0;       ///< stochastic + resolution
+  double stochastic = 0.0;  ///< 99.73 % Student-t bound from the vectors' spread (R - 1 degrees)
+  double resolution = 0.0;  ///< what halving the moments changes
 };
 
-/// The pi energy of `electrons` from the moments of `dos`, filled up to `fermi`.
+/// The pi energy of `electrons` from the moments of `dos`, filled up to `fermi`; with fewer than
+/// two vectors the stochastic bound is infinite.
 EnergyEstimate kpm_pi_energy(const DensityOfStates& dos, double fermi, std::int64_t electrons);
+
+/// Student's t quantile of the stochastic bound for `vectors` random vectors.
+double student_t_factor(std::int32_t vectors);
+
+/// How far a pi energy's bound is to be brought by adding random vectors.
+struct KpmTolerance {
+  double tolerance = 0.0;                   ///< the bound wanted, in beta
+  std::int32_t most_vectors = kMaxVectors;  ///< never more vectors than these
+  std::uint64_t seed = 1;  ///< the density's seed (the new vectors continue its series)
+};
+
+/// Adds random vectors of the series of `seed` to `dos` (of `matrix`) up to `vectors` in all,
+/// its curve redrawn with `points` points; the vectors it had keep their moments.
+void add_vectors(const SparseSymmetricMatrix& matrix, DensityOfStates& dos, std::uint64_t seed,
+                 std::int32_t vectors, std::int32_t points);
+
+/// The pi energy as kpm_pi_energy gives it, random vectors added to `dos` until its bound is
+/// within the tolerance, the resolution of the moments alone exceeds it, or the most vectors are
+/// reached (the caller compares the bound with the tolerance to tell).
+EnergyEstimate kpm_pi_energy_within(const SparseSymmetricMatrix& matrix, DensityOfStates& dos,
+                                    const KpmTolerance& wanted, double fermi,
+                                    std::int64_t electrons);
 
 /// The Jackson kernel's damping factors g_0 ... g_{M-1}.
 std::vector<double> jackson_kernel(std::int32_t moments);

@@ -31,6 +31,23 @@ def test_sparse_matrix_window_is_the_command_lines(tavolen_program, tmp_path):
     assert len(result.dos["x"]) == 256 and result.pi_energy_estimate[1] > 0
 
 
+def test_dos_vectors_and_tolerance_reach_the_density_as_on_the_command_line(tavolen_program,
+                                                                            tmp_path):
+    path, matrix = flake(tavolen_program, tmp_path, "patch:12:12", "--disorder", "0.8")
+    result = tavolen.calc(matrix, dos=64, dos_vectors=6)
+    line = tavolen_program("calc", "--dos=64", "--dos-vectors", "6", "--json", "-", path)
+    document = json.loads(line.stdout)
+    assert result.dos["vectors"] == document["dos"]["vectors"] == 6
+    assert result.pi_energy_estimate == pytest.approx(
+        (document["pi_energy_estimate"]["value"], document["pi_energy_estimate"]["error"]))
+    tight = tavolen.calc(matrix, dos=64, dos_vectors=2, dos_tolerance=result.pi_energy_estimate[1])
+    assert tight.dos["vectors"] > 2
+    assert tight.pi_energy_estimate[1] <= result.pi_energy_estimate[1]
+    for wrong in ({"dos_vectors": 1}, {"dos_tolerance": 0.0}, {"dos_tolerance": -1.0}):
+        with pytest.raises(ValueError, match="dos_"):
+            tavolen.calc(matrix, **wrong)
+
+
 def test_sparse_window_is_a_slice_of_the_dense_spectrum(tavolen_program, tmp_path):
     _, matrix = flake(tavolen_program, tmp_path, "triangle:7")
     result = tavolen.calc(matrix, electrons=matrix.shape[0] + 1)

@@ -98,6 +98,46 @@ TEST_F(KpmOnAFlake, PiEnergyEstimateIsWithinItsBound) {
   EXPECT_NEAR(estimate.value, dense_->PiEnergyBeta, estimate.error);
 }
 
+// The bound is honest: on 100 seeds of three random vectors each, the exact pi energy lies within
+// it on at least 95 (with three vectors, three standard errors of a normal law would hold on
+// about 90: Student's t is what keeps it).
+TEST_F(KpmOnAFlake, PiEnergyBoundHoldsOnNinetyFivePercentOfSeeds) {
+  const auto homo = static_cast<std::size_t>(dense_->Homo);
+  const double fermi = (dense_->Eigenvalues[homo - 1] + dense_->Eigenvalues[homo]) / 2.0;
+  KpmOptions options;
+  options.moments = 256;
+  options.vectors = 3;
+  int held = 0;
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    options.seed = seed;
+    const EnergyEstimate estimate =
+        kpm_pi_energy(kpm_density(*matrix_, options), fermi, matrix_->order());
+    const double miss = std::fabs(estimate.value - dense_->PiEnergyBeta);
+    if (miss <= estimate.error) ++held;
+  }
+  EXPECT_GE(held, 95);
+}
+
+// Vectors are added until the bound is within the tolerance asked; the first vectors keep their
+// moments, so that the estimate of more vectors continues the series of fewer.
+TEST_F(KpmOnAFlake, VectorsAreAddedUntilTheBoundIsWithinTheTolerance) {
+  KpmOptions options;
+  options.moments = 256;
+  options.vectors = 2;
+  DensityOfStates dos = kpm_density(*matrix_, options);
+  const std::vector<double> first_rows = dos.vector_moments;
+  const double fermi = 0.0;
+  const EnergyEstimate loose = kpm_pi_energy(dos, fermi, matrix_->order());
+  KpmTolerance wanted;
+  wanted.tolerance = loose.error / 8.0;
+  const EnergyEstimate tight = kpm_pi_energy_within(*matrix_, dos, wanted, fermi, matrix_->order());
+  EXPECT_LE(tight.error, wanted.tolerance);
+  EXPECT_GT(dos.vectors, 2);
+  EXPECT_TRUE(std::equal(first_rows.begin(), first_rows.end(), dos.vector_moments.begin()));
+  options.vectors = dos.vectors;
+  EXPECT_EQ(kpm_density(*matrix_, options).vector_moments, dos.vector_moments);
+}
+
 // The random vectors follow from the seed and their indices: the same moments on one core as on
 // all of them, bit for bit, and other moments from another seed.
 TEST(Kpm, MomentsDependOnTheSeedOnly) {
