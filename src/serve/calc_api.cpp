@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "compute/compute.h"
 #include "compute/modelling.h"
 #include "compute/settings.h"
+#include "outputs/depiction.h"
 #include "outputs/document.h"
 #include "outputs/picture_output.h"
 #include "outputs/record_output.h"
@@ -204,6 +206,52 @@ ApiAnswer refused(const CalcRequest& request, const Message& reason) {
   return {kRefused, refusal};
 }
 
+// The atoms of a SMILES, counted from its text as RDKit would read them: an atom of the organic
+// subset (an upper-case letter, or an aromatic b, c, n, o, p or s) or one in brackets.
+std::size_t smiles_atoms(std::string_view smiles) {
+  std::size_t atoms = 0;
+  bool bracket = false;
+  for (const char c : smiles) {
+    if (bracket) {
+      bracket = c != ']';
+    } else if (c == '[') {
+      bracket = true;
+      ++atoms;
+    } else if ((c >= 'A' && c <= 'Z') ||
+               std::string_view("bcnops").find(c) != std::string_view::npos) {
+      ++atoms;
+    }
+  }
+  return atoms;
+}
+
+// The atoms a molfile declares on its counts line (V2000's first field, V3000's COUNTS); 0 when
+// it declares none the lab can read, which leaves the count to the reader.
+std::size_t molfile_atoms(const std::string& block) {
+  if (const std::size_t counts = block.find("M  V30 COUNTS "); counts != std::string::npos)
+    return std::strtoull(block.c_str() + counts + 14, nullptr, 10);
+  std::size_t line = 0;
+  for (int i = 0; i < 3 && line != std::string::npos; ++i) {
+    line = block.find('\n', line);
+    if (line != std::string::npos) ++line;
+  }
+  if (line == std::string::npos || line + 3 > block.size()) return 0;
+  return std::strtoull(block.substr(line, 3).c_str(), nullptr, 10);
+}
+
+// RDKit holds about a kilobyte an atom while it reads a structure, and its atoms are not only
+// the pi atoms --max-atoms counts: the lab reads a structure of at most as many atoms as it
+// draws, or twice --max-atoms when that is more, and counts them before reading it.
+void check_structure_atoms(const MoleculeJob& job, long long max_atoms) {
+  const std::size_t atoms =
+      job.kind == InputKind::kSmiles ? smiles_atoms(job.text) : molfile_atoms(job.text);
+  const auto most = std::max<std::size_t>(kMaxDrawnAtoms, static_cast<std::size_t>(2 * max_atoms));
+  if (atoms <= most) return;
+  throw RequestError{kRefused, "the molecule has " + std::to_string(atoms) +
+                                   " atoms, more than the " + std::to_string(most) +
+                                   " the lab reads for --max-atoms " + std::to_string(max_atoms)};
+}
+
 }  // namespace
 
 std::string error_body(std::string_view message) {
@@ -253,6 +301,7 @@ ApiAnswer answer_calc(std::string_view body, const LabSettings& lab) {
   CalcSettings settings;
   try {
     request = parse_calc_request(body);
+    check_structure_atoms(request.job, lab.max_atoms);
     settings = settings_of(request, lab);
   } catch (const RequestError& error) {
     return {error.status, error_body(error.message)};

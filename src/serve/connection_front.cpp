@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::size_t kReadBytes = 64 * 1024;
 // Reads of one connection in one turn: a fast sender does not keep the others waiting.
-constexpr int kReadsPerTurn = 16;
+constexpr int kReadsPerTurn = 4;
+// A request this small is always read, whatever the others hold.
+constexpr std::size_t kSmallRequest = 64 * 1024;
 // What a refused client may still send, read and dropped so that the refusal reaches it
 // before the connection is closed (closing with bytes unread would reset it).
 constexpr std::size_t kDrainBytes = 4 * 1024 * 1024;
@@ -44,9 +46,7 @@ void address_of(const sockaddr_storage& address, std::string& ip, int& port) {
 class ReadRequestStream final : public httplib::Stream {
  public:
   ReadRequestStream(int socket, const std::string& request, std::chrono::milliseconds write_time)
-      : socket_(socket),
-        request_(request),
-        write_end_(std::chrono::steady_clock::now() + write_time) {}
+      : socket_(socket), request_(request), write_time_(write_time) {}
 
   bool is_readable() const override { return offset_ < request_.size(); }
   bool is_writable() const override { return !failed_; }
@@ -59,6 +59,12 @@ class ReadRequestStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    // The time allowed runs from the answer's first byte: the calculation before it takes its
+    // own time.
+    if (!writing_) {
+      writing_ = true;
+      write_end_ = std::chrono::steady_clock::now() + write_time_;
+    }
     std::size_t sent = 0;
     while (!failed_ && sent < size) {
       const ssize_t done = ::send(socket_, ptr + sent, size - sent, MSG_NOSIGNAL);
@@ -109,7 +115,9 @@ class ReadRequestStream final : public httplib::Stream {
   int socket_;
   const std::string& request_;
   std::size_t offset_ = 0;
+  std::chrono::milliseconds write_time_;
   std::chrono::steady_clock::time_point write_end_;
+  bool writing_ = false;
   bool failed_ = false;
 };
 
@@ -163,8 +171,9 @@ void ConnectionFront::stop() {
     {
       std::lock_guard lock(mutex_);
       waiting_done_ = true;
+      for (std::condition_variable* handler : idle_)
+        handler->notify_one();
     }
-    work_.notify_all();
     for (std::thread& thread : handlers_)
       thread.join();
   });
@@ -181,8 +190,11 @@ void ConnectionFront::wait_loop() {
   for (;;) {
     entries.assign(1, pollfd{wake_fd_, POLLIN, 0});
     polled.clear();
+    reading_bytes_ = 0;
+    for (const auto& [fd, connection] : connections_)
+      reading_bytes_ += connection->reader.buffered();
     for (const auto& [fd, connection] : connections_) {
-      if (connection->phase == Connection::Phase::kWorking) continue;
+      if (connection->phase == Connection::Phase::kWorking || !may_read(*connection)) continue;
       entries.push_back(pollfd{fd, POLLIN, 0});
       polled.push_back(connection.get());
     }
@@ -216,9 +228,13 @@ int ConnectionFront::poll_timeout(Clock::time_point now) const {
   return static_cast<int>(std::min<long long>(wait, 60000));
 }
 
+bool ConnectionFront::may_read(const Connection& connection) const {
+  return connection.reader.buffered() < kSmallRequest || reading_bytes_ < limits_.reading_bytes;
+}
+
 void ConnectionFront::read_from(Connection& connection, Clock::time_point now) {
   char bytes[kReadBytes];
-  for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+  for (int turn = 0; turn < kReadsPerTurn && may_read(connection); ++turn) {
     const ssize_t got = ::recv(connection.fd, bytes, sizeof bytes, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -228,7 +244,10 @@ void ConnectionFront::read_from(Connection& connection, Clock::time_point now) {
       if (connection.drained > kDrainBytes) return close(connection);
       continue;
     }
+    const std::size_t before = connection.reader.buffered();
     take_bytes(connection, bytes, static_cast<std::size_t>(got), now);
+    reading_bytes_ =
+        reading_bytes_ + connection.reader.buffered() - std::min(before, reading_bytes_);
     if (connection.phase != Connection::Phase::kReading) return;
   }
 }
@@ -275,8 +294,8 @@ void ConnectionFront::dispatch(Connection& connection) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(Job{&connection, connection.reader.take()});
+    wake_handler();
   }
-  work_.notify_one();
 }
 
 void ConnectionFront::refuse(Connection& connection, int status, const std::string& reason,
@@ -386,12 +405,26 @@ void ConnectionFront::begin_stop(Clock::time_point now) {
     close(*connection);
 }
 
+// Called with the mutex held.
+void ConnectionFront::wake_handler() {
+  if (idle_.empty()) return;  // every handler is busy: the first to finish takes the job
+  std::condition_variable* handler = idle_.back();
+  idle_.pop_back();
+  handler->notify_one();
+}
+
 void ConnectionFront::handle_loop() {
+  std::condition_variable turn;
   for (;;) {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      work_.wait(lock, [&] { return !jobs_.empty() || waiting_done_; });
+      while (jobs_.empty() && !waiting_done_) {
+        idle_.push_back(&turn);
+        turn.wait(lock);
+        // Woken for a job another handler took, or spuriously: this one waits again.
+        std::erase(idle_, &turn);
+      }
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();

@@ -33,6 +33,9 @@ struct FrontLimits {
   unsigned requests_per_connection = 100;
   /// Connections open at once; past this, the oldest that waits is closed.
   std::size_t connections = 1000;
+  /// Bytes the requests being read may hold together: past it, a connection that holds more
+  /// than a small request is not read from until others are done (its deadline still runs).
+  std::size_t reading_bytes = 8 * 1024 * 1024;
 };
 
 /// Owns the server's connections between their requests: one thread waits on all of them and
@@ -75,6 +78,7 @@ class ConnectionFront {
 
   void wait_loop();
   int poll_timeout(Clock::time_point now) const;
+  bool may_read(const Connection& connection) const;
   void read_from(Connection& connection, Clock::time_point now);
   void take_bytes(Connection& connection, const char* bytes, std::size_t size,
                   Clock::time_point now);
@@ -89,6 +93,7 @@ class ConnectionFront {
   void make_room();
   void wake();
   void handle_loop();
+  void wake_handler();
   void answer(Job job);
 
   FrontLimits limits_;
@@ -99,9 +104,12 @@ class ConnectionFront {
   // The waiting thread's own: the connections it waits on.
   std::unordered_map<int, std::unique_ptr<Connection>> connections_;
   bool stop_begun_ = false;
+  std::size_t reading_bytes_ = 0;  ///< what the readers hold, as of the last look
 
   std::mutex mutex_;  // guards what follows
-  std::condition_variable work_;
+  /// The handler threads waiting for a job, the one that began waiting last at the back: it is
+  /// woken first, so that the work stays on the threads whose caches (and allocator's) are warm.
+  std::vector<std::condition_variable*> idle_;
   std::vector<int> adopted_;
   std::vector<Returned> returned_;
   std::deque<Job> jobs_;

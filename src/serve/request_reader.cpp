@@ -106,6 +106,10 @@ std::string RequestReader::take() {
   return request;
 }
 
+std::size_t RequestReader::buffered() const {
+  return pending_.capacity() + body_.capacity() + complete_.capacity();
+}
+
 std::string RequestReader::take_interim() {
   return std::exchange(interim_, {});
 }
@@ -216,6 +220,7 @@ void RequestReader::header(std::string_view line) {
 void RequestReader::end_head() {
   if (chunked_ && has_length_)
     return refuse(400, "the request has both a Content-Length and a Transfer-Encoding");
+  if (!inflater_) body_.reserve(remaining_);
   const bool body = chunked_ || remaining_ > 0;
   if (wants_continue_ && body) interim_ = "HTTP/1.1 100 Continue\r\n\r\n";
   if (chunked_) {
@@ -304,11 +309,12 @@ void RequestReader::finish() {
   if (has_length_ || chunked_)
     complete_ += "Content-Length: " + std::to_string(body_.size()) + "\r\n";
   complete_ += "\r\n";
+  complete_.reserve(complete_.size() + body_.size());
   complete_ += body_;
   state_ = State::kComplete;
   part_ = Part::kHead;
   head_.clear();
-  body_.clear();
+  std::string().swap(body_);  // a connection kept open holds no room of its last body
   head_size_ = 0;
   lines_ = 0;
   raw_size_ = 0;
@@ -323,8 +329,8 @@ void RequestReader::refuse(int status, std::string reason) {
   state_ = State::kRefused;
   status_ = status;
   reason_ = std::move(reason);
-  pending_.clear();
-  body_.clear();
+  std::string().swap(pending_);
+  std::string().swap(body_);
 }
 
 }  // namespace tavolen

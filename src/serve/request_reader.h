@@ -42,6 +42,9 @@ class RequestReader {
   /// "HTTP/1.1 100 Continue" when the client waits for it before sending its body, once.
   std::string take_interim();
 
+  /// The bytes this reader holds for the request it reads.
+  std::size_t buffered() const;
+
   /// The HTTP status of a refused request (400, 413, 414, 415, 431 or 501).
   int status() const { return status_; }
   /// Why it was refused, for the answer's body.

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "sparse/matrix.h"
+#include "textio/translation.h"
 
 namespace tavolen {
 namespace {
@@ -49,6 +51,15 @@ constexpr const char* kLibrary = "libmpi.so.40";
 constexpr std::size_t kLargestMessage = std::size_t{1} << 30;
 // How long a waiting rank sleeps between looks at its message.
 constexpr auto kIdleSleep = std::chrono::milliseconds(2);
+// How long rank 0 waits for the others at an exchange: a few times what its own share of the
+// work took since the last one, and never less than this. Past it a rank is taken for stopped
+// or lost, and every rank ends.
+constexpr auto kLeastPatience = std::chrono::seconds(20);
+constexpr int kPatienceTimes = 4;
+
+using Clock = std::chrono::steady_clock;
+std::int32_t this_rank = 0;
+Clock::time_point last_exchange = Clock::now();
 
 std::int32_t environment_number(const char* name, std::int32_t fallback) {
   const char* text = std::getenv(name);
@@ -104,12 +115,25 @@ void check(int code, const char* call) {
 }
 
 // Waits for `request` with short sleeps between looks, leaving the cores to the ranks that work.
+// Rank 0 waits for the others no longer than its patience; the others wait for rank 0 as long
+// as it reads and writes.
 void wait_idly(MPI_Request& request) {
+  const Clock::time_point start = Clock::now();
+  const Clock::duration patience =
+      std::max<Clock::duration>(kLeastPatience, kPatienceTimes * (start - last_exchange));
   for (int finished = 0;;) {
     check(mpi.test(&request, &finished, MPI_STATUS_IGNORE), "MPI_Test");
-    if (finished != 0) return;
+    if (finished != 0) break;
+    if (this_rank == 0 && Clock::now() - start > patience) {
+      const auto waited = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
+      std::fprintf(stderr,
+                   tr("tavolen: MPI rank 0 stops every rank: the others gave no answer in %s s\n"),
+                   std::to_string(waited).c_str());
+      abort_ranks(1);
+    }
     std::this_thread::sleep_for(kIdleSleep);
   }
+  last_exchange = Clock::now();
 }
 
 int part_of(std::size_t bytes) {
@@ -139,6 +163,8 @@ RankPlace start_mpi() {
   RankPlace place;
   check(mpi.comm_rank(mpi.world, &place.rank), "MPI_Comm_rank");
   check(mpi.comm_size(mpi.world, &place.size), "MPI_Comm_size");
+  this_rank = place.rank;
+  last_exchange = Clock::now();
   place.local_size = std::max(1, environment_number("OMPI_COMM_WORLD_LOCAL_SIZE", 1));
   return place;
 }
@@ -153,9 +179,9 @@ void abort_ranks(std::int32_t status) {
 }
 
 void broadcast_bytes(void* data, std::size_t bytes) {
-  auto* at = static_cast<char*>(data);
-  for (std::size_t done = 0; done < bytes; done += kLargestMessage)
-    check(mpi.bcast(at + done, part_of(bytes - done), mpi.byte, 0, mpi.world), "MPI_Bcast");
+  // Non-blocking and waited for idly: a blocking broadcast spins a core on rank 0 while a rank
+  // that is stopped never takes its part.
+  broadcast_bytes_idly(data, bytes);
 }
 
 void send_to_ranks(const void* data, std::size_t bytes) {

@@ -133,6 +133,25 @@ TEST_P(CalcOverMpi, RankZeroWritesWhatOneProcessWrites) {
   }
 }
 
+// A rank stopped (SIGSTOP) in the middle of the density of states: rank 0 no longer waits for
+// it for ever, spinning a core, but ends every rank with its reason once its patience is out.
+TEST_F(CalcOverMpi, AStoppedRankEndsEveryRankInsteadOfBeingAwaitedForEver) {
+  dir_.write("stop.sh",
+             "mpirun " + kMpirunOptions + "2 '" + TAVOLEN_CALC_BINARY +
+                 "' calc --dos=16384 flake.mtx &\n"
+                 "sleep 3\n"
+                 "for p in $(pgrep -f 'calc --dos=16384 flake.mtx'); do\n"
+                 "  tr '\\0' '\\n' < /proc/$p/environ | grep -qx OMPI_COMM_WORLD_RANK=1 &&\n"
+                 "    kill -STOP $p\n"
+                 "done\n"
+                 "wait $!\n");
+  const ProgramRun run = run_in(dir_, "bash", "stop.sh");
+  EXPECT_NE(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("tavolen: MPI rank 0 stops every rank: the others gave no answer in "),
+            std::string::npos)
+      << run.err;
+}
+
 std::string run_name(const ::testing::TestParamInfo<RankRun>& param) {
   return param.param.name;
 }

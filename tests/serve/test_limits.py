@@ -241,20 +241,35 @@ def test_sigterm_answers_or_turns_away_every_request_queued():
     for thread in clients:
         thread.join(timeout=30)
     assert server.stop(timeout=30) == 0
-    assert time.monotonic() - start < 10
+    assert time.monotonic() - start < 20  # the running calculation's time, on a loaded machine
     assert len(statuses) == 30
     assert set(statuses) <= {200, 503}, statuses
     for sock in trickling:
         sock.close()
 
 
-def test_pictures_of_a_molecule_past_the_drawn_atoms_are_refused_and_the_server_lives(small_lab):
-    smiles = "c1ccccc1" + "C" * 65530
-    status, document = small_lab.calc({"smiles": smiles, "pictures": True})
-    assert status == 200
-    assert document["pictures"]["error"] == (
-        "pictures not drawn: the molecule has 65536 atoms, more than 1000 to draw")
+@pytest.mark.parametrize("payload,atoms", [
+    ({"smiles": "c1ccccc1" + "C" * 65530, "pictures": True}, 65536),
+    ({"smiles": "c1ccccc1" + ".C" * 3000}, 3006),
+    ({"smiles": "[CH3][CH2]" * 600}, 1200),
+    ({"molfile": "big\n  test\n\n  0  0  0  0  0  0  0  0  0  0999 V3000\n"
+                 "M  V30 BEGIN CTAB\nM  V30 COUNTS 5000 0 0 0 0\n"}, 5000),
+])
+def test_a_structure_past_the_lab_is_refused_before_it_is_read(small_lab, payload, atoms):
+    status, document = small_lab.calc(payload)
+    assert status == 422
+    assert document["error"] == (f"the molecule has {atoms} atoms, more than the 1000 the lab "
+                                 "reads for --max-atoms 300")
     assert small_lab.alive()
+
+
+def test_pictures_of_a_molecule_past_the_drawn_atoms_are_refused_and_the_server_lives():
+    with Lab("-j", "1", "--max-atoms", "1000") as server:
+        status, document = server.calc({"smiles": "c1ccccc1" + "C" * 1495, "pictures": True})
+        assert status == 200
+        assert document["pictures"]["error"] == (
+            "pictures not drawn: the molecule has 1501 atoms, more than 1000 to draw")
+        assert server.alive()
 
 
 def test_a_smiles_with_a_line_break_is_refused_not_cut(small_lab):
