@@ -301,7 +301,9 @@ py::list atoms_of(const HuckelModel& model) {
     };
     atoms.append(py::make_tuple(
         static_cast<int>(i) + 1, text_or_none(atom.element), text_or_none(atom.type), atom.h,
-        atom.electrons ? py::object(py::int_(*atom.electrons)) : py::none(),
+        whole_electrons(atom) ? py::object(py::int_(*whole_electrons(atom)))
+        : atom.electrons      ? py::object(py::float_(*atom.electrons))
+                              : py::none(),
         atom.structure_atom == 0 ? py::none() : py::object(py::int_(atom.structure_atom))));
   }
   return atoms;
@@ -314,9 +316,33 @@ py::list bonds_of(const Calculation& calculation) {
     const PiBond& bond = calculation.model.bonds[i];
     bonds.append(py::make_tuple(bond.a, bond.b, bond.k,
                                 calculation.results.BondOrder(bond.a, bond.b),
-                                i < lengths.size() ? py::cast(lengths[i]) : py::none()));
+                                i < lengths.size() ? py::cast(lengths[i]) : py::none(),
+                                py::cast(pauling_order(calculation, i))));
   }
   return bonds;
+}
+
+py::object kekule_structures_of(const Calculation& calculation) {
+  const auto& resonance = calculation.analysis.resonance;
+  if (!resonance || !resonance->kekule_structures) return py::none();
+  const std::string digits = decimal_text(*resonance->kekule_structures);
+  return py::reinterpret_steal<py::object>(PyLong_FromString(digits.c_str(), nullptr, 10));
+}
+
+py::object clar_of(const Calculation& calculation) {
+  const auto& resonance = calculation.analysis.resonance;
+  if (!resonance || !resonance->clar) return py::none();
+  py::dict clar;
+  clar["number"] = resonance->clar->number;
+  py::list sextets;
+  for (const std::vector<int>& ring : resonance->clar->sextets)
+    sextets.append(py::cast(ring));
+  clar["sextets"] = sextets;
+  py::list doubles;
+  for (const auto& [a, b] : resonance->clar->doubles)
+    doubles.append(py::cast(std::vector<int>{a, b}));
+  clar["double_bonds"] = doubles;
+  return clar;
 }
 
 py::dict localization_of(const LocalizationEnergies& energies) {
@@ -451,6 +477,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("calc", &calc, py::arg("source"), py::arg("params"), py::arg("electrons"),
              py::arg("max_atoms"), py::arg("changes"));
   module.def("max_threads", &max_thread_count);
+  // The results catalogue as JSON text: the package reads each result's key from it.
+  module.def("results_catalogue", &catalogue_json);
   module.def(
       "sparse_calc",
       [](const std::string& text, std::optional<int> electrons, int frontier,
@@ -566,6 +594,15 @@ PYBIND11_MODULE(_core, module) {
       .def_property_readonly(
           "delocalization_energy",
           [](const Outcome& o) { return calculation_of(o).delocalization_energy; })
+      .def_property_readonly("delocalization_reference",
+                             [](const Outcome& o) -> py::object {
+                               if (!calculation_of(o).delocalization_energy) return py::none();
+                               return py::str(kDelocalizationReference);
+                             })
+      .def_property_readonly(
+          "kekule_structures",
+          [](const Outcome& o) { return kekule_structures_of(calculation_of(o)); })
+      .def_property_readonly("clar", [](const Outcome& o) { return clar_of(calculation_of(o)); })
       .def_property_readonly("atoms",
                              [](const Outcome& o) { return atoms_of(calculation_of(o).model); })
       .def_property_readonly("bonds", [](const Outcome& o) { return bonds_of(calculation_of(o)); })

@@ -352,7 +352,6 @@ function showOrbital() {
     }
     container.appendChild(picture);
   }
-  markTwists(container);
   // Screen readers follow the selected level as the keys move it.
   $("levels").setAttribute("aria-activedescendant", `level-${state.level}`);
   for (const group of $("levels").querySelectorAll("[data-level]")) {
@@ -559,43 +558,6 @@ function markAttack(doc) {
                                            y: Number(box.getAttribute("y")) - 3,
                                            class: "attack-mark" }, letter));
     });
-  }
-}
-
-// The centre of each atom a picture draws, by pi atom number.
-function atomCentres(svg) {
-  const centres = {};
-  for (const mark of svg.querySelectorAll("rect.atom[data-atom]")) {
-    centres[mark.dataset.atom] = [Number(mark.getAttribute("x")) +
-                                  Number(mark.getAttribute("width")) / 2,
-                                  Number(mark.getAttribute("y")) +
-                                  Number(mark.getAttribute("height")) / 2];
-  }
-  for (const mark of svg.querySelectorAll("circle[data-atom]")) {
-    centres[mark.dataset.atom] = [Number(mark.getAttribute("cx")),
-                                  Number(mark.getAttribute("cy"))];
-  }
-  return centres;
-}
-
-// The twisted bonds drawn dashed in the pictures, the line found by the atoms at its ends.
-function markTwists(container) {
-  if (!state.twist.length) return;
-  for (const svg of container.querySelectorAll("svg")) {
-    const centres = atomCentres(svg);
-    const near = (x, y, centre) => centre && Math.hypot(x - centre[0], y - centre[1]) < 2;
-    for (const bond of state.twist) {
-      const [a, b] = bond.split("-");
-      for (const line of svg.querySelectorAll("line.bond")) {
-        const [x1, y1, x2, y2] = ["x1", "y1", "x2", "y2"].map((n) => Number(line.getAttribute(n)));
-        if ((near(x1, y1, centres[a]) && near(x2, y2, centres[b])) ||
-            (near(x1, y1, centres[b]) && near(x2, y2, centres[a]))) {
-          line.classList.add("twisted");
-          line.dataset.atoms = bond;
-          line.appendChild(svgElement("title", {}, `${bond}: ${TEXT.twisted}`));
-        }
-      }
-    }
   }
 }
 
@@ -825,7 +787,6 @@ function show(doc) {
   if (doc.pictures && doc.pictures.diagram) {
     $("diagram").replaceChildren(svgNode(doc.pictures.diagram));
     markAttack(doc);
-    markTwists($("diagram"));
     focusableDiagram(doc);
   } else {
     $("diagram").replaceChildren();

@@ -28,8 +28,8 @@ from ._frame import frame
 __version__: str = _core.__version__
 """The version of tavolen, the same as ``tavolen --version`` of the same build prints."""
 
-__all__ = ["__version__", "calc", "calc_many", "frame", "Result", "Level", "Frontier", "PiEnergy",
-           "Atom", "Bond"]
+__all__ = ["__version__", "RESULTS", "calc", "calc_many", "frame", "Result", "Level", "Frontier",
+           "PiEnergy", "Atom", "Bond"]
 
 
 class Level(NamedTuple):
@@ -92,6 +92,9 @@ class Bond(NamedTuple):
     """Its pi bond order, the Coulson matrix element p_ab."""
     length: Optional[float]
     """Coulson's length in Å of a C-C bond of a structure; None for other bonds."""
+    pauling: Optional[float]
+    """Pauling's bond order: the fraction of the Kekulé structures with this bond double; None
+    where resonance theory does not apply or there is no Kekulé structure."""
 
 
 _IN_FLIGHT = 8
@@ -210,8 +213,17 @@ class Result:
     pi_energy : PiEnergy
         The total pi energy as alpha and beta coefficients.
     delocalization_energy : float or None
-        E_pi less one Kekulé structure's isolated double bonds and lone pairs, in beta; None
-        where no such reference is defined (ions, radicals, a bare matrix).
+        E_pi less the localized reference (isolated double bonds, each lone pair and cationic,
+        anionic or radical centre at its own alpha), in beta; None where no such reference is
+        defined (a changed electron count, a bare matrix).
+    delocalization_reference : str or None
+        What delocalization_energy is measured against; None when it is None.
+    kekule_structures : int or None
+        The number of Kekulé structures, exact; None where resonance theory does not apply (a pi
+        atom that does not give one electron) or past its work budget.
+    clar : dict or None
+        The Clar number and one Clar structure: ``number``, ``sextets`` (each ring's pi atoms)
+        and ``double_bonds``; None without a Kekulé structure.
     atoms : list of Atom
         The pi atoms, in matrix order.
     bonds : list of Bond
@@ -246,19 +258,28 @@ class Result:
         Why the source was refused (calc_many only), else None.
     """
 
-    __slots__ = ("_outcome",)
+    __slots__ = ("_outcome", "_document")
 
     def __init__(self, outcome: "_core.Outcome") -> None:
         self._outcome = outcome
+        self._document = None
 
     def __getattr__(self, name):
-        # The arrays and values the compiled core holds, under their own names.
+        # The arrays and values the compiled core holds, under their own names; every other
+        # result of the catalogue as the JSON document gives it (a per-atom list as an array).
         if name in _PASSED_THROUGH:
             return getattr(self._outcome, name)
+        if name in _DENSE_KEYS:
+            if self._outcome.error is not None:
+                raise ValueError(self._outcome.error)
+            if self._document is None:
+                import json
+                self._document = json.loads(self._outcome.to_json())
+            return _as_attribute(self._document.get(name), _CATALOGUE[name])
         raise AttributeError(f"'Result' object has no attribute '{name}'")
 
     def __dir__(self):
-        return sorted(set(object.__dir__(self)) | _PASSED_THROUGH)
+        return sorted(set(object.__dir__(self)) | _PASSED_THROUGH | _DENSE_KEYS)
 
     @property
     def error(self) -> Optional[str]:
@@ -365,7 +386,30 @@ _PASSED_THROUGH = frozenset({
     "warnings", "title", "source", "name", "params", "pi_electrons", "performance_index",
     "localization_energies", "superdelocalizabilities", "spin_densities", "frontier_densities",
     "aromaticity", "matching_polynomial", "characteristic_polynomial", "omega",
+    "delocalization_reference", "kekule_structures", "clar",
 })
+
+
+def _results_catalogue() -> dict:
+    import json
+    return {row["key"]: row for row in json.loads(_core.results_catalogue())}
+
+
+# Every result the program computes, declared once in its results catalogue: key, scope, unit,
+# description and the paths ("dense", "sparse") that give it.
+RESULTS = _results_catalogue()
+_CATALOGUE = RESULTS
+_DENSE_KEYS = frozenset(key for key, row in RESULTS.items() if "dense" in row["paths"])
+_SPARSE_KEYS = frozenset(key for key, row in RESULTS.items() if "sparse" in row["paths"])
+
+
+def _as_attribute(value, row: dict):
+    # A per-atom index of one number an atom is an array, as the core's own arrays are.
+    if value is not None and row["scope"] == "atom" and len(row["columns"]) == 1 \
+            and not row["columns"][0]["key"]:
+        import numpy as np
+        return np.array([np.nan if v is None else v for v in value], dtype=np.float64)
+    return value
 
 
 class SparseResult:
@@ -415,6 +459,10 @@ class SparseResult:
         estimate = document["pi_energy_estimate"]
         self.pi_energy_estimate = None if estimate is None else (estimate["value"],
                                                                  estimate["error"])
+        # Every other result of the sparse path under its catalogue key.
+        for key in _SPARSE_KEYS:
+            if not hasattr(self, key):
+                setattr(self, key, _as_attribute(document.get(key), RESULTS[key]))
 
     def __repr__(self) -> str:
         return (f"<tavolen.SparseResult {self.atom_count} pi atoms, orbitals "

@@ -1,7 +1,7 @@
 """Type stubs of the tavolen module: simple Hückel calculations with NumPy arrays."""
 
 import os
-from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -45,6 +45,11 @@ class Bond(NamedTuple):
     """The pi bond order p_ab."""
     length: Optional[float]
     """Coulson's bond length in Å (C-C bonds of structures), else None."""
+    pauling: Optional[float]
+    """Pauling's bond order, the fraction of Kekulé structures with the bond double."""
+
+RESULTS: Dict[str, dict]
+"""Every result, by its key: scope, unit, description, paths ("dense", "sparse"), columns."""
 
 class Result:
     """One molecule's simple Hückel calculation; see help(tavolen.Result)."""
@@ -61,6 +66,9 @@ class Result:
     atom_atom_polarizabilities: npt.NDArray[np.float64]
     matrix: npt.NDArray[np.float64]
     delocalization_energy: Optional[float]
+    delocalization_reference: Optional[str]
+    kekule_structures: Optional[int]
+    clar: Optional[Dict[str, Any]]
     performance_index: float
     warnings: List[str]
     title: str
@@ -84,6 +92,13 @@ class Result:
     """Coefficients of det(x I - H), highest power first; None past the budget."""
     omega: Optional[Dict[str, Union[float, int, List[float]]]]
     """With omega=: "w", "iterations" and "h", the self-consistent h of each atom."""
+    atom_count: int
+    orbitals: List[dict]
+    """Each orbital as the JSON document has it: x, occupation, coefficients."""
+    charges: Optional[npt.NDArray[np.float64]]
+    """The net pi charge of each atom; None for a matrix without atom types."""
+    record: Optional[int]
+    properties: Optional[Dict[str, str]]
     @property
     def somo(self) -> Optional[Frontier]: ...
     @property
@@ -125,6 +140,16 @@ class SparseResult:
     dos: Optional[dict]
     pi_energy_estimate: Optional[Tuple[float, float]]
     document: dict
+    title: str
+    source: str
+    name: str
+    record: Optional[int]
+    properties: Optional[Dict[str, str]]
+    params: Optional[str]
+    method: str
+    bond_count: int
+    window: dict
+    warnings: List[str]
 
 def calc(source: Source, params: _Params = None, electrons: Optional[int] = None,
          max_atoms: Optional[int] = None, charge: Optional[int] = None,

@@ -70,6 +70,14 @@ void add_bond_lengths(const PiSystem& system, const HuckelResults& results, Anal
   }
 }
 
+void add_resonance(const PiSystem& system, Analysis& analysis) {
+  analysis.resonance_refusal = resonance_refusal(system);
+  if (!analysis.resonance_refusal.empty()) return;
+  analysis.resonance = resonance_theory(system);
+  for (const Message& warning : analysis.resonance->warnings)
+    analysis.warnings.push_back(warning);
+}
+
 }  // namespace
 
 Analysis analyse(const PiSystem& system, const HuckelResults& results) {
@@ -78,6 +86,8 @@ Analysis analyse(const PiSystem& system, const HuckelResults& results) {
   add_spins(results, analysis);
   add_aromaticity(system, results, analysis);
   add_bond_lengths(system, results, analysis);
+  analysis.charges = pi_charges(system, results);
+  add_resonance(system, analysis);
   return analysis;
 }
 

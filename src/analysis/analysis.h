@@ -7,6 +7,7 @@
 #include "analysis/aromaticity.h"
 #include "analysis/pi_system.h"
 #include "analysis/reactivity.h"
+#include "analysis/resonance.h"
 #include "huckel/run_data.h"
 #include "textio/message.h"
 
@@ -21,6 +22,7 @@ struct Analysis {
   std::optional<LocalizationEnergies> localization;                ///< none past kLocalizationAtoms
   std::optional<Superdelocalizabilities> superdelocalizabilities;  ///< none with x = 0
   std::vector<double> spin_densities;
+  std::vector<double> charges;  ///< the net pi charge of each atom; empty without core charges
   int somo = 0;  ///< first orbital of the highest partly filled level; 0 for a closed shell
   std::vector<double> homo_density;  ///< summed over the HOMO's level; empty when none
   std::vector<double> lumo_density;  ///< summed over the LUMO's level; empty when none
@@ -30,6 +32,10 @@ struct Analysis {
   std::optional<double> percent_tre;
   std::optional<double> repe;
   std::vector<std::optional<double>> bond_lengths;  ///< for each bond of the system, in Å
+  /// Kekulé structures, Pauling bond orders and the Clar structure; none where resonance theory
+  /// does not apply (a warning says why).
+  std::optional<ResonanceTheory> resonance;
+  Message resonance_refusal;  ///< why resonance theory does not apply, when it does not
   std::vector<Message> warnings;
 };
 

@@ -178,16 +178,6 @@ int refuse(const MoleculeJob& job, const MoleculeOrigin& origin, const Refusal& 
   return refusal_status(refusal.usage);
 }
 
-// The molecule's record in `format`, of the path it went by.
-std::string record_of(const RecordFormat& format, const MoleculeJob& job,
-                      const MoleculeOrigin& origin, const Outcome& outcome) {
-  if (const auto* dense = std::get_if<Calculation>(&outcome))
-    return format.computed(job, origin, *dense);
-  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
-    return format.periodic(job, origin, *periodic);
-  return format.sparse(job, origin, std::get<SparseCalculation>(outcome));
-}
-
 // Writes the one molecule's JSON document: a large dense one in pieces, for the text of its
 // N x N arrays outgrows the matrices.
 std::string write_single_json(const std::string& path, const MoleculeOrigin& origin,
@@ -213,16 +203,6 @@ std::string write_single_json(const std::string& path, const MoleculeOrigin& ori
   }
   sink.write("\n");
   return sink.finish();
-}
-
-// The molecule's pictures, of the path it went by.
-MoleculePictures pictures_of(const MoleculeJob& job, const MoleculeOrigin& origin,
-                             const Outcome& outcome, const CalcSettings& settings) {
-  if (const auto* dense = std::get_if<Calculation>(&outcome))
-    return draw_pictures(job, origin, *dense, settings.pictures);
-  if (const auto* periodic = std::get_if<PeriodicCalculation>(&outcome))
-    return periodic_pictures(origin, *periodic, settings.pictures);
-  return sparse_pictures(origin, std::get<SparseCalculation>(outcome));
 }
 
 // A molecule of hundreds of atoms is calculated on OpenBLAS: loading it (the library, its
@@ -282,7 +262,8 @@ int single_molecule(JobQueue& queue, const CalcOptions& options, const CalcSetti
   bool refused = false;  // the pictures could not be drawn; the results are still written
   if (settings.pictures.any()) {
     PictureWriter writer(settings.pictures);
-    unwritten |= !write_pictures(writer, pictures_of(*job, origin, outcome, settings), refused);
+    unwritten |=
+        !write_pictures(writer, *pictures_of(*job, origin, outcome, settings.pictures), refused);
   }
   if (unwritten) return kFailure;
   return refused ? kRefused : kSuccess;

@@ -9,6 +9,7 @@
 #include "bands/extended_xyz.h"
 #include "bands/graphene_cell.h"
 #include "outputs/sink.h"
+#include "platform/exit_code.h"
 #include "sparse/graphene.h"
 #include "sparse/matrix_market.h"
 #include "sparse/xyz.h"
@@ -17,10 +18,10 @@
 namespace tavolen {
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kRefused = 2;
-constexpr int kUsage = 64;
+constexpr int kSuccess = status_of(ExitCode::kSuccess);
+constexpr int kFailure = status_of(ExitCode::kFailure);
+constexpr int kRefused = status_of(ExitCode::kStopped);
+constexpr int kUsage = status_of(ExitCode::kUsage);
 
 struct GrapheneOptions {
   std::string shape;

@@ -1,13 +1,14 @@
 // tavolen-calc: the structure front end that `tavolen calc` and `tavolen build` run. It is a
 // program of its own so that the classic program never loads RDKit.
 #include <RDGeneral/versions.h>
-#include <dlfcn.h>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "calc/command.h"
+#include "linalg/openblas.h"
+#include "platform/exit_code.h"
 #include "report/output_file.h"
 #include "sparse/kpm_ranks.h"
 #include "sparse/mpi_library.h"
@@ -15,21 +16,12 @@
 
 namespace {
 
-// OpenBLAS's own description ("OpenBLAS 0.3.21 DYNAMIC_ARCH ..."), when the loader finds it.
-std::string openblas_config() {
-  void* library = ::dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return {};
-  using Config = char* (*)();
-  const auto config = reinterpret_cast<Config>(::dlsym(library, "openblas_get_config"));
-  return config != nullptr ? std::string(config()) : std::string();
-}
-
 int print_version() {
   std::printf("tavolen-calc %s\nRDKit %s\n", TAVOLEN_VERSION, RDKit::rdkitVersion);
-  if (const std::string openblas = openblas_config(); !openblas.empty()) {
+  if (const std::string openblas = tavolen::openblas_config(); !openblas.empty()) {
     std::printf("%s%s\n", openblas.starts_with("OpenBLAS") ? "" : "OpenBLAS ", openblas.c_str());
   }
-  return 0;
+  return tavolen::status_of(tavolen::ExitCode::kSuccess);
 }
 
 // Under mpirun every rank starts here: rank 0 runs the command and hands shares of its work to
@@ -42,7 +34,7 @@ int run_calc_over_ranks(std::span<const std::string> args) {
     if (tavolen::launcher_rank() == 0)
       std::fprintf(stderr, tavolen::tr("tavolen: cannot share the work among MPI ranks: %s\n"),
                    error.what());
-    return 1;
+    return tavolen::status_of(tavolen::ExitCode::kFailure);
   }
   if (role == tavolen::RankRole::kHelper) return tavolen::help_rank0();
   return tavolen::leave_ranks(tavolen::run_calc_command(args));
@@ -67,5 +59,5 @@ int main(int argc, char** argv) {
   std::fputs(
       tavolen::tr("tavolen-calc: the first argument is calc or build; see 'tavolen calc --help'\n"),
       stderr);
-  return 64;
+  return tavolen::status_of(tavolen::ExitCode::kUsage);
 }

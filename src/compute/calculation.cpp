@@ -101,6 +101,12 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
   return calculation;
 }
 
+std::optional<double> pauling_order(const Calculation& calculation, std::size_t bond) {
+  const auto& resonance = calculation.analysis.resonance;
+  if (!resonance || bond >= resonance->pauling.size()) return std::nullopt;
+  return resonance->pauling[bond];
+}
+
 const HuckelResults& report_results(const Calculation& calculation) {
   return calculation.classic_results.Eigenvectors.order > 0 ? calculation.classic_results
                                                             : calculation.results;

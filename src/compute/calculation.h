@@ -47,6 +47,15 @@ Calculation calculate_model(HuckelModel model, std::optional<int> electrons,
                             const CalculationOptions& options = calc_options(),
                             const ModelChanges& changes = {});
 
+/// What the delocalization energy is measured against, as the outputs name it.
+inline constexpr const char* kDelocalizationReference =
+    "localized: isolated double bonds, each lone pair and cationic, anionic or radical centre at "
+    "its own alpha";
+
+/// The Pauling bond order of the model's bond `bond` (from 0); none where resonance theory does
+/// not apply or the molecule has no Kekulé structure.
+std::optional<double> pauling_order(const Calculation& calculation, std::size_t bond);
+
 /// The molecule of a calculation as the classic report takes it beside the results: a classic
 /// input, the title in Windows-1252.
 HuckelInput input_of(const Calculation& calculation);

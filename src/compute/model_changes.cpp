@@ -1,5 +1,6 @@
 #include "compute/model_changes.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "analysis/analysis.h"
@@ -82,8 +83,9 @@ PiSystem pi_system_of(const HuckelModel& model, bool electrons_changed, bool twi
   system.twisted = twisted;
   system.electrons_changed = electrons_changed;
   for (const PiAtom& atom : model.atoms) {
-    system.atoms.push_back({atom.element == "C", atom.hydrogens, core_charge(atom), atom.electrons,
-                            atom.formal_charge});
+    system.atoms.push_back({atom.element == "C", atom.hydrogens, core_charge(atom),
+                            whole_electrons(atom),
+                            static_cast<int>(std::lround(atom.formal_charge))});
   }
   for (const PiBond& bond : model.bonds)
     system.bonds.push_back({bond.a, bond.b, bond.k, bond.kekule_double});

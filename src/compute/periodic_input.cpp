@@ -3,6 +3,7 @@
 #include <GraphMol/RWMol.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -130,6 +131,8 @@ PeriodicModel repeat_unit_cell(const MoleculeJob& job, const CalcSettings& setti
   for (const std::string& warning : parsed.warnings)
     cell.warnings.push_back(Message::verbatim("RDKit: " + warning));
   cell.cell.title = job.name.empty() ? job.text : job.name;
+  // An atom shared over resonance forms brings a fraction; the cell's atoms a whole number.
+  double electrons = 0.0;
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const RDKit::Atom* atom =
         pair.getAtomWithIdx(static_cast<unsigned>(model.atoms[i].structure_atom - 1));
@@ -138,8 +141,9 @@ PeriodicModel repeat_unit_cell(const MoleculeJob& job, const CalcSettings& setti
     orbital_of[unit_of[i].second] = cell.cell.orbitals();
     cell.cell.h.push_back(model.atoms[i].h);
     cell.cell.input_atoms.push_back(unit_of[i].second + 1);
-    cell.cell.electrons += model.atoms[i].electrons.value_or(0);
+    electrons += model.atoms[i].electrons.value_or(0.0);
   }
+  cell.cell.electrons += std::llround(electrons);
   if (cell.cell.h.empty())
     throw BandsError(tr_message("repeat unit '%s' has no pi atoms", job.text));
   for (const PiBond& bond : model.bonds) {

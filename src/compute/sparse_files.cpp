@@ -93,7 +93,7 @@ HuckelModel dense_model_of(const MoleculeJob& job, const CalcSettings& settings)
   const bool carbons = job.kind == InputKind::kXyz;
   for (std::int32_t i = 1; i <= n; ++i) {
     model.atoms.push_back({0, carbons ? "C" : "", carbons ? "C" : "", model.matrix(i, i),
-                           carbons ? std::optional<int>(1) : std::nullopt, std::nullopt, 0});
+                           carbons ? std::optional<double>(1.0) : std::nullopt, std::nullopt, 0.0});
   }
   for (const SparseEntry& entry : input.matrix.lower_entries())
     if (entry.row != entry.column)

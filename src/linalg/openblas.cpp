@@ -85,6 +85,28 @@ const LoadedLinearAlgebra& openblas_linear_algebra() {
   return loaded;
 }
 
+std::string openblas_config() {
+  const LoadedLinearAlgebra& loaded = openblas_linear_algebra();
+  if (!loaded.optimized) return {};
+  // The name is "libopenblas.so.0 (CONFIG)" when the library describes itself.
+  const std::string& name = loaded.routines.name;
+  const std::size_t open = name.find(" (");
+  if (open == std::string::npos || name.back() != ')') return {};
+  return name.substr(open + 2, name.size() - open - 3);
+}
+
+const BlasThreadRoutines& loaded_blas_threads() {
+  static const BlasThreadRoutines threads = [] {
+    BlasThreadRoutines found;
+    if (void* library = dlopen(kLibrary, RTLD_LAZY | RTLD_NOLOAD)) {
+      found.get = reinterpret_cast<int (*)()>(dlsym(library, "openblas_get_num_threads"));
+      found.set = reinterpret_cast<void (*)(int)>(dlsym(library, "openblas_set_num_threads"));
+    }
+    return found;
+  }();
+  return threads;
+}
+
 void limit_openblas_threads(int threads) {
   threads = std::max(1, threads);
   // OpenBLAS starts its threads as it is loaded, as many as this says (else one a core).

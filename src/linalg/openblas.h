@@ -35,6 +35,18 @@ const LoadedLinearAlgebra& openblas_linear_algebra();
 /// thread meanwhile.
 void release_openblas_threads();
 
+/// OpenBLAS's own description ("OpenBLAS 0.3.21 DYNAMIC_ARCH ..."), loading it as a large
+/// calculation would; empty when it cannot be loaded.
+std::string openblas_config();
+
+/// The thread count of the OpenBLAS that another library loaded as its BLAS (MUMPS's), found
+/// without loading it: both routines null when the process has none loaded.
+struct BlasThreadRoutines {
+  int (*get)() = nullptr;
+  void (*set)(int) = nullptr;
+};
+const BlasThreadRoutines& loaded_blas_threads();
+
 /// Caps the threads OpenBLAS runs at `threads` (at least 1): before it is loaded, so that it
 /// starts no more than that, and on the loaded library. Only before other threads run, as it
 /// sets the process's environment (OPENBLAS_NUM_THREADS) for the library's start.

@@ -54,6 +54,43 @@ void append_aromaticity(std::string& out, const Analysis& analysis) {
   if (analysis.repe) out += tr_format("  REPE: %s\xCE\xB2\n", fixed(*analysis.repe).c_str());
 }
 
+void append_resonance(std::string& out, const Calculation& calculation) {
+  const auto& resonance = calculation.analysis.resonance;
+  if (!resonance) {
+    out += tr_format("  Kekul\xC3\xA9 structures: not counted (%s)\n",
+                     calculation.analysis.resonance_refusal.translated().c_str());
+    return;
+  }
+  if (!resonance->kekule_structures) return;
+  out += tr_format("  Kekul\xC3\xA9 structures: %s\n",
+                   decimal_text(*resonance->kekule_structures).c_str());
+  if (!resonance->pauling.empty()) {
+    out += tr("  Pauling bond orders:");
+    for (std::size_t i = 0; i < calculation.model.bonds.size() && i < resonance->pauling.size();
+         ++i) {
+      const PiBond& bond = calculation.model.bonds[i];
+      out += i == 0 ? " " : ", ";
+      out += std::to_string(bond.a);
+      out += '-';
+      out += std::to_string(bond.b);
+      out += ": ";
+      out += fixed(resonance->pauling[i]);
+    }
+    out += "\n";
+  }
+  if (!resonance->clar) return;
+  std::string sextets;
+  for (const std::vector<int>& ring : resonance->clar->sextets) {
+    sextets += sextets.empty() ? " (sextets:" : ";";
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      sextets += i == 0 ? ' ' : '-';
+      sextets += std::to_string(ring[i]);
+    }
+  }
+  if (!sextets.empty()) sextets += ")";
+  out += tr_format("  Clar number: %d%s\n", resonance->clar->number, sextets.c_str());
+}
+
 }  // namespace
 
 std::string attack_order_text(const std::vector<std::vector<int>>& groups) {
@@ -87,6 +124,7 @@ void append_analysis_summary(std::string& out, const Calculation& calculation) {
   if (analysis.localization) append_orders(out, *analysis.localization);
   append_spins(out, calculation);
   append_aromaticity(out, analysis);
+  append_resonance(out, calculation);
   if (calculation.omega) {
     out += tr_format("  omega technique: w = %.3f, self-consistent after %d steps\n",
                      calculation.omega->w, calculation.omega->iterations);

@@ -100,7 +100,14 @@ pictures::PictureMolecule structure_picture(const RDKit::ROMol& molecule,
   for (const RDKit::Bond* bond : molecule.bonds()) {
     const int a = picture_of[bond->getBeginAtomIdx()];
     const int b = picture_of[bond->getEndAtomIdx()];
-    if (a >= 0 && b >= 0) picture.bonds.push_back({a, b});
+    if (a < 0 || b < 0) continue;
+    // A pi bond whose beta is negative was twisted (the model's k keeps its size).
+    const int row_a = picture.atoms[static_cast<std::size_t>(a)].pi;
+    const int row_b = picture.atoms[static_cast<std::size_t>(b)].pi;
+    const bool twisted = row_a >= 0 && row_b >= 0 &&
+                         std::max(row_a, row_b) < calculation.model.matrix.order &&
+                         calculation.model.matrix(row_a + 1, row_b + 1) < 0.0;
+    picture.bonds.push_back({a, b, twisted});
   }
   if (has_drawing(molecule)) {
     add_coordinates(picture, molecule, drawn);

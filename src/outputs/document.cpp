@@ -180,7 +180,10 @@ void write_dense_atoms(JsonWriter& json, const Calculation& calculation) {
     json.key("h");
     json.value(atom.h);
     json.key("electrons");
-    json.value(atom.electrons);
+    if (const auto whole = whole_electrons(atom))
+      json.value(*whole);
+    else
+      json.value(atom.electrons);
     json.key("structure_atom");
     atom.structure_atom == 0 ? json.null() : json.value(atom.structure_atom);
     json.end_object();
@@ -206,6 +209,8 @@ void write_dense_bonds(JsonWriter& json, const Calculation& calculation) {
     json.key("length");
     json.value(i < calculation.analysis.bond_lengths.size() ? calculation.analysis.bond_lengths[i]
                                                             : std::nullopt);
+    json.key("pauling");
+    json.value(pauling_order(calculation, i));
     json.end_object();
   }
   json.end_array();

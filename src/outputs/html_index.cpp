@@ -3,8 +3,12 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "outputs/html_page.h"
+#include "outputs/result_tables.h"
+#include "outputs/results_catalogue.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -38,31 +42,29 @@ std::string url_path(const std::string& name) {
   return path;
 }
 
-std::optional<double> orbital_x(const HuckelResults& results, int orbital) {
-  if (orbital < 1 || orbital > static_cast<int>(results.Eigenvalues.size())) return std::nullopt;
-  return results.Eigenvalues[static_cast<std::size_t>(orbital) - 1];
+std::string origin_cells(const MoleculeOrigin& origin) {
+  return cell(origin.record > 0 ? std::to_string(origin.record) : std::string()) +
+         cell(origin.source);
 }
 
 }  // namespace
 
-std::string index_cells(const MoleculeOrigin& origin, const Calculation& calculation) {
-  const HuckelResults& results = calculation.results;
-  const std::optional<double> homo = orbital_x(results, results.Homo);
-  const std::optional<double> lumo = orbital_x(results, results.Lumo);
-  std::string cells = cell(origin.record > 0 ? std::to_string(origin.record) : std::string());
-  cells += cell(origin.source);
-  cells += cell(std::to_string(calculation.model.matrix.order));
-  cells += number_cell(homo);
-  cells += number_cell(lumo);
-  cells += number_cell(homo && lumo ? std::optional(*homo - *lumo) : std::nullopt);
-  cells += number_cell(results.PiEnergyBeta);
-  return cells;
+std::string index_cells(const ResultView& view, const std::vector<Message>& warnings) {
+  std::string cells = origin_cells(view.origin);
+  for (const auto& [row, column] : table_columns()) {
+    const std::optional<ResultNumbers> numbers =
+        row->on(view.path()) ? row->numbers(view, column) : std::nullopt;
+    cells += number_cell(numbers && !numbers->empty() ? numbers->front() : std::nullopt);
+  }
+  std::string joined;
+  for (const Message& warning : warnings)
+    joined += (joined.empty() ? "" : "; ") + warning.translated();
+  return cells + cell(joined);
 }
 
 std::string refused_index_cells(const MoleculeOrigin& origin) {
-  std::string cells = cell(origin.record > 0 ? std::to_string(origin.record) : std::string());
-  cells += cell(origin.source);
-  for (int blank = 0; blank < 5; ++blank)
+  std::string cells = origin_cells(origin);
+  for (std::size_t blank = table_columns().size() + 1; blank > 0; --blank)
     cells += "<td></td>";
   return cells;
 }
@@ -86,9 +88,13 @@ std::string html_index_page(const std::vector<IndexEntry>& entries) {
             "ckel results") +
          "</h1>\n";
   out += "<table>\n<tr><th>" + std::string(tr("molecule")) + "</th><th>" + tr("record") +
-         "</th><th>" + tr("source") + "</th><th>" + tr("pi atoms") + "</th><th>HOMO x</th>" +
-         "<th>LUMO x</th><th>" + tr("gap") + "</th><th>E<sub>\xCF\x80</sub> (\xCE\xB2)</th><th>" +
-         tr("status") + "</th><th>" + tr("message") + "</th></tr>\n";
+         "</th><th>" + tr("source") + "</th>";
+  for (const auto& [row, column] : table_columns()) {
+    out += "<th title=\"" + html_escaped(tr(row->description)) + "\">" +
+           html_escaped(std::string(row->columns[column].table)) + "</th>";
+  }
+  out += std::string("<th>") + tr("warnings") + "</th><th>" + tr("status") + "</th><th>" +
+         tr("message") + "</th></tr>\n";
   for (const IndexEntry& entry : entries) {
     const std::string name = entry.page.empty()
                                  ? html_escaped(entry.name)

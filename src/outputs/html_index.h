@@ -6,6 +6,7 @@
 
 #include "compute/calculation.h"
 #include "outputs/document.h"
+#include "outputs/results_catalogue.h"
 
 namespace tavolen {
 
@@ -18,9 +19,10 @@ struct IndexEntry {
   std::string message;   ///< why it was refused, or why its page was not written
 };
 
-/// The results a molecule's line of the index shows, as HTML table cells: record, source, pi
-/// atoms, HOMO and LUMO x, gap and E_pi.
-std::string index_cells(const MoleculeOrigin& origin, const Calculation& calculation);
+/// The results a molecule's line of the index shows, as HTML table cells: record, source, each
+/// molecule's number the catalogue gives a table column (blank where the path has none), and
+/// the warnings.
+std::string index_cells(const ResultView& view, const std::vector<Message>& warnings);
 
 /// The cells of a refused molecule's line: its record and source, the results left blank.
 std::string refused_index_cells(const MoleculeOrigin& origin);

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "outputs/analysis_summary.h"
+#include "outputs/result_tables.h"
 #include "pictures/orbital_picture.h"
 #include "pictures/svg.h"
+#include "textio/base64.h"
 #include "textio/translation.h"
 
 namespace tavolen {
@@ -99,6 +101,77 @@ void append_table(std::string& out, const PageParts& parts) {
   out += "</table>\n";
 }
 
+// Every per-atom index the catalogue declares and the calculation gave: a row an atom, a column
+// an index, its description as the heading's title.
+void append_atom_table(std::string& out, const ResultView& view, std::size_t atoms) {
+  const std::vector<AtomColumn> columns = atom_columns(view);
+  if (columns.empty()) return;
+  out += std::string("<h2>") + tr("Atoms") + "</h2>\n<table class=\"atoms\">\n<tr><th>" +
+         tr("atom") + "</th>";
+  for (const AtomColumn& column : columns) {
+    out += "<th title=\"" + html_escaped(tr(column.row->description)) + "\">" +
+           html_escaped(std::string(column.column->label)) + "</th>";
+  }
+  out += "</tr>\n";
+  for (std::size_t i = 0; i < atoms; ++i) {
+    out += "<tr><td>" + std::to_string(i + 1) + "</td>";
+    for (const AtomColumn& column : columns) {
+      const std::optional<double> value =
+          i < column.values.size() ? column.values[i] : std::nullopt;
+      out += "<td>" + (value ? fixed(*value) : std::string("-")) + "</td>";
+    }
+    out += "</tr>\n";
+  }
+  out += "</table>\n";
+}
+
+// Every molecule's number of the results' path, by its key, its description as the title.
+void append_molecule_table(std::string& out, const ResultView& view) {
+  out += "<table class=\"summary\">\n";
+  append_row(out, tr("source"), view.origin.source);
+  for (const ResultCell& cell : molecule_cells(view)) {
+    if (!cell.value) continue;
+    std::string key(cell.row->key);
+    // Appended piece by piece: GCC 12 takes "." + a string for an overlapping copy.
+    if (!cell.column->key.empty()) {
+      key += '.';
+      key += cell.column->key;
+    }
+    out += "<tr><th title=\"" + html_escaped(tr(cell.row->description)) + "\">" +
+           html_escaped(key) + "</th><td>" + html_escaped(shortest_text(cell.value)) +
+           "</td></tr>\n";
+  }
+  out += "</table>\n";
+}
+
+void append_window_levels(std::string& out, const FrontierWindow& window) {
+  out += std::string("<h2>") + tr("Frontier window") +
+         "</h2>\n<table class=\"levels\">\n<tr><th>x</th><th>" + tr("degeneracy") + "</th><th>" +
+         tr("electrons") + "</th><th>" + tr("orbitals") + "</th></tr>\n";
+  for (auto level = window.levels.rbegin(); level != window.levels.rend(); ++level) {
+    const std::string orbitals = level->degeneracy == 1
+                                     ? std::to_string(level->first)
+                                     : std::to_string(level->first) + "-" +
+                                           std::to_string(level->first + level->degeneracy - 1);
+    out += "<tr><td>" + fixed(level->x) + "</td><td>" + std::to_string(level->degeneracy) +
+           "</td><td>" + std::to_string(level->electrons) + "</td><td>" + orbitals + "</td></tr>\n";
+  }
+  out += "</table>\n";
+}
+
+std::string page_head(const std::string& title) {
+  // The catalogue gives the language of its own texts, so the page says which it is written in.
+  std::string out = std::string("<!DOCTYPE html>\n<html lang=\"") + tr("en") +
+                    "\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out += "<title>" + html_escaped(title) + " \xE2\x80\x93 " +
+         html_escaped(tr("H\xC3\xBC"
+                         "ckel results")) +
+         "</title>\n";
+  out += std::string("<style>") + kStyle + "</style>\n<script>" + kScript + "</script>\n";
+  return out + "</head>\n";
+}
+
 void append_orbitals(std::string& out, const PageParts& parts) {
   const std::vector<int> order = pictures::sheet_order(parts.calculation->results);
   out += std::string("<h2>") + tr("Orbitals") + "</h2>\n<p class=\"picks\">";
@@ -126,27 +199,43 @@ std::string html_escaped(const std::string& text) {
 
 std::string html_page(const PageParts& parts) {
   const std::string title = parts.calculation->model.title;
-  // The catalogue gives the language of its own texts, so the page says which it is written in.
-  std::string out = std::string("<!DOCTYPE html>\n<html lang=\"") + tr("en") +
-                    "\">\n<head>\n<meta charset=\"utf-8\">\n";
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + html_escaped(title) + " \xE2\x80\x93 " +
-         html_escaped(tr("H\xC3\xBC"
-                         "ckel results")) +
-         "</title>\n";
-  out += std::string("<style>") + kStyle + "</style>\n<script>" + kScript + "</script>\n";
-  out += "</head>\n<body data-homo=\"" + std::to_string(parts.calculation->results.Homo) + "\">\n";
+  std::string out = page_head(title);
+  out += "<body data-homo=\"" + std::to_string(parts.calculation->results.Homo) + "\">\n";
   out += "<h1>" + html_escaped(title) + "</h1>\n";
   append_table(out, parts);
+  append_atom_table(out, ResultView{*parts.origin, parts.calculation},
+                    parts.calculation->model.atoms.size());
   if (const std::string* levels = image(*parts.images, "levels.svg"))
     out += std::string("<h2>") + tr("Energy levels") + "</h2>\n" + inline_svg(*levels) + "\n";
   append_orbitals(out, parts);
   if (const std::string* diagram = image(*parts.images, "diagram.svg"))
     out += std::string("<h2>") + tr("Molecular diagram") + "</h2>\n" + inline_svg(*diagram) + "\n";
+  if (const std::string* clar = image(*parts.images, "clar.svg"))
+    out += std::string("<h2>") + tr("Clar structure") + "</h2>\n" + inline_svg(*clar) + "\n";
   out += std::string("<h2>") + tr("Summary") + "</h2>\n<pre class=\"summary\">" +
          html_escaped(parts.summary) + "</pre>\n";
   out += std::string("<h2>") + tr("Classic report") + "</h2>\n<pre class=\"report\">" +
          html_escaped(parts.report) + "</pre>\n</body>\n</html>\n";
+  return out;
+}
+
+std::string sparse_html_page(const SparsePageParts& parts) {
+  const SparseCalculation& calculation = *parts.calculation;
+  const std::string title =
+      calculation.input.title.empty() ? parts.origin->name : calculation.input.title;
+  std::string out = page_head(title);
+  out += "<body data-homo=\"" + std::to_string(calculation.window.homo) + "\">\n";
+  out += "<h1>" + html_escaped(title) + "</h1>\n";
+  append_molecule_table(out, ResultView{*parts.origin, nullptr, &calculation});
+  append_window_levels(out, calculation.window);
+  if (const std::string* dos = image(*parts.images, "dos.svg"))
+    out += std::string("<h2>") + tr("Density of states") + "</h2>\n" + inline_svg(*dos) + "\n";
+  for (const auto& [name, png] : *parts.rasters) {
+    out += "<h2>" + html_escaped(name.substr(0, name.rfind('.'))) + "</h2>\n<img alt=\"" +
+           html_escaped(name) + "\" src=\"data:image/png;base64," + base64(png) + "\">\n";
+  }
+  out += std::string("<h2>") + tr("Summary") + "</h2>\n<pre class=\"summary\">" +
+         html_escaped(parts.summary) + "</pre>\n</body>\n</html>\n";
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/compute.h"
 #include "compute/settings.h"
 #include "inputs/sources.h"
 #include "outputs/picture_output.h"
@@ -24,6 +25,16 @@ struct MoleculeOutput {
   std::optional<MoleculePictures> pictures;  ///< when the settings want pictures
   std::vector<std::string> records;          ///< one for each of the run's record formats
 };
+
+/// The record `format` makes of an outcome: of its results on their path, or of the refusal
+/// with its English reason.
+std::string record_of(const RecordFormat& format, const MoleculeJob& job,
+                      const MoleculeOrigin& origin, const Outcome& outcome);
+
+/// The pictures `forms` ask for of an outcome, on its path; of a refusal only its line of an
+/// index of pages, when one is written.
+std::optional<MoleculePictures> pictures_of(const MoleculeJob& job, const MoleculeOrigin& origin,
+                                            const Outcome& outcome, const PictureForms& forms);
 
 /// compute() with its outcome in each of `formats` and, when the settings want them, its
 /// pictures; never throws for bad input.

@@ -1,7 +1,9 @@
 #include "outputs/picture_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -16,9 +18,12 @@
 #include "outputs/html_page.h"
 #include "outputs/picture_scale.h"
 #include "outputs/summary.h"
+#include "pictures/clar_picture.h"
+#include "pictures/svg.h"
 #include "report/output_file.h"
 #include "report/results_report.h"
 #include "structure/reading.h"
+#include "textio/base64.h"
 #include "textio/encoding.h"
 #include "textio/translation.h"
 
@@ -61,6 +66,33 @@ std::string make_folder(const std::filesystem::path& path) {
   return {};
 }
 
+// "homo.png" as "homo.svg".
+std::string svg_name(const std::string& png_name) {
+  const std::size_t dot = png_name.rfind('.');
+  return (dot == std::string::npos ? png_name : png_name.substr(0, dot)) + ".svg";
+}
+
+// A PNG's size in pixels, from its header's IHDR chunk; 0 for bytes too short to be one.
+std::uint32_t png_dimension(const std::string& png, std::size_t at) {
+  if (png.size() < at + 4) return 0;
+  std::uint32_t value = 0;
+  for (std::size_t i = at; i < at + 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(png[i]);
+  return value;
+}
+
+// An SVG document of one PNG, embedded as a data: URL, at its size in pixels.
+std::string svg_of_png(const std::string& name, const std::string& png) {
+  const std::string width = std::to_string(png_dimension(png, 16));
+  const std::string height = std::to_string(png_dimension(png, 20));
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+         "width=\"" +
+         width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+         "\">\n<title>" + pictures::xml_escaped(name) + "</title>\n<image width=\"" + width +
+         "\" height=\"" + height + "\" href=\"data:image/png;base64," + base64(png) +
+         "\"/>\n</svg>\n";
+}
+
 std::string write_images(const std::filesystem::path& folder, const MoleculePictures& pictures,
                          bool png) {
   if (std::string error = make_folder(folder); !error.empty()) return error;
@@ -78,8 +110,11 @@ std::string write_images(const std::filesystem::path& folder, const MoleculePict
     if (error.empty()) error = write_file(folder / name, bytes);
     if (first_error.empty()) first_error = error;
   }
+  // A picture drawn pixel by pixel is a PNG file under --png, and under --svg an SVG document
+  // that holds it.
   for (const auto& [name, bytes] : pictures.png_files) {
-    const std::string error = write_file(folder / name, bytes);
+    const std::string error = png ? write_file(folder / name, bytes)
+                                  : write_file(folder / svg_name(name), svg_of_png(name, bytes));
     if (first_error.empty()) first_error = error;
   }
   return first_error;
@@ -93,20 +128,36 @@ std::string classic_report_text(const Calculation& calculation) {
   return utf8_from_cp1252(buffer.text());
 }
 
+// The Clar structure's picture, where resonance theory found one.
+void add_clar_picture(const pictures::PictureMolecule& molecule, const Calculation& calculation,
+                      std::vector<pictures::NamedPicture>& images) {
+  // Drawn beside the molecular diagram: not when a large molecule gets its frontier only.
+  const auto& resonance = calculation.analysis.resonance;
+  const bool full = std::any_of(images.begin(), images.end(),
+                                [](const auto& image) { return image.file_name == "diagram.svg"; });
+  if (!full || !resonance || !resonance->clar) return;
+  const ClarStructure& clar = *resonance->clar;
+  images.push_back(
+      {"clar.svg", pictures::clar_svg(molecule, {clar.number, clar.sextets, clar.doubles})});
+}
+
 MoleculePictures draw_pictures(const MoleculeJob& job, const MoleculeOrigin& origin,
                                const Calculation& calculation, const PictureForms& forms) {
   MoleculePictures pictures;
   pictures.name = name_of(job, calculation);
   pictures.record = origin.record;
-  if (forms.html && forms.several) pictures.index_cells = index_cells(origin, calculation);
+  if (forms.html && forms.several)
+    pictures.index_cells =
+        index_cells(ResultView{origin, &calculation}, calculation.model.warnings);
   if (calculation.model.matrix.order > kMaxPictureAtoms) {
     pictures.error = tr_message("pictures not drawn: %s pi atoms, more than %s",
                                 calculation.model.matrix.order, kMaxPictureAtoms);
     return pictures;
   }
   try {
-    pictures.images = pictures_for_size(picture_molecule(job, calculation), calculation.results,
-                                        forms.all, pictures.warning);
+    const pictures::PictureMolecule molecule = picture_molecule(job, calculation);
+    pictures.images = pictures_for_size(molecule, calculation.results, forms.all, pictures.warning);
+    add_clar_picture(molecule, calculation, pictures.images);
   } catch (const StructureError& error) {
     pictures.error = tr_message("pictures not drawn: %s", error.message());
     return pictures;

@@ -84,6 +84,11 @@ Numbers gap_numbers(const ResultView& view, std::size_t) {
   return one(homo && lumo ? std::optional(*homo - *lumo) : std::nullopt);
 }
 
+Numbers atom_count_numbers(const ResultView& view, std::size_t) {
+  if (view.sparse != nullptr) return one(static_cast<double>(view.sparse->window.order));
+  return one(view.dense->model.matrix.order);
+}
+
 Numbers electron_numbers(const ResultView& view, std::size_t) {
   if (view.sparse != nullptr) return one(static_cast<double>(view.sparse->window.electrons));
   return one(view.dense->model.electrons);
@@ -203,6 +208,56 @@ void write_omega(JsonWriter& json, const ResultView& view) {
   json.end_object();
 }
 
+void write_delocalization_reference(JsonWriter& json, const ResultView& view) {
+  view.dense->delocalization_energy ? json.value(kDelocalizationReference) : json.null();
+}
+
+const ResonanceTheory* resonance_of(const ResultView& view) {
+  const auto& resonance = view.dense->analysis.resonance;
+  return resonance ? &*resonance : nullptr;
+}
+
+// Every digit of the count, however many: a JSON integer need not fit a double.
+void write_kekule_structures(JsonWriter& json, const ResultView& view) {
+  const ResonanceTheory* resonance = resonance_of(view);
+  if (resonance == nullptr || !resonance->kekule_structures) {
+    json.null();
+    return;
+  }
+  json.raw_values(decimal_text(*resonance->kekule_structures));
+}
+
+void write_atom_lists(JsonWriter& json, const std::vector<std::vector<int>>& lists) {
+  json.begin_array();
+  for (const std::vector<int>& atoms : lists) {
+    json.begin_array();
+    for (const int atom : atoms)
+      json.value(atom);
+    json.end_array();
+  }
+  json.end_array();
+}
+
+void write_clar(JsonWriter& json, const ResultView& view) {
+  const ResonanceTheory* resonance = resonance_of(view);
+  if (resonance == nullptr || !resonance->clar) {
+    json.null();
+    return;
+  }
+  const ClarStructure& clar = *resonance->clar;
+  json.begin_object();
+  json.key("number");
+  json.value(clar.number);
+  json.key("sextets");
+  write_atom_lists(json, clar.sextets);
+  json.key("double_bonds");
+  std::vector<std::vector<int>> doubles;
+  for (const auto& [a, b] : clar.doubles)
+    doubles.push_back({a, b});
+  write_atom_lists(json, doubles);
+  json.end_object();
+}
+
 void write_warnings(JsonWriter& json, const ResultView& view) {
   const std::vector<Message>& warnings =
       view.dense != nullptr ? view.dense->model.warnings : view.sparse->input.warnings;
@@ -273,10 +328,9 @@ std::vector<ResultRow> make_catalogue() {
        .scope = kMolecule,
        .unit = "",
        .description = translatable("the number of pi atoms"),
-       .paths = kSparsePath,
+       .paths = kBothPaths,
        .columns = {{"", "N", "pi_atoms", "TAVOLEN_PI_ATOMS"}},
-       .numbers = [](const ResultView& view,
-                     std::size_t) { return one(static_cast<double>(view.sparse->window.order)); }},
+       .numbers = atom_count_numbers},
       {.key = "bond_count",
        .scope = kMolecule,
        .unit = "",
@@ -296,8 +350,8 @@ std::vector<ResultRow> make_catalogue() {
       {.key = "bonds",
        .scope = kBond,
        .unit = "",
-       .description = translatable("the bonds: their atoms, k, pi bond order and Coulson length "
-                                   "in angstrom"),
+       .description = translatable("the bonds: their atoms, k, pi bond order, Coulson length "
+                                   "in angstrom and Pauling bond order"),
        .paths = kDensePath,
        .json = [](JsonWriter& json,
                   const ResultView& view) { write_dense_bonds(json, *view.dense); }},
@@ -371,45 +425,36 @@ std::vector<ResultRow> make_catalogue() {
       {.key = "delocalization_energy",
        .scope = kMolecule,
        .unit = "beta",
-       .description = translatable("E_pi less one Kekulé structure's isolated double bonds and "
-                                   "lone pairs; null with the reason in warnings"),
+       .description = translatable("E_pi less the localized reference named by "
+                                   "delocalization_reference; null with the reason in warnings"),
        .paths = kDensePath,
        .columns = {{"", "DE", "delocalization_energy", "TAVOLEN_DELOCALIZATION_ENERGY"}},
        .numbers = [](const ResultView& view,
                      std::size_t) { return one(view.dense->delocalization_energy); }},
-      {.key = "window",
+      {.key = "delocalization_reference",
        .scope = kMolecule,
        .unit = "",
-       .description = translatable("the window's place in the spectrum: orbitals above and below "
-                                   "it, and the Fermi level"),
-       .paths = kSparsePath,
-       .json = [](JsonWriter& json,
-                  const ResultView& view) { write_sparse_window(json, *view.sparse); }},
-      {.key = "dos",
-       .scope = kMolecule,
-       .unit = "",
-       .description = translatable("the density of states by the kernel polynomial method; null "
-                                   "without --dos"),
-       .paths = kSparsePath,
-       .json = [](JsonWriter& json,
-                  const ResultView& view) { write_sparse_dos(json, *view.sparse); }},
-      {.key = "pi_energy_estimate",
-       .scope = kMolecule,
-       .unit = "beta",
-       .description = translatable("the pi energy's beta part estimated from the density of "
-                                   "states, with its error bound; null without --dos"),
-       .paths = kSparsePath,
-       .columns = {{"value", "E_pi", "pi_energy_estimate", "TAVOLEN_EPI_BETA_ESTIMATE"},
-                   {"error", "±", "pi_energy_error", "TAVOLEN_EPI_BETA_ERROR"}},
-       .numbers = estimate_numbers,
-       .null_when_absent = true},
+       .description = translatable("what the delocalization energy is measured against: isolated "
+                                   "double bonds, each lone pair and cationic, anionic or radical "
+                                   "centre at its own alpha; null when it is null"),
+       .paths = kDensePath,
+       .json = write_delocalization_reference},
       {.key = "densities",
        .scope = kAtom,
        .unit = "electrons",
        .description = translatable("the pi-electron density q of each atom"),
        .paths = kDensePath,
-       .columns = {{"", "q", "", ""}},
+       .columns = {{"", "q", "", "TAVOLEN_DENSITIES"}},
        .numbers = density_numbers},
+      {.key = "charges",
+       .scope = kAtom,
+       .unit = "electrons",
+       .description = translatable("the net pi charge of each atom, its core's electrons less q; "
+                                   "null for a matrix without atom types"),
+       .paths = kDensePath,
+       .columns = {{"", "charge", "", ""}},
+       .numbers = [](const ResultView& view,
+                     std::size_t) { return of_vector_or_none(view.dense->analysis.charges); }},
       {.key = "bond_orders",
        .scope = kMatrix,
        .unit = "",
@@ -506,6 +551,32 @@ std::vector<ResultRow> make_catalogue() {
                    {"percent_tre", "%TRE", "percent_tre", "TAVOLEN_PERCENT_TRE"},
                    {"repe", "REPE", "repe", "TAVOLEN_REPE"}},
        .numbers = aromaticity_numbers},
+      {.key = "window",
+       .scope = kMolecule,
+       .unit = "",
+       .description = translatable("the window's place in the spectrum: orbitals above and below "
+                                   "it, and the Fermi level"),
+       .paths = kSparsePath,
+       .json = [](JsonWriter& json,
+                  const ResultView& view) { write_sparse_window(json, *view.sparse); }},
+      {.key = "dos",
+       .scope = kMolecule,
+       .unit = "",
+       .description = translatable("the density of states by the kernel polynomial method; null "
+                                   "without --dos"),
+       .paths = kSparsePath,
+       .json = [](JsonWriter& json,
+                  const ResultView& view) { write_sparse_dos(json, *view.sparse); }},
+      {.key = "pi_energy_estimate",
+       .scope = kMolecule,
+       .unit = "beta",
+       .description = translatable("the pi energy's beta part estimated from the density of "
+                                   "states, with its error bound; null without --dos"),
+       .paths = kSparsePath,
+       .columns = {{"value", "E_pi", "pi_energy_estimate", "TAVOLEN_EPI_BETA_ESTIMATE"},
+                   {"error", "±", "pi_energy_error", "TAVOLEN_EPI_BETA_ERROR"}},
+       .numbers = estimate_numbers,
+       .null_when_absent = true},
       {.key = "matching_polynomial",
        .scope = kMolecule,
        .unit = "",
@@ -526,6 +597,21 @@ std::vector<ResultRow> make_catalogue() {
            [](JsonWriter& json, const ResultView& view) {
              write_polynomial(json, view.dense->analysis.characteristic_polynomial);
            }},
+      {.key = "kekule_structures",
+       .scope = kMolecule,
+       .unit = "",
+       .description = translatable("the number of Kekulé structures, every digit; null where "
+                                   "resonance theory does not apply (a pi atom that does not give "
+                                   "one electron) or past its work budget"),
+       .paths = kDensePath,
+       .json = write_kekule_structures},
+      {.key = "clar",
+       .scope = kMolecule,
+       .unit = "",
+       .description = translatable("the Clar number and one Clar structure: its sextet rings and "
+                                   "other double bonds; null without a Kekulé structure"),
+       .paths = kDensePath,
+       .json = write_clar},
       {.key = "omega",
        .scope = kMolecule,
        .unit = "",

@@ -12,26 +12,16 @@
 #include <string_view>
 #include <utility>
 
+#include "compute/sparse_calculation.h"
 #include "outputs/depiction.h"
 #include "outputs/record_output.h"
+#include "outputs/result_tables.h"
 #include "structure/reading.h"
-#include "textio/json_writer.h"
 
 namespace tavolen {
 namespace {
 
 using Items = std::vector<std::pair<std::string, std::string>>;
-
-std::string number_text(double number) {
-  if (!std::isfinite(number)) return {};
-  char digits[kShortestRoom];
-  return std::string(digits, write_number(number, digits));
-}
-
-std::optional<double> orbital_x(const HuckelResults& results, int orbital) {
-  if (orbital < 1 || orbital > static_cast<int>(results.Eigenvalues.size())) return std::nullopt;
-  return results.Eigenvalues[static_cast<std::size_t>(orbital) - 1];
-}
 
 // RDKit's layout, or for a molecule too large to lay out every atom at the origin: the writer
 // would otherwise lay it out itself, through a distance matrix of every pair of atoms.
@@ -60,52 +50,36 @@ std::unique_ptr<RDKit::RWMol> structure_of(const MoleculeJob& job) {
   return std::make_unique<RDKit::RWMol>();
 }
 
-std::string joined(const std::vector<double>& numbers) {
+std::string joined(const ResultNumbers& numbers) {
   std::string text;
   // Appended piece by piece: GCC 12 takes "" + a string for an overlapping copy (-Wrestrict).
-  for (const double number : numbers) {
+  for (const std::optional<double>& number : numbers) {
     if (!text.empty()) text += ' ';
-    text += number_text(number);
+    text += number ? shortest_text(number) : std::string("-");
   }
   return text;
 }
 
-Items result_items(const Calculation& calculation) {
-  const HuckelModel& model = calculation.model;
-  const HuckelResults& results = calculation.results;
-  const int n = model.matrix.order;
+// The results as TAVOLEN_* items: each molecule's number the catalogue names an item for, the
+// structure's atoms of the pi atoms, each per-atom list it names one for, and the warnings.
+Items result_items(const ResultView& view, const std::string& params,
+                   const std::vector<Message>& warnings) {
   Items items;
-  items.emplace_back("TAVOLEN_PARAMS", model.params);
-  items.emplace_back("TAVOLEN_PI_ATOMS", std::to_string(n));
-  items.emplace_back("TAVOLEN_PI_ELECTRONS", std::to_string(model.electrons));
-  const std::optional<double> homo = orbital_x(results, results.Homo);
-  const std::optional<double> lumo = orbital_x(results, results.Lumo);
-  if (homo) items.emplace_back("TAVOLEN_HOMO_X", number_text(*homo));
-  if (lumo) items.emplace_back("TAVOLEN_LUMO_X", number_text(*lumo));
-  if (homo && lumo) items.emplace_back("TAVOLEN_GAP", number_text(*homo - *lumo));
-  items.emplace_back("TAVOLEN_EPI_ALPHA", std::to_string(model.electrons));
-  items.emplace_back("TAVOLEN_EPI_BETA", number_text(results.PiEnergyBeta));
-  if (calculation.delocalization_energy) {
-    items.emplace_back("TAVOLEN_DELOCALIZATION_ENERGY",
-                       number_text(*calculation.delocalization_energy));
+  items.emplace_back("TAVOLEN_PARAMS", params);
+  for (const ResultCell& cell : molecule_cells(view))
+    if (!cell.column->sd.empty() && cell.value)
+      items.emplace_back(cell.column->sd, shortest_text(cell.value));
+  if (view.dense != nullptr) {
+    std::string atoms;
+    for (const PiAtom& atom : view.dense->model.atoms) {
+      if (!atoms.empty()) atoms += ' ';
+      atoms += std::to_string(atom.structure_atom);
+    }
+    items.emplace_back("TAVOLEN_PI_ATOM_INDICES", atoms);
   }
-  const Analysis& analysis = calculation.analysis;
-  for (const auto& [name, value] : {std::pair("TAVOLEN_TRE", analysis.tre),
-                                    {"TAVOLEN_PERCENT_TRE", analysis.percent_tre},
-                                    {"TAVOLEN_REPE", analysis.repe}}) {
-    if (value) items.emplace_back(name, number_text(*value));
-  }
-  std::string atoms;
-  for (const PiAtom& atom : model.atoms) {
-    if (!atoms.empty()) atoms += ' ';
-    atoms += std::to_string(atom.structure_atom);
-  }
-  items.emplace_back("TAVOLEN_PI_ATOM_INDICES", atoms);
-  std::vector<double> densities;
-  for (int i = 1; i <= n; ++i)
-    densities.push_back(results.BondOrder(i, i));
-  items.emplace_back("TAVOLEN_DENSITIES", joined(densities));
-  for (const Message& warning : model.warnings)
+  for (const AtomColumn& column : atom_columns(view))
+    if (!column.column->sd.empty()) items.emplace_back(column.column->sd, joined(column.values));
+  for (const Message& warning : warnings)
     items.emplace_back("TAVOLEN_WARNING", warning.english());
   return items;
 }
@@ -164,18 +138,16 @@ class SdFormat final : public RecordFormat {
 
   std::string computed(const MoleculeJob& job, const MoleculeOrigin& origin,
                        const Calculation& calculation) const override {
-    std::unique_ptr<RDKit::RWMol> molecule = structure_of(job);
-    try {
-      return sd_record(*molecule, origin, result_items(calculation));
-    } catch (const std::exception& error) {
-      // RDKit cannot write the structure back (it kekulizes it again): the results stay, on an
-      // empty molecule.
-      RDKit::RWMol empty;
-      Items items = result_items(calculation);
-      items.emplace_back("TAVOLEN_WARNING",
-                         std::string("the structure could not be written: ") + error.what());
-      return sd_record(empty, origin, items);
-    }
+    return results_record(job, origin,
+                          result_items(ResultView{origin, &calculation}, calculation.model.params,
+                                       calculation.model.warnings));
+  }
+
+  std::string sparse(const MoleculeJob& job, const MoleculeOrigin& origin,
+                     const SparseCalculation& calculation) const override {
+    return results_record(job, origin,
+                          result_items(ResultView{origin, nullptr, &calculation},
+                                       calculation.input.params, calculation.input.warnings));
   }
 
   std::string refused(const MoleculeJob& job, const MoleculeOrigin& origin,
@@ -186,6 +158,22 @@ class SdFormat final : public RecordFormat {
       return sd_record(*molecule, origin, items);
     } catch (const std::exception&) {
       RDKit::RWMol empty;
+      return sd_record(empty, origin, items);
+    }
+  }
+
+ private:
+  // The structure with its results; RDKit may not write the structure back (it kekulizes it
+  // again): the results then stay, on an empty molecule.
+  static std::string results_record(const MoleculeJob& job, const MoleculeOrigin& origin,
+                                    Items items) {
+    std::unique_ptr<RDKit::RWMol> molecule = structure_of(job);
+    try {
+      return sd_record(*molecule, origin, items);
+    } catch (const std::exception& error) {
+      RDKit::RWMol empty;
+      items.emplace_back("TAVOLEN_WARNING",
+                         std::string("the structure could not be written: ") + error.what());
       return sd_record(empty, origin, items);
     }
   }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "outputs/html_index.h"
+#include "outputs/html_page.h"
 #include "outputs/json_parts.h"
 #include "outputs/results_catalogue.h"
 #include "pictures/dos_picture.h"
@@ -66,18 +68,28 @@ void add_orbital_pictures(const SparseCalculation& calculation, MoleculePictures
 
 }  // namespace
 
-MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
-                                 const SparseCalculation& calculation) {
+MoleculePictures sparse_pictures(const MoleculeOrigin& origin, const SparseCalculation& calculation,
+                                 const PictureForms& forms) {
   MoleculePictures pictures;
   pictures.name = origin.name;
+  pictures.record = origin.record;
+  const ResultView view{origin, nullptr, &calculation};
+  if (forms.html && forms.several)
+    pictures.index_cells = index_cells(view, calculation.input.warnings);
   add_orbital_pictures(calculation, pictures);
-  if (!calculation.dos) return pictures;
-  pictures::DosCurve curve;
-  curve.x = calculation.dos->x;
-  curve.density = calculation.dos->density;
-  curve.fermi = calculation.window.fermi;
-  curve.title = calculation.input.title.empty() ? origin.name : calculation.input.title;
-  pictures.images.push_back({"dos.svg", pictures::dos_picture(curve)});
+  if (calculation.dos) {
+    pictures::DosCurve curve;
+    curve.x = calculation.dos->x;
+    curve.density = calculation.dos->density;
+    curve.fermi = calculation.window.fermi;
+    curve.title = calculation.input.title.empty() ? origin.name : calculation.input.title;
+    pictures.images.push_back({"dos.svg", pictures::dos_picture(curve)});
+  }
+  if (forms.html) {
+    SparsePageParts parts{&origin, &calculation, &pictures.images, &pictures.png_files, {}};
+    append_sparse_summary(parts.summary, origin, calculation);
+    pictures.html = sparse_html_page(parts);
+  }
   return pictures;
 }
 

@@ -20,8 +20,9 @@ void append_sparse_summary(std::string& out, const MoleculeOrigin& origin,
                            const SparseCalculation& calculation);
 
 /// The pictures of a sparse calculation: the density of states (dos.svg) when it has one, the
-/// HOMO and the LUMO over the atoms (homo.png, lumo.png) when their places are known.
-MoleculePictures sparse_pictures(const MoleculeOrigin& origin,
-                                 const SparseCalculation& calculation);
+/// HOMO and the LUMO over the atoms (homo.png, lumo.png) when their places are known, and the
+/// page and the index's line that `forms` ask for.
+MoleculePictures sparse_pictures(const MoleculeOrigin& origin, const SparseCalculation& calculation,
+                                 const PictureForms& forms);
 
 }  // namespace tavolen

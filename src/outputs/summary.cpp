@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "outputs/analysis_summary.h"
+#include "outputs/result_tables.h"
 #include "textio/append_format.h"
 #include "textio/translation.h"
 
@@ -21,7 +25,13 @@ void append_atoms(std::string& out, const HuckelModel& model) {
   for (std::size_t i = 0; i < model.atoms.size(); ++i) {
     const PiAtom& atom = model.atoms[i];
     const std::string input = atom.structure_atom == 0 ? "-" : std::to_string(atom.structure_atom);
-    const std::string electrons = atom.electrons ? std::to_string(*atom.electrons) : "-";
+    std::string electrons = "-";
+    if (const auto whole = whole_electrons(atom)) {
+      electrons = std::to_string(*whole);
+    } else if (atom.electrons) {
+      electrons.clear();
+      append_format(electrons, "%.3f", *atom.electrons);
+    }
     // The type may hold a two-byte middle dot: pad by characters, not bytes.
     std::string type = atom.type.empty() ? "-" : atom.type;
     const std::size_t wide = type.find('\xC2') != std::string::npos ? 1 : 0;
@@ -94,6 +104,9 @@ void append_energies(std::string& out, const Calculation& calculation) {
   if (calculation.delocalization_energy) {
     append_format(out, tr("  delocalization energy: %.3f\xCE\xB2\n"),
                   shown(*calculation.delocalization_energy));
+    out +=
+        tr("  delocalization reference: isolated double bonds, each lone pair and cationic, "
+           "anionic or radical centre at its own \xCE\xB1\n");
   } else {
     out += tr("  delocalization energy: not defined\n");
   }
@@ -115,6 +128,40 @@ void append_indices(std::string& out, const Calculation& calculation) {
   out += "\n";
 }
 
+// The label right-aligned in `width` characters (a label may hold a two-byte letter: L·, π).
+std::string padded(std::string_view label, std::size_t width) {
+  std::size_t characters = 0;
+  for (const char c : label)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  return std::string(width > characters ? width - characters : 0, ' ') + std::string(label);
+}
+
+// Every per-atom index the catalogue declares and the calculation gave, a column each.
+void append_atom_table(std::string& out, const ResultView& view) {
+  constexpr std::size_t kWidth = 8;
+  const std::vector<AtomColumn> columns = atom_columns(view);
+  if (columns.empty()) return;
+  out += tr("  per atom:\n");
+  out += "    atom";
+  for (const AtomColumn& column : columns)
+    out += padded(column.column->label, kWidth);
+  out += "\n";
+  const std::size_t atoms = view.dense->model.atoms.size();
+  for (std::size_t i = 0; i < atoms; ++i) {
+    append_format(out, "  %6zu", i + 1);
+    for (const AtomColumn& column : columns) {
+      const std::optional<double> value =
+          i < column.values.size() ? column.values[i] : std::nullopt;
+      if (value) {
+        append_format(out, "%8.3f", shown(*value));
+      } else {
+        out += padded("-", kWidth);
+      }
+    }
+    out += "\n";
+  }
+}
+
 }  // namespace
 
 void append_summary(std::string& out, const MoleculeOrigin& origin,
@@ -129,6 +176,7 @@ void append_summary(std::string& out, const MoleculeOrigin& origin,
   append_levels(out, calculation.results);
   append_energies(out, calculation);
   append_indices(out, calculation);
+  append_atom_table(out, ResultView{origin, &calculation});
   append_analysis_summary(out, calculation);
   for (const Message& warning : model.warnings)
     out += tr("  warning: ") + warning.translated() + "\n";

@@ -1,42 +1,19 @@
 // The CSV and TSV tables: one row a molecule, for a spreadsheet or pandas.
 #include <array>
-#include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "compute/sparse_calculation.h"
 #include "outputs/record_output.h"
-#include "textio/json_writer.h"
+#include "outputs/result_tables.h"
+#include "outputs/results_catalogue.h"
 
 namespace tavolen {
 namespace {
 
-constexpr std::array kColumns = {"name",
-                                 "source",
-                                 "record",
-                                 "pi_atoms",
-                                 "pi_electrons",
-                                 "homo_x",
-                                 "lumo_x",
-                                 "homo_lumo_gap",
-                                 "pi_energy_alpha",
-                                 "pi_energy_beta",
-                                 "delocalization_energy",
-                                 "tre",
-                                 "percent_tre",
-                                 "repe",
-                                 "status",
-                                 "message"};
-
-// The shortest digits that read back as the same double, as in the JSON; empty for none.
-std::string number_text(std::optional<double> number) {
-  if (!number || !std::isfinite(*number)) return {};
-  char digits[kShortestRoom];
-  return std::string(digits, write_number(*number, digits));
-}
-
-std::optional<double> orbital_x(const HuckelResults& results, int orbital) {
-  if (orbital < 1 || orbital > static_cast<int>(results.Eigenvalues.size())) return std::nullopt;
-  return results.Eigenvalues[static_cast<std::size_t>(orbital) - 1];
-}
+constexpr std::array kOriginColumns = {"name", "source", "record"};
+constexpr std::array kStatusColumns = {"status", "message"};
 
 // One row being formatted: fields in quotes when they hold the separator, a quote or a line end,
 // their quotes doubled (RFC 4180), the row ended by CR LF.
@@ -77,43 +54,30 @@ class TableFormat final : public RecordFormat {
 
   std::string header() const override {
     Row row(separator_);
-    for (const char* column : kColumns)
+    for (const char* column : kOriginColumns)
+      row.add(column);
+    for (const auto& [result, column] : table_columns())
+      row.add(result->columns[column].table);
+    for (const char* column : kStatusColumns)
       row.add(column);
     return row.done();
   }
 
   std::string computed(const MoleculeJob&, const MoleculeOrigin& origin,
                        const Calculation& calculation) const override {
-    const HuckelResults& results = calculation.results;
-    const std::optional<double> homo = orbital_x(results, results.Homo);
-    const std::optional<double> lumo = orbital_x(results, results.Lumo);
-    Row row(separator_);
-    row.add_origin(origin);
-    row.add(std::to_string(calculation.model.matrix.order));
-    row.add(std::to_string(calculation.model.electrons));
-    row.add(number_text(homo));
-    row.add(number_text(lumo));
-    row.add(number_text(homo && lumo ? std::optional(*homo - *lumo) : std::nullopt));
-    row.add(std::to_string(calculation.model.electrons));
-    row.add(number_text(results.PiEnergyBeta));
-    row.add(number_text(calculation.delocalization_energy));
-    // The aromaticity indices where the analysis computed them (none past its size limits).
-    row.add(number_text(calculation.analysis.tre));
-    row.add(number_text(calculation.analysis.percent_tre));
-    row.add(number_text(calculation.analysis.repe));
-    row.add("computed");
-    std::string warnings;
-    for (const Message& warning : calculation.model.warnings)
-      warnings += (warnings.empty() ? "" : "; ") + warning.english();
-    row.add(warnings);
-    return row.done();
+    return results_row(ResultView{origin, &calculation}, calculation.model.warnings);
+  }
+
+  std::string sparse(const MoleculeJob&, const MoleculeOrigin& origin,
+                     const SparseCalculation& calculation) const override {
+    return results_row(ResultView{origin, nullptr, &calculation}, calculation.input.warnings);
   }
 
   std::string refused(const MoleculeJob&, const MoleculeOrigin& origin,
                       const std::string& reason) const override {
     Row row(separator_);
     row.add_origin(origin);
-    for (std::size_t empty = 3; empty + 2 < kColumns.size(); ++empty)
+    for (std::size_t empty = table_columns().size(); empty > 0; --empty)
       row.add("");
     row.add("refused");
     row.add(reason);
@@ -121,6 +85,26 @@ class TableFormat final : public RecordFormat {
   }
 
  private:
+  // The numbers of the results' path in their columns, the others' columns empty.
+  std::string results_row(const ResultView& view, const std::vector<Message>& warnings) const {
+    Row row(separator_);
+    row.add_origin(view.origin);
+    for (const auto& [result, column] : table_columns()) {
+      if (!result->on(view.path())) {
+        row.add("");
+        continue;
+      }
+      const std::optional<ResultNumbers> numbers = result->numbers(view, column);
+      row.add(shortest_text(numbers && !numbers->empty() ? numbers->front() : std::nullopt));
+    }
+    row.add("computed");
+    std::string joined;
+    for (const Message& warning : warnings)
+      joined += (joined.empty() ? "" : "; ") + warning.english();
+    row.add(joined);
+    return row.done();
+  }
+
   char separator_;
 };
 

@@ -18,6 +18,8 @@ constexpr double kTop = 36.0;
 constexpr double kBottom = 48.0;
 constexpr int kTicks = 6;         // about as many along x
 constexpr int kDensityTicks = 4;  // and up the density
+// Tick labels of the density up to this many states fit the margin as they are.
+constexpr double kLongestUnscaled = 10000.0;
 
 }  // namespace
 
@@ -53,9 +55,13 @@ std::string dos_picture(const DosCurve& curve) {
     svg.text({p.x, p.y + 18}, tick_text(x, along.decimals),
              R"( font-family="sans-serif" font-size="11" text-anchor="middle")");
   }
-  const AxisTicks up = nice_ticks(0.0, top, kDensityTicks);
+  // A flake of millions of atoms has densities of millions: counted in thousands or millions,
+  // the labels keep to the margin beside the axis.
+  const int thousands = top >= kLongestUnscaled ? static_cast<int>(std::log10(top) / 3.0) : 0;
+  const double unit = std::pow(1000.0, thousands);
+  const AxisTicks up = nice_ticks(0.0, top / unit, kDensityTicks);
   for (const double density : up.values) {
-    const Point p = at(low, density);
+    const Point p = at(low, density * unit);
     svg.line({p.x - 5, p.y}, p, R"( stroke="#888")");
     svg.text({p.x - 8, p.y + 4}, tick_text(density, up.decimals),
              R"( font-family="sans-serif" font-size="11" text-anchor="end")");
@@ -63,7 +69,9 @@ std::string dos_picture(const DosCurve& curve) {
   svg.text({kLeft + plot_width / 2, kHeight - 10}, "x (E = \xCE\xB1 + x\xCE\xB2)",
            R"( font-family="sans-serif" font-size="12" text-anchor="middle")");
   const double middle = kTop + plot_height / 2;
-  svg.text({18, middle}, "states per unit of x",
+  const char* const kUnits[] = {"", " (thousands)", " (millions)", " (billions)"};
+  const std::string name = std::string("states per unit of x") + kUnits[std::min(thousands, 3)];
+  svg.text({18, middle}, name,
            R"( font-family="sans-serif" font-size="12" text-anchor="middle")" +
                std::string(" transform=\"rotate(-90 18 ") + fixed(middle, 1) + ")\"");
   svg.text({kLeft, 22}, curve.title, R"( font-family="sans-serif" font-size="13")");

@@ -18,8 +18,9 @@ struct PictureAtom {
 
 /// A bond between two atoms, by their indices in PictureMolecule::atoms (from 0).
 struct PictureBond {
-  int a = 0;  ///< first atom
-  int b = 0;  ///< second atom
+  int a = 0;             ///< first atom
+  int b = 0;             ///< second atom
+  bool twisted = false;  ///< its beta changed sign (a twist): drawn dashed
 };
 
 /// The molecule the pictures are drawn on: its whole skeleton, pi atoms or not.

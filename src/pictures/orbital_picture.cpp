@@ -28,7 +28,8 @@ constexpr char kPositive[] =
     " fill=\"#1d3f8f\" fill-opacity=\"0.85\" stroke=\"#0b1f4f\" stroke-width=\"1.5\"";
 constexpr char kNegative[] =
     " fill=\"white\" fill-opacity=\"0.85\" stroke=\"#a01c14\" stroke-width=\"2.2\"";
-constexpr char kLegend[] = "filled: c > 0, open: c < 0; circle area \u221D c\u00B2";
+constexpr const char* kLegend =
+    translatable("filled: c > 0, open: c < 0; circle area \u221D c\u00B2");
 
 int orbital_count(const HuckelResults& results) {
   const auto n = static_cast<int>(results.Eigenvalues.size());
@@ -180,13 +181,13 @@ std::string orbital_svg(const PictureMolecule& molecule, const HuckelResults& re
     return message_svg(title, tr_format("no orbital %d in these results", orbital));
   }
   const Cell cell = cell_for(molecule, results, kBond);
-  const double width = std::max(cell.width, text_width(kLegend, 11) + 2 * kPad);
+  const double width = std::max(cell.width, text_width(tr(kLegend), 11) + 2 * kPad);
   const std::string frontier = frontier_name(results, orbital);
   SvgDocument svg(width, cell.height + 20,
                   title + (frontier.empty() ? "" : " (" + frontier + ")") + ", " +
                       second_caption(results, orbital));
   draw_orbital(svg, molecule, cell, results, orbital, {(width - cell.width) / 2, 0});
-  svg.text({width / 2, cell.height + 12}, kLegend,
+  svg.text({width / 2, cell.height + 12}, tr(kLegend),
            " font-size=\"11\" text-anchor=\"middle\" fill=\"#333333\"");
   return svg.finish();
 }
@@ -208,10 +209,10 @@ std::string orbital_sheet_svg(const PictureMolecule& molecule, const HuckelResul
   constexpr double kHeader = 46;
   const double width =
       std::max(columns * (cell.width + kPad) + kPad,
-               std::max(text_width(title, 15), text_width(kLegend, 11)) + 2 * kPad);
+               std::max(text_width(title, 15), text_width(tr(kLegend), 11)) + 2 * kPad);
   SvgDocument svg(width, kHeader + rows * (cell.height + kPad) + kPad, title);
   svg.text({kPad, 20}, title, " font-size=\"15\" font-weight=\"bold\"");
-  svg.text({kPad, 38}, kLegend, " font-size=\"11\" fill=\"#333333\"");
+  svg.text({kPad, 38}, tr(kLegend), " font-size=\"11\" fill=\"#333333\"");
   for (std::size_t i = 0; i < order.size(); ++i) {
     const auto column = static_cast<double>(static_cast<int>(i) % columns);
     const auto row = static_cast<double>(static_cast<int>(i) / columns);

@@ -126,6 +126,17 @@ int pi_row(const PictureAtom& atom, const HuckelResults& results) {
   return atom.pi >= 0 && atom.pi < results.Eigenvectors.order ? atom.pi : -1;
 }
 
+// A twisted bond dashed in orange, which survives grey printing as dashes, named by its pi
+// atoms as the bond orders are.
+std::string twisted_bond_attributes(const PictureMolecule& molecule, const PictureBond& bond) {
+  const int a = molecule.atoms[static_cast<std::size_t>(bond.a)].pi + 1;
+  const int b = molecule.atoms[static_cast<std::size_t>(bond.b)].pi + 1;
+  return " class=\"bond twisted\"" +
+         attribute("data-atoms",
+                   std::to_string(std::min(a, b)) + "-" + std::to_string(std::max(a, b))) +
+         " stroke=\"#d26a00\" stroke-width=\"3\" stroke-dasharray=\"6 4\"";
+}
+
 void draw_skeleton(SvgDocument& svg, const PictureMolecule& molecule, const Placement& placement,
                    Point origin) {
   for (const PictureBond& bond : molecule.bonds) {
@@ -133,7 +144,9 @@ void draw_skeleton(SvgDocument& svg, const PictureMolecule& molecule, const Plac
     const Point a = placement.points[static_cast<std::size_t>(bond.a)];
     const Point b = placement.points[static_cast<std::size_t>(bond.b)];
     svg.line({origin.x + a.x, origin.y + a.y}, {origin.x + b.x, origin.y + b.y},
-             " class=\"bond\" stroke=\"#444444\" stroke-width=\"2\" stroke-linecap=\"round\"");
+             bond.twisted ? twisted_bond_attributes(molecule, bond)
+                          : " class=\"bond\" stroke=\"#444444\" stroke-width=\"2\" "
+                            "stroke-linecap=\"round\"");
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "linalg/openblas.h"
 #include "sparse/kpm_ranks.h"
 #include "sparse/mpi_library.h"
 
@@ -89,23 +90,6 @@ const LoadedMumps& helper_mumps() {
 // The BLAS MUMPS calls: on OpenBLAS, the number of its threads. MUMPS's fronts are mostly small,
 // and OpenBLAS spreading each call over every core costs ten times the call itself (a 10^5-atom
 // flake factorizes in 0.1 s on four threads, in 1.5 s on fifteen).
-struct BlasThreads {
-  int (*get)() = nullptr;
-  void (*set)(int) = nullptr;
-};
-
-const BlasThreads& blas_threads() {
-  static const BlasThreads threads = [] {
-    BlasThreads found;
-    if (void* library = ::dlopen("libopenblas.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
-      found.get = reinterpret_cast<int (*)()>(::dlsym(library, "openblas_get_num_threads"));
-      found.set = reinterpret_cast<void (*)(int)>(::dlsym(library, "openblas_set_num_threads"));
-    }
-    return found;
-  }();
-  return threads;
-}
-
 // MUMPS's BLAS calls go to at most this many threads.
 constexpr int kMumpsBlasThreads = 4;
 
@@ -119,7 +103,7 @@ std::mutex& mumps_mutex() {
 // One MUMPS call with `job` on `id`, MUMPS's BLAS held to a few threads.
 void call_mumps(MumpsEntry entry, DMUMPS_STRUC_C& id, int job) {
   std::lock_guard lock(mumps_mutex());
-  const BlasThreads& threads = blas_threads();
+  const BlasThreadRoutines& threads = loaded_blas_threads();
   const int before = threads.get != nullptr && threads.set != nullptr ? threads.get() : 0;
   if (before > kMumpsBlasThreads) threads.set(kMumpsBlasThreads);
   id.job = job;

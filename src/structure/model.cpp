@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <numeric>
 #include <set>
 
 #include "structure/reading.h"
+#include "structure/resonance_forms.h"
 
 namespace tavolen {
 namespace {
@@ -250,31 +253,183 @@ bool is_neutral(const RDKit::ROMol& molecule) {
   return charge == 0;
 }
 
-void add_atoms(const Perception& perception, const ParameterSet& params, HuckelModel& model,
-               bool neutral) {
+// The resonance forms the model averages over, with the written structure's atoms.
+struct Forms {
+  Perception perception;            ///< the molecule as written
+  std::vector<ResonanceForm> list;  ///< the forms kept, the first one's carbons the model's
+  bool complete = true;
+};
+
+// The budget of the resonance form search's Kekulé tests.
+constexpr long long kFormStates = 2'000'000;
+
+bool has_charged_pi_atom(const Perception& perception) {
+  for (const RDKit::Atom* atom : perception.atoms)
+    if (atom->getFormalCharge() != 0) return true;
+  return false;
+}
+
+ResonanceForm written_form(const RDKit::ROMol& molecule, const Perception& perception) {
+  ResonanceForm form;
+  for (std::size_t i = 0; i < perception.atoms.size(); ++i) {
+    form.types.push_back(perception.types[i]);
+    form.electrons.push_back(electrons_of(perception.types[i], *perception.atoms[i]));
+    form.charges.push_back(perception.atoms[i]->getFormalCharge());
+  }
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    const auto type = bond->getBondType();
+    if (type != RDKit::Bond::DOUBLE && type != RDKit::Bond::TRIPLE) continue;
+    const int a = perception.pi_index[bond->getBeginAtomIdx()];
+    const int b = perception.pi_index[bond->getEndAtomIdx()];
+    if (a != 0 && b != 0) form.doubles.emplace_back(std::min(a, b) - 1, std::max(a, b) - 1);
+  }
+  return form;
+}
+
+MatchingGraph pi_graph(const RDKit::ROMol& molecule, const Perception& perception) {
+  MatchingGraph graph;
+  graph.atoms = static_cast<int>(perception.atoms.size());
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    const int a = perception.pi_index[bond->getBeginAtomIdx()];
+    const int b = perception.pi_index[bond->getEndAtomIdx()];
+    if (a != 0 && b != 0) graph.bonds.emplace_back(std::min(a, b) - 1, std::max(a, b) - 1);
+  }
+  return graph;
+}
+
+// The type of a pi atom of the written structure in another form: in a double bond a carbon is
+// neutral and a heteroatom gives one electron; outside one a heteroatom holds a lone pair.
+struct FormAtom {
+  int atomic_number = 0;
+  std::string symbol;
+  unsigned neighbours = 0;
+};
+
+std::string type_in_form(const FormAtom& atom, int charge, int electrons, bool paired) {
+  const bool carbon = atom.atomic_number == 6;
+  if (paired && carbon && charge != 0) return "";
+  if (!carbon && paired != (electrons == 1)) return "";
+  const unsigned radicals = carbon && !paired && electrons == 1 ? 1 : 0;
+  std::string type =
+      pi_type(atom.atomic_number, atom.symbol, charge, atom.neighbours, radicals, true);
+  if (type.empty() || pi_electrons(type, atom.atomic_number, charge) != electrons) return "";
+  return type;
+}
+
+// The molecule as written, and for a molecule with a charged pi atom (the only kind whose
+// heteroatoms can change type between forms) its resonance forms of fewest charges.
+Forms resonance_forms_of(const RDKit::ROMol& molecule, Perception perception) {
+  Forms forms;
+  ResonanceForm written = written_form(molecule, perception);
+  if (!has_charged_pi_atom(perception)) {
+    forms.list.push_back(std::move(written));
+    forms.perception = std::move(perception);
+    return forms;
+  }
+  std::vector<bool> carbon;
+  std::vector<FormAtom> atoms;
+  for (const RDKit::Atom* atom : perception.atoms) {
+    carbon.push_back(atom->getAtomicNum() == 6);
+    atoms.push_back({atom->getAtomicNum(), atom->getSymbol(), atom->getTotalDegree()});
+  }
+  const FormTyper typer = [&](std::size_t i, int charge, int electrons, bool paired) {
+    return type_in_form(atoms[i], charge, electrons, paired);
+  };
+  FormSearch search =
+      resonance_forms(pi_graph(molecule, perception), written, typer, carbon, kFormStates);
+  forms.list = std::move(search.forms);
+  forms.complete = search.complete;
+  forms.perception = std::move(perception);
+  return forms;
+}
+
+// The type an atom has over the forms: its one type, or for a heteroatom whose type changes
+// between them the forms' types in order, each as often as it occurs (by the greatest common
+// divisor of the counts): "O·|O:" for a carboxylate O, "N+|N:|N:" for a guanidinium N.
+std::string shared_type(const std::map<std::string, int>& counts) {
+  int divisor = 0;
+  for (const auto& entry : counts)
+    divisor = std::gcd(divisor, entry.second);
+  std::string type;
+  for (const auto& [name, count] : counts) {
+    for (int i = 0; i < count / divisor; ++i)
+      type += (type.empty() ? "" : "|") + name;
+  }
+  return type;
+}
+
+Message no_parameters(const RDKit::Atom& atom, const std::string& type,
+                      const ParameterSet& params) {
+  return tr_message(
+      "atom %s (%s, type %s) has no parameters in set %s; try --params %s or a parameter file "
+      "of your own",
+      atom.getIdx() + 1, atom.getSymbol(), type, params.name, other_set(params));
+}
+
+// An atom of the model, its parameters the mean of those of its types over the first `count`
+// forms, with its electrons and charge averaged likewise (their sum, the core charge, is the same
+// in every form).
+PiAtom averaged_atom(const Forms& forms, std::size_t count, std::size_t i,
+                     const ParameterSet& params, std::map<std::string, int>& counts) {
+  const RDKit::Atom& atom = *forms.perception.atoms[i];
+  double h = 0.0;
+  double electrons = 0.0;
+  double charge = 0.0;
+  for (std::size_t f = 0; f < count; ++f) {
+    const ResonanceForm& form = forms.list[f];
+    const std::string& type = form.types[i];
+    const auto parameters = params.atom(type);
+    if (!parameters) throw StructureError(no_parameters(atom, type, params));
+    h += parameters->h;
+    electrons += form.electrons[i];
+    charge += form.charges[i];
+    ++counts[type];
+  }
+  const auto n = static_cast<double>(count);
+  return {static_cast<int>(atom.getIdx()) + 1,
+          atom.getSymbol(),
+          counts.size() == 1 ? counts.begin()->first : shared_type(counts),
+          h / n,
+          electrons / n,
+          static_cast<int>(atom.getTotalNumHs()),
+          charge / n};
+}
+
+void add_atoms(const Forms& forms, const ParameterSet& params, HuckelModel& model, bool neutral) {
+  const Perception& perception = forms.perception;
+  std::vector<int> shared;
   for (std::size_t i = 0; i < perception.atoms.size(); ++i) {
     const RDKit::Atom& atom = *perception.atoms[i];
-    const std::string& type = perception.types[i];
-    const auto parameters = params.atom(type);
-    if (!parameters) {
-      throw StructureError(
-          tr_message("atom %s (%s, type %s) has no parameters in set %s; try --params %s or a "
-                     "parameter file of your own",
-                     atom.getIdx() + 1, atom.getSymbol(), type, params.name, other_set(params)));
-    }
-    PiAtom pi{static_cast<int>(atom.getIdx()) + 1,
-              atom.getSymbol(),
-              type,
-              parameters->h,
-              electrons_of(type, atom),
-              static_cast<int>(atom.getTotalNumHs()),
-              atom.getFormalCharge()};
-    if (atom.getAtomicNum() != 6 && atom.getFormalCharge() == -1 && !neutral) {
+    std::map<std::string, int> counts;
+    // A carbon's parameters are the same as a cation, an anion or a radical: it keeps its type
+    // and electrons of the first form.
+    const bool carbon = atom.getAtomicNum() == 6;
+    PiAtom pi = averaged_atom(forms, carbon ? 1 : forms.list.size(), i, params, counts);
+    if (counts.size() > 1) {
+      shared.push_back(pi.structure_atom);
+    } else if (!carbon && pi.formal_charge == -1.0 && !neutral) {
       model.warnings.push_back(tr_message("atom %s (%s-) is taken as a lone-pair atom of type %s",
-                                          pi.structure_atom, pi.element, type));
+                                          pi.structure_atom, pi.element, pi.type));
     }
-    model.electrons += *pi.electrons;
     model.atoms.push_back(std::move(pi));
+  }
+  // Every form has the same count: the first one's, which the carbons keep.
+  for (const int electrons : forms.list.front().electrons)
+    model.electrons += electrons;
+  if (!forms.complete) {
+    model.warnings.push_back(tr_message(
+        "resonance forms searched up to %s forms and %s states of their Kekul\xC3\xA9 tests: the "
+        "heteroatoms' types are those of the forms found",
+        kMaxForms, kFormStates));
+  }
+  if (!shared.empty()) {
+    std::string atoms;
+    for (const int number : shared)
+      atoms += (atoms.empty() ? "" : ", ") + std::to_string(number);
+    model.warnings.push_back(
+        tr_message("h and k are the means over %s resonance forms at the atoms whose type changes "
+                   "between them: %s",
+                   forms.list.size(), atoms));
   }
 }
 
@@ -305,18 +460,39 @@ void check_bond_overrides(const ParameterOverrides& overrides, const HuckelModel
   }
 }
 
-void add_bonds(const RDKit::ROMol& molecule, const Perception& perception,
-               const ParameterSet& params, const ParameterOverrides& overrides,
-               HuckelModel& model) {
+// k of a bond in one form: between its atoms' types in that form.
+double form_k(const ResonanceForm& form, const HuckelModel& model, int a, int b,
+              const ParameterSet& params) {
+  PiAtom x = model.atoms[static_cast<std::size_t>(a) - 1];
+  PiAtom y = model.atoms[static_cast<std::size_t>(b) - 1];
+  x.type = form.types[static_cast<std::size_t>(a) - 1];
+  y.type = form.types[static_cast<std::size_t>(b) - 1];
+  return bond_k(x, y, params);
+}
+
+// k of a bond: its one value, or the mean over the forms when one of its atoms changes type.
+double mean_k(const Forms& forms, const HuckelModel& model, int a, int b,
+              const ParameterSet& params) {
+  const bool shared =
+      model.atoms[static_cast<std::size_t>(a) - 1].type.find('|') != std::string::npos ||
+      model.atoms[static_cast<std::size_t>(b) - 1].type.find('|') != std::string::npos;
+  if (!shared) return bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
+  double sum = 0.0;
+  for (const ResonanceForm& form : forms.list)
+    sum += form_k(form, model, a, b, params);
+  return sum / static_cast<double>(forms.list.size());
+}
+
+void add_bonds(const RDKit::ROMol& molecule, const Forms& forms, const ParameterSet& params,
+               const ParameterOverrides& overrides, HuckelModel& model) {
   for (const RDKit::Bond* bond : molecule.bonds()) {
-    int a = perception.pi_index[bond->getBeginAtomIdx()];
-    int b = perception.pi_index[bond->getEndAtomIdx()];
+    int a = forms.perception.pi_index[bond->getBeginAtomIdx()];
+    int b = forms.perception.pi_index[bond->getEndAtomIdx()];
     if (a == 0 || b == 0) continue;
     if (a > b) std::swap(a, b);
     const auto given = overrides.k.find({a, b});
-    const double k = given != overrides.k.end()
-                         ? given->second
-                         : bond_k(model.atoms[a - 1], model.atoms[b - 1], params);
+    const double k =
+        given != overrides.k.end() ? given->second : mean_k(forms, model, a, b, params);
     const auto order = bond->getBondType();
     model.bonds.push_back({a, b, k, order == RDKit::Bond::DOUBLE || order == RDKit::Bond::TRIPLE});
     if (bond->getBondType() == RDKit::Bond::TRIPLE) {
@@ -345,46 +521,30 @@ double bonding_x(double h_a, double h_b, double k) {
   return (h_a + h_b) / 2.0 + std::sqrt(half * half + k * k);
 }
 
-// The localized reference: one Kekulé structure's double bonds as isolated two-atom systems,
-// each two-electron atom outside them at x = h.
-void add_localized_energy(const RDKit::ROMol& molecule, const Perception& perception,
-                          HuckelModel& model) {
-  const bool neutral = is_neutral(molecule);
-  for (const PiAtom& atom : model.atoms) {
-    const bool charged = atom.type == "C+" || atom.type == "C-" || atom.type.ends_with("+") ||
-                         molecule.getAtomWithIdx(atom.structure_atom - 1)->getFormalCharge() != 0;
-    if (charged && !neutral) {
-      model.localized_reason = tr_message("delocalization energy not defined for an ion");
-      return;
-    }
-    if (atom.type == std::string("C") + kDot) {
-      model.localized_reason = tr_message("delocalization energy not defined for a radical");
-      return;
-    }
-  }
-  std::vector<bool> paired(model.atoms.size() + 1, false);
+// The localized energy of one form: its double bonds as isolated two-atom systems, each atom
+// outside them (a lone pair, a cationic, anionic or radical centre) at x = h with the electrons
+// it brings in that form.
+double localized_energy_of(const ResonanceForm& form, const HuckelModel& model) {
+  std::vector<bool> paired(model.atoms.size(), false);
   double energy = 0.0;
-  for (const RDKit::Bond* bond : molecule.bonds()) {
-    const auto type = bond->getBondType();
-    if (type != RDKit::Bond::DOUBLE && type != RDKit::Bond::TRIPLE) continue;
-    const int a = perception.pi_index[bond->getBeginAtomIdx()];
-    const int b = perception.pi_index[bond->getEndAtomIdx()];
-    if (a == 0 || b == 0) continue;
-    paired[a] = paired[b] = true;
-    energy += 2.0 * bonding_x(model.atoms[a - 1].h, model.atoms[b - 1].h, bond_k_of(model, a, b));
+  for (const auto& [a, b] : form.doubles) {
+    const auto i = static_cast<std::size_t>(a);
+    const auto j = static_cast<std::size_t>(b);
+    paired[i] = paired[j] = true;
+    energy += 2.0 * bonding_x(model.atoms[i].h, model.atoms[j].h, bond_k_of(model, a + 1, b + 1));
   }
-  for (std::size_t i = 0; i < model.atoms.size(); ++i) {
-    const PiAtom& atom = model.atoms[i];
-    if (paired[i + 1]) continue;
-    if (*atom.electrons == 2) {
-      energy += 2.0 * atom.h;
-    } else if (*atom.electrons != 0) {
-      model.localized_reason = tr_message(
-          "delocalization energy not defined: no Kekul\xC3\xA9 structure pairs atom %s", i + 1);
-      return;
-    }
-  }
-  model.localized_energy = energy;
+  for (std::size_t i = 0; i < model.atoms.size(); ++i)
+    if (!paired[i]) energy += form.electrons[i] * model.atoms[i].h;
+  return energy;
+}
+
+// The localized reference: the most stable form's localized energy (the largest coefficient of
+// beta), so that the reference does not depend on the form written.
+void add_localized_energy(const Forms& forms, HuckelModel& model) {
+  double best = -std::numeric_limits<double>::infinity();
+  for (const ResonanceForm& form : forms.list)
+    best = std::max(best, localized_energy_of(form, model));
+  model.localized_energy = best;
 }
 
 bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
@@ -398,18 +558,19 @@ bool has_aromatic_bonds(const RDKit::ROMol& molecule) {
 HuckelModel build_kekulized(const RDKit::ROMol& molecule, const ParameterSet& params,
                             long long max_atoms, const ParameterOverrides& overrides, bool dense) {
   refuse_unmodelled(molecule);
-  const Perception perception = perceive(molecule);
+  Perception perception = perceive(molecule);
   if (perception.atoms.empty())
     throw StructureError(tr_message("no pi system: no conjugated atoms"));
   const auto atoms = static_cast<long long>(perception.atoms.size());
   if (atoms > max_atoms) throw PastDenseLimit(too_many_atoms_message(atoms, max_atoms));
   HuckelModel model;
   model.params = params.name;
-  add_atoms(perception, params, model, is_neutral(molecule));
+  const Forms forms = resonance_forms_of(molecule, std::move(perception));
+  add_atoms(forms, params, model, is_neutral(molecule));
   override_atoms(overrides, model);
-  add_bonds(molecule, perception, params, overrides, model);
+  add_bonds(molecule, forms, params, overrides, model);
   check_bond_overrides(overrides, model);
-  add_localized_energy(molecule, perception, model);
+  add_localized_energy(forms, model);
   if (dense) fill_dense_matrix(model);
   return model;
 }
@@ -431,7 +592,14 @@ HuckelModel build_any(const RDKit::ROMol& molecule, const ParameterSet& params, 
 
 std::optional<int> core_charge(const PiAtom& atom) {
   if (!atom.electrons) return std::nullopt;
-  return *atom.electrons + atom.formal_charge;
+  return static_cast<int>(std::lround(*atom.electrons + atom.formal_charge));
+}
+
+std::optional<int> whole_electrons(const PiAtom& atom) {
+  if (!atom.electrons) return std::nullopt;
+  const double rounded = std::round(*atom.electrons);
+  if (std::fabs(*atom.electrons - rounded) > 1e-9) return std::nullopt;
+  return static_cast<int>(rounded);
 }
 
 HuckelModel build_model(const RDKit::ROMol& molecule, const ParameterSet& params,
@@ -469,10 +637,9 @@ HuckelModel model_of_graph(const std::vector<GraphAtom>& atoms,
                      "parameter file of your own",
                      atom.number, symbol, type, params.name, other_set(params)));
     }
-    PiAtom pi{
-        atom.number,    symbol, type, parameters->h, pi_electrons(type, atom.atomic_number, 0),
-        atom.hydrogens, 0};
-    model.electrons += *pi.electrons;
+    const int electrons = pi_electrons(type, atom.atomic_number, 0);
+    PiAtom pi{atom.number, symbol, type, parameters->h, electrons, atom.hydrogens, 0};
+    model.electrons += electrons;
     model.atoms.push_back(std::move(pi));
   }
   model.bonds.reserve(bonds.size());

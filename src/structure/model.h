@@ -20,18 +20,24 @@ namespace tavolen {
 
 /// One pi atom of the model, in matrix order.
 struct PiAtom {
-  int structure_atom = 0;        ///< its number in the input structure (from 1); 0 for none
-  std::string element;           ///< empty for a classic input file
-  std::string type;              ///< "C", "N·", "O:", ...; empty for a classic input file
-  double h = 0.0;                ///< alpha_X = alpha + h beta
-  std::optional<int> electrons;  ///< pi electrons it brings; none for a classic input file
+  int structure_atom = 0;  ///< its number in the input structure (from 1); 0 for none
+  std::string element;     ///< empty for a classic input file
+  std::string type;        ///< "C", "N·", "O:", ...; empty for a classic input file
+  double h = 0.0;          ///< alpha_X = alpha + h beta
+  /// Pi electrons it brings: a whole number but for a heteroatom whose type changes between the
+  /// molecule's resonance forms, which brings their mean; none for a classic input file.
+  std::optional<double> electrons;
   std::optional<int> hydrogens;  ///< hydrogens on it; none for a classic input file
-  int formal_charge = 0;         ///< its formal charge in the structure
+  double formal_charge = 0.0;    ///< its formal charge in the structure (the forms' mean likewise)
 };
 
 /// Z_r, the atom's core charge: the pi electrons it gives plus its formal charge (1 for every
 /// carbon, 2 for a pyrrole-type N or a pyridinium N+); none for a classic input file.
 std::optional<int> core_charge(const PiAtom& atom);
+
+/// The pi electrons an atom brings when they are a whole number (as for every atom but those
+/// whose type changes between resonance forms); none otherwise and for a classic input file.
+std::optional<int> whole_electrons(const PiAtom& atom);
 
 /// A bond of the model between matrix atoms `a` < `b` (from 1), beta_ab = k beta.
 struct PiBond {
@@ -50,8 +56,10 @@ struct HuckelModel {
   SquareMatrix matrix;
   int electrons = 0;
   int test_flag = 0;
-  /// Energy (in beta) of one Kekulé structure's isolated double bonds and lone pairs; none when
-  /// the molecule has no such reference, `localized_reason` says why.
+  /// Energy (in beta) of the localized reference: one Kekulé structure's isolated double bonds,
+  /// each lone pair and cationic, anionic or radical centre at its own alpha (the most stable of
+  /// the resonance forms'); none when the molecule has no such reference, `localized_reason` says
+  /// why.
   std::optional<double> localized_energy;
   Message localized_reason;
   std::vector<Message> warnings;  ///< every assumption the model made

@@ -155,6 +155,33 @@ void sanitize(RDKit::RWMol& molecule) {
   RDKit::MolOps::sanitizeMol(molecule, failed, operations);
 }
 
+// A molfile bond the model can take: single, double, triple or aromatic, or a dative bond (which
+// the model refuses by name later). RDKit reads the query types (5 to 8) and numbers it does not
+// know as query bonds, which match any bond and would drop the atoms they join from the pi system.
+bool supported_bond(const RDKit::Bond& bond) {
+  if (bond.hasQuery()) return false;
+  switch (bond.getBondType()) {
+    case RDKit::Bond::SINGLE:
+    case RDKit::Bond::DOUBLE:
+    case RDKit::Bond::TRIPLE:
+    case RDKit::Bond::AROMATIC:
+    case RDKit::Bond::DATIVE:
+    case RDKit::Bond::DATIVEONE:
+    case RDKit::Bond::DATIVEL:
+    case RDKit::Bond::DATIVER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void refuse_unsupported_bonds(const RDKit::ROMol& molecule) {
+  for (const RDKit::Bond* bond : molecule.bonds()) {
+    if (!supported_bond(*bond))
+      throw StructureError(tr_message("bond %s: unsupported bond type", bond->getIdx() + 1));
+  }
+}
+
 }  // namespace
 
 ParsedStructure parse_smiles(const std::string& smiles, long long max_atoms) {
@@ -198,6 +225,7 @@ ParsedStructure parse_molblock(const std::string& block, long long max_atoms) {
   std::string reason;
   try {
     molecule.reset(RDKit::MolBlockToMol(block, false, false, true));
+    if (molecule) refuse_unsupported_bonds(*molecule);
     if (molecule) refuse_large_pi_system(*molecule, max_atoms);
     if (molecule) sanitize(*molecule);
   } catch (const StructureError&) {

@@ -108,7 +108,7 @@ TEST(Superdelocalizability, EthyleneClosedForm) {
   for (const Case& c : {Case{2, 1.0, 1.0}, Case{1, 0.5, 0.5}}) {
     SCOPED_TRACE(c.electrons);
     const HuckelResults results = calculated(testing::chain_matrix(2), c.electrons);
-    const auto s = superdelocalizabilities(results, exact_occupations(results.Levels, c.electrons));
+    const auto s = superdelocalizabilities(results, exact_occupations(results.Levels, 2));
     ASSERT_TRUE(s);
     for (std::size_t r = 0; r < 2; ++r) {
       EXPECT_NEAR(s->electrophilic[r], c.electrophilic, kTight);

@@ -222,7 +222,8 @@ TEST(CalcFormats, LargeMoleculesGetTheirFrontierPicturesUnlessAllAreAsked) {
       run_shell(dir, "calc --smiles " + polyene + " --svg all --pictures all --jsonl /dev/null");
   EXPECT_EQ(all.status, 0) << all.err;
   EXPECT_EQ(all.err, "");
-  EXPECT_EQ(files_in(dir.file("all")).size(), 213u);  // levels, 210 orbitals, sheet, diagram
+  // levels, 210 orbitals, sheet, diagram, Clar structure
+  EXPECT_EQ(files_in(dir.file("all")).size(), 214u);
 }
 
 TEST(CalcFormats, AFlattenedFullereneGetsNoMolecularDiagram) {

@@ -101,10 +101,14 @@ TEST(CalcLanguage, RefusalsAndWarningsAreSpanishOnTheTerminalAndEnglishInFiles) 
       {"calc --smiles C=CC=C[O-]",
        "  aviso: el \xC3\xA1tomo 5 (O-) se toma como \xC3\xA1tomo de par",
        "calc --smiles C=CC=C[O-] --jsonl out.file", "\"atom 5 (O-) is taken as a lone-pair atom"},
-      {"calc --smiles C=CC=C[O-]",
+      {"calc --smiles 'CC(=O)[O-]'",
+       "  aviso: h y k son las medias sobre 2 formas resonantes en los \xC3\xA1tomos cuyo tipo",
+       "calc --smiles 'CC(=O)[O-]' --jsonl out.file", "\"h and k are the means over 2 resonance"},
+      {"calc --smiles C=CC=C --charge 1",
        "  aviso: energ\xC3\xAD"
-       "a de deslocalizaci\xC3\xB3n no definida para un ion",
-       "calc --smiles C=CC=C[O-] --csv out.file", "delocalization energy not defined for an ion"},
+       "a de deslocalizaci\xC3\xB3n no definida: el n\xC3\xBAmero de electrones",
+       "calc --smiles C=CC=C --charge 1 --csv out.file",
+       "delocalization energy not defined: the electron count was set by --charge"},
       {"calc --smiles C#Cc1ccccc1", "aviso: enlace triple entre los \xC3\xA1tomos 1 y 2",
        "calc --smiles C#Cc1ccccc1 --sdf out.file", "triple bond between atoms 1 and 2: only one"},
   };

@@ -61,6 +61,25 @@ TEST(DosPicture, TicksFallAtRoundValues) {
   EXPECT_EQ(testing::overlapping_texts(svg), std::vector<std::string>{});
 }
 
+// The densities of a very large system are counted in thousands or millions beside the axis,
+// so that their labels stay clear of the axis's name.
+TEST(DosPicture, LargeDensitiesAreCountedInThousandsOrMillions) {
+  for (const auto& [scale, name] :
+       {std::pair{1.0, "states per unit of x"}, std::pair{4e4, "states per unit of x (thousands)"},
+        std::pair{3e6, "states per unit of x (millions)"}}) {
+    SCOPED_TRACE(name);
+    DosCurve curve = semicircle(100, 0.0);
+    for (double& density : curve.density)
+      density *= scale;
+    const testing::SvgElement svg = testing::parse_svg(dos_picture(curve));
+    std::vector<std::string> texts;
+    for (const testing::SvgElement* text : testing::find_all(svg, "text"))
+      texts.push_back(text->text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end());
+    EXPECT_EQ(testing::overlapping_texts(svg), std::vector<std::string>{});
+  }
+}
+
 TEST(DosPicture, LeavesOutAFermiLevelOffTheCurve) {
   const testing::SvgElement svg = testing::parse_svg(dos_picture(semicircle(50, 7.0)));
   for (const testing::SvgElement* line : testing::find_all(svg, "line"))

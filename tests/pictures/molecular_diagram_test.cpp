@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -53,6 +54,22 @@ TEST(MolecularDiagram, ShowsTheDensitiesBondOrdersAndFreeValencesOfTheResults) {
     EXPECT_EQ(static_cast<int>(find_all(svg, "path", "free-valence-arrow").size()), n);
     EXPECT_EQ(overlapping_texts(svg), std::vector<std::string>{});
   }
+}
+
+TEST(MolecularDiagram, DrawsATwistedBondDashedByItsPiAtoms) {
+  PictureMolecule molecule = benzene();
+  molecule.bonds[0].twisted = true;
+  const int a = molecule.atoms[static_cast<std::size_t>(molecule.bonds[0].a)].pi + 1;
+  const int b = molecule.atoms[static_cast<std::size_t>(molecule.bonds[0].b)].pi + 1;
+  const HuckelResults results = calculate(matrix_of(molecule), 6);
+  const SvgElement svg = parse_svg(pictures::molecular_diagram_svg(molecule, results));
+  const std::vector<const SvgElement*> twisted = find_all(svg, "line", "twisted");
+  ASSERT_EQ(twisted.size(), 1U);
+  EXPECT_TRUE(twisted[0]->has_class("bond"));
+  EXPECT_EQ(twisted[0]->attributes.at("data-atoms"),
+            std::to_string(std::min(a, b)) + "-" + std::to_string(std::max(a, b)));
+  EXPECT_EQ(twisted[0]->attributes.count("stroke-dasharray"), 1U);
+  EXPECT_EQ(find_all(svg, "line", "bond").size(), molecule.bonds.size());
 }
 
 TEST(MolecularDiagram, ChargeIsTheAtomsOwnElectronsLessItsDensity) {

@@ -65,8 +65,11 @@ def attributes_as_json(result):
         "self_polarizabilities": result.self_polarizabilities.tolist(),
         "atom_atom_polarizabilities": result.atom_atom_polarizabilities.tolist(),
         "atoms": [a._asdict() for a in result.atoms],
-        "bonds": [{"atoms": [b.a, b.b], "k": b.k, "order": b.order, "length": b.length}
-                  for b in result.bonds],
+        "bonds": [{"atoms": [b.a, b.b], "k": b.k, "order": b.order, "length": b.length,
+                   "pauling": b.pauling} for b in result.bonds],
+        "delocalization_reference": result.delocalization_reference,
+        "kekule_structures": result.kekule_structures,
+        "clar": result.clar,
         "somo": None if result.somo is None else result.somo._asdict(),
         "localization_energies": result.localization_energies,
         "superdelocalizabilities": None if result.superdelocalizabilities is None else {

@@ -398,8 +398,8 @@ def test_a_language_translates_the_messages_and_pictures_not_the_document(lab):
     status, spanish = lab.calc(dict(payload, language="es-ES"))
     assert status == 200
     assert spanish["warnings"] == english["warnings"]
-    assert "energía de deslocalización no definida para un radical" in \
-        spanish["messages"]["warnings"]
+    assert "superdeslocalizabilidades no definidas: un orbital no enlazante (x = 0) las haría " \
+        "infinitas" in spanish["messages"]["warnings"]
     assert ": diagrama molecular" in spanish["pictures"]["diagram"]
     assert ": molecular diagram" in english["pictures"]["diagram"]
     assert "ocupación" in spanish["pictures"]["orbitals"][0]

@@ -32,8 +32,8 @@ struct Published {
   const char* name;
   const char* smiles;
   int electrons;
-  double pi_energy;                      // E_pi = electrons alpha + pi_energy beta
-  std::optional<double> delocalization;  // none for ions and radicals
+  double pi_energy;       // E_pi = electrons alpha + pi_energy beta
+  double delocalization;  // against isolated double bonds, each other centre at its own alpha
 };
 
 // Streitwieser (1961) and Coulson-Streitwieser's Dictionary of pi-electron calculations.
@@ -45,11 +45,14 @@ const Published kPublished[] = {
     {"styrene", "C=Cc1ccccc1", 8, 10.424, 2.424},
     {"anthracene", "c1ccc2cc3ccccc3cc2c1", 14, 19.314, 5.314},
     {"butadiene", "C=CC=C", 4, 4.472, 0.472},
-    {"allyl cation", "C=C[CH2+]", 2, 2.828, std::nullopt},
-    {"allyl radical", "C=C[CH2]", 3, 2.828, std::nullopt},
-    {"allyl anion", "C=C[CH2-]", 4, 2.828, std::nullopt},
-    {"cyclopentadienyl anion", "[cH-]1cccc1", 6, 6.472, std::nullopt},
-    {"tropylium", "[cH+]1cccccc1", 6, 8.988, std::nullopt},
+    {"allyl cation", "C=C[CH2+]", 2, 2.828, 0.828},
+    {"allyl radical", "C=C[CH2]", 3, 2.828, 0.828},
+    {"allyl anion", "C=C[CH2-]", 4, 2.828, 0.828},
+    {"cyclopentadienyl anion", "[cH-]1cccc1", 6, 6.472, 2.472},
+    {"cyclopentadienyl anion, Kekulé", "C1=CC=C[CH-]1", 6, 6.472, 2.472},
+    {"tropylium", "[cH+]1cccccc1", 6, 8.988, 2.988},
+    {"cyclopropenyl cation", "C1=C[CH+]1", 2, 4.000, 2.000},
+    {"benzyl radical", "[CH2]c1ccccc1", 7, 8.721, 2.721},
     {"toluene (methyl left out)", "Cc1ccccc1", 6, 8.000, 2.000},
     {"1,4-pentadiene (two ethylenes)", "C=CCC=C", 4, 4.000, 0.000},
 };
@@ -60,10 +63,8 @@ TEST(StructureModel, PublishedPiEnergies) {
     const Calculation calculation = calculated(molecule.smiles);
     EXPECT_EQ(calculation.model.electrons, molecule.electrons);
     EXPECT_NEAR(calculation.results.PiEnergyBeta, molecule.pi_energy, 5e-4);
-    ASSERT_EQ(calculation.delocalization_energy.has_value(), molecule.delocalization.has_value());
-    if (molecule.delocalization) {
-      EXPECT_NEAR(*calculation.delocalization_energy, *molecule.delocalization, 5e-4);
-    }
+    ASSERT_TRUE(calculation.delocalization_energy);
+    EXPECT_NEAR(*calculation.delocalization_energy, molecule.delocalization, 5e-4);
   }
 }
 
@@ -210,28 +211,30 @@ TEST(StructureModel, TripleBondIsComputedWithItsAssumptionStated) {
 struct ChargeCase {
   const char* name;
   const char* smiles;
-  bool ion;  // warned about as an ion, with no delocalization energy
+  bool lone_pair;  // an anionic heteroatom of one type in every form, warned about
 };
 
-// Charges that add up to zero make no ion: the charge-separated structure is the reference.
+// Charges that add up to zero make no ion; an anionic heteroatom that keeps its type in every
+// resonance form is warned about as a lone-pair atom. Every one has a localized reference.
 const ChargeCase kCharges[] = {
-    {"nitrobenzene", "c1ccccc1[N+](=O)[O-]", false}, {"pyridine N-oxide", "[O-][n+]1ccccc1", false},
-    {"a betaine", "C[N+](C)(C)CC(=O)[O-]", false},   {"an enolate", "C=CC=C[O-]", true},
-    {"the allyl cation", "C=C[CH2+]", true},
+    {"nitrobenzene", "c1ccccc1[N+](=O)[O-]", false},
+    {"pyridine N-oxide", "[O-][n+]1ccccc1", false},
+    {"a betaine", "C[N+](C)(C)CC(=O)[O-]", false},
+    {"an enolate", "C=CC=C[O-]", true},
+    {"an enolate written as its carbanion", "[CH2-]C=CC=O", true},
+    {"a 1,3-diketonate", "CC(=O)[CH-]C(=O)C", false},
+    {"the allyl cation", "C=C[CH2+]", false},
 };
 
-TEST(StructureModel, ZwitterionsAreNoIons) {
+TEST(StructureModel, ChargedMoleculesHaveALocalizedReference) {
   for (const ChargeCase& row : kCharges) {
     SCOPED_TRACE(row.name);
     const Calculation calculation = calculated(row.smiles);
     bool warned = false;
-    for (const Message& message : calculation.model.warnings) {
-      const std::string warning = message.english();
-      warned = warned || warning.find("for an ion") != std::string::npos ||
-               warning.find("lone-pair atom") != std::string::npos;
-    }
-    EXPECT_EQ(warned, row.ion);
-    EXPECT_EQ(calculation.delocalization_energy.has_value(), !row.ion);
+    for (const Message& message : calculation.model.warnings)
+      warned = warned || message.english().find("lone-pair atom") != std::string::npos;
+    EXPECT_EQ(warned, row.lone_pair);
+    EXPECT_TRUE(calculation.delocalization_energy);
   }
 }
 
