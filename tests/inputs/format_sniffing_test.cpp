@@ -54,6 +54,9 @@ const Sniffed kSniffed[] = {
     {"blank lines alone", "\n  \n\t\n", std::nullopt, false},
     {"nothing", "", std::nullopt, false},
     {"binary bytes", std::string("\x00\xFF\x13garbage\x00\x80\n", 12), std::nullopt, false},
+    {"a negative atom count", "-2\nx\nC 0 0 0\nC 1.3 0 0\n", std::nullopt, false},
+    {"an unquoted title with one count after it", "Benceno\n6\nsix electrons\n", std::nullopt,
+     false},
 };
 
 TEST(FormatSniffing, TheFirstLinesTellTheKind) {

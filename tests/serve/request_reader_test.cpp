@@ -101,6 +101,7 @@ TEST(RequestReader, RefusesEachRequestPastALimitOrMalformed) {
   std::string lines;
   for (int i = 0; i < 101; ++i)
     lines += "X-Line: " + std::to_string(i) + "\r\n";
+  const std::string trailing = gzipped(R"({"smiles": "C"})") + "junk";
   const std::vector<Refused> cases = {
       {"a declared body over the limit", post("Content-Length: 1048577\r\n", ""), 413},
       {"a length past any number", post("Content-Length: 99999999999999999999999\r\n", ""), 413},
@@ -122,6 +123,10 @@ TEST(RequestReader, RefusesEachRequestPastALimitOrMalformed) {
        415},
       {"gzip that is not gzip",
        post("Content-Encoding: gzip\r\nContent-Length: 10\r\n", "not gzip!!"), 400},
+      {"bytes after the gzip stream",
+       post("Content-Encoding: gzip\r\nContent-Length: " + std::to_string(trailing.size()) + "\r\n",
+            trailing),
+       400},
       {"gzip cut short",
        post("Content-Encoding: gzip\r\nContent-Length: 12\r\n",
             gzipped(std::string(5000, 'x')).substr(0, 12)),

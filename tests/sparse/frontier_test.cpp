@@ -148,6 +148,8 @@ TEST(FrontierWindow, EdgesDoNotMoveWithRoundingBetweenPairedLevels) {
   };
   EXPECT_EQ(window_first(1.0e-12), window_first(-1.0e-12));
   EXPECT_EQ(window_first(0.0), window_first(1.0e-12));
+  // Of the equally near levels 1 and -1 the window takes the upper one: orbitals 2 to 4.
+  EXPECT_EQ(window_first(0.0), 2);
 }
 
 TEST(FrontierWindow, RefusesElectronCountsWithoutAFrontier) {
