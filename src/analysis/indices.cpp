@@ -250,13 +250,14 @@ void refine_results(const SquareMatrix& matrix, HuckelResults& results, SquareMa
     results.Levels.entries[static_cast<std::size_t>(k)].Occupation =
         occupations[static_cast<std::size_t>(k) - 1];
   results.PiEnergyBeta = pi_energy(results, occupations);
-  if (bond_orders == BondOrderForm::kClassic)
+  if (bond_orders == BondOrderForm::kClassic) {
     results.BondOrder = coulson_matrix(results, occupations, routines);
-  results.FreeValence = free_valences(matrix, results.BondOrder);
+    results.FreeValence = free_valences(matrix, results.BondOrder);
+  }
   if (!partly_occupied(occupations)) return;
-  const bool whole_matrix = atom_atom.order == n;
+  const bool whole_matrix = atom_atom.order == n && n <= kOpenShellPolarizabilityAtoms;
   if (routines != nullptr && !whole_matrix) {
-    // Only the diagonal is shown: it costs O(N^2) beyond the closed shell's.
+    // The diagonal alone costs O(N^2) beyond the closed shell's.
     results.SelfPolarizability = general_self_polarizabilities(results, occupations, *routines);
     return;
   }

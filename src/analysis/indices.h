@@ -42,8 +42,9 @@ std::vector<double> general_self_polarizabilities(const HuckelResults& results,
 /// precision and the pi energy from them, the Coulson matrix with its negative elements, free
 /// valences from it over every bond (a twisted one by the sign of its k), and for an open
 /// shell the self-polarizabilities of the general formula. `atom_atom`, when of order N, is
-/// replaced by the general atom-atom polarizabilities for an open shell. Bond orders that are
-/// already the Coulson matrix are kept as they are.
+/// replaced by the general atom-atom polarizabilities for an open shell (up to
+/// kOpenShellPolarizabilityAtoms). Bond orders that are already the Coulson matrix are kept,
+/// with the free valences that came with them.
 void refine_results(const SquareMatrix& matrix, HuckelResults& results, SquareMatrix& atom_atom,
                     const LinearAlgebra* routines,
                     BondOrderForm bond_orders = BondOrderForm::kClassic);

@@ -152,7 +152,14 @@ struct DoubleDoubleArithmetic {
   using Factor = double;
   static Factor factor(double value) { return value; }
   static bool add(Number& target, Factor f, Number value) {
-    target = target + (f == 1.0 ? value : f * value);
+    // Most factors are 1 (a unit step up in the power) or -1 (a bond of k = 1).
+    if (f == 1.0) {
+      target = target + value;
+    } else if (f == -1.0) {
+      target = target + DoubleDouble{-value.hi, -value.lo};
+    } else {
+      target = target + f * value;
+    }
     return true;
   }
 };

@@ -47,10 +47,11 @@ LocalizationEnergies localization_energies(const std::vector<double>& eigenvalue
   // The residue of N - 1 orbitals holds the most electrons, N, in its highest (N + 1) / 2.
   const int wanted = std::min(n - 1, (std::max(electrons, 0) + 1) / 2);
   std::vector<double> weights(static_cast<std::size_t>(n));
+  const SecularPoles poles(eigenvalues, wanted);
   for (int r = 1; r <= n; ++r) {
     for (int j = 1; j <= n; ++j)
       weights[static_cast<std::size_t>(j) - 1] = squared(eigenvectors(r, j));
-    const std::vector<double> residue = struck_out_levels(eigenvalues, weights, wanted);
+    const std::vector<double> residue = struck_out_levels(poles, weights, wanted);
     energies.electrophilic.push_back(localization(pi_energy, residue, n - 1, electrons - 2));
     energies.radical.push_back(localization(pi_energy, residue, n - 1, electrons - 1));
     energies.nucleophilic.push_back(localization(pi_energy, residue, n - 1, electrons));

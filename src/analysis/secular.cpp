@@ -1,5 +1,6 @@
 #include "analysis/secular.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -21,8 +22,8 @@ struct Sides {
 };
 
 // The sums of w / (t - d) and of w / (t - d)^2 over the poles from `first` to `last`.
-void add_poles(const std::vector<double>& shifted, const std::vector<double>& weights,
-               std::size_t first, std::size_t last, double t, double& sum, double& slope) {
+void add_poles(const double* shifted, const std::vector<double>& weights, std::size_t first,
+               std::size_t last, double t, double& sum, double& slope) {
   for (std::size_t i = first; i < last; ++i) {
     const double inverse = 1.0 / (t - shifted[i]);
     const double term = weights[i] * inverse;
@@ -31,11 +32,11 @@ void add_poles(const std::vector<double>& shifted, const std::vector<double>& we
   }
 }
 
-Sides sides_at(const std::vector<double>& shifted, const std::vector<double>& weights,
-               std::size_t upper_end, double t) {
+Sides sides_at(const double* shifted, const std::vector<double>& weights, std::size_t upper_end,
+               double t) {
   Sides s;
   add_poles(shifted, weights, 0, upper_end + 1, t, s.above, s.above_slope);
-  add_poles(shifted, weights, upper_end + 1, shifted.size(), t, s.below, s.below_slope);
+  add_poles(shifted, weights, upper_end + 1, weights.size(), t, s.below, s.below_slope);
   return s;
 }
 
@@ -59,15 +60,10 @@ double model_root(const Sides& s, double t, double low, double high) {
   return low < first && first < high ? first : second;
 }
 
-// The points of `descending` taken from `origin`.
-void shift_to(const std::vector<double>& descending, double origin, std::vector<double>& shifted) {
-  for (std::size_t i = 0; i < descending.size(); ++i)
-    shifted[i] = descending[i] - origin;
-}
-
 // The root of the secular function between the poles `upper_end` + 1 (below) and `upper_end`.
-double root_between(const std::vector<double>& descending, const std::vector<double>& weights,
-                    std::size_t upper_end, std::vector<double>& shifted) {
+double root_between(const SecularPoles& poles, const std::vector<double>& weights,
+                    std::size_t upper_end) {
+  const std::vector<double>& descending = poles.descending();
   const double top = descending[upper_end];
   const double bottom = descending[upper_end + 1];
   // The roots are found to the precision the eigenvalues themselves have, eps times the norm.
@@ -75,13 +71,13 @@ double root_between(const std::vector<double>& descending, const std::vector<dou
   if (top - bottom <= 4.0 * kEpsilon * scale) return top;  // a degenerate level keeps its value
   // Taken from the nearer end, the root keeps its digits however close to that end it is.
   const double half = 0.5 * (top - bottom);
-  shift_to(descending, bottom, shifted);
+  const double* shifted = poles.from(upper_end + 1);
   const Sides at_middle = sides_at(shifted, weights, upper_end, half);
   const double middle_value = at_middle.below + at_middle.above;
   if (middle_value == 0.0) return bottom + half;
   const bool near_top = middle_value > 0.0;  // the function falls from +inf to -inf
   const double origin = near_top ? top : bottom;
-  if (near_top) shift_to(descending, top, shifted);
+  if (near_top) shifted = poles.from(upper_end);
   double low = near_top ? -half : 0.0;
   double high = near_top ? 0.0 : half;
   const double lower_pole = shifted[upper_end + 1];
@@ -90,10 +86,15 @@ double root_between(const std::vector<double>& descending, const std::vector<dou
   Sides s = at_middle;  // the same point, whichever end it is taken from
   for (int step = 0; step < kMostSteps; ++step) {
     double next = model_root(s, t, lower_pole, upper_pole);
-    if (!(low < next && next < high)) next = 0.5 * (low + high);
+    const bool modelled = low < next && next < high;
+    if (!modelled) next = 0.5 * (low + high);
     const double change = std::fabs(next - t);
     t = next;
     if (change <= 2.0 * kEpsilon * scale) break;
+    // The model's steps converge quadratically: the error left after this one is about its
+    // square over the distance to the nearer pole, below rounding once that is.
+    const double to_pole = std::fmin(t - lower_pole, upper_pole - t);
+    if (modelled && step > 0 && change * change <= 2.0 * kEpsilon * scale * to_pole) break;
     s = sides_at(shifted, weights, upper_end, t);
     const double value = s.below + s.above;
     if (value == 0.0) break;
@@ -105,13 +106,26 @@ double root_between(const std::vector<double>& descending, const std::vector<dou
 
 }  // namespace
 
+SecularPoles::SecularPoles(const std::vector<double>& descending, int count)
+    : descending_(descending), size_(descending.size()) {
+  const auto poles = std::min(size_, static_cast<std::size_t>(std::max(count, 0)) + 1);
+  shifted_.resize(poles * size_);
+  for (std::size_t pole = 0; pole < poles; ++pole)
+    for (std::size_t i = 0; i < size_; ++i)
+      shifted_[pole * size_ + i] = descending[i] - descending[pole];
+}
+
+std::vector<double> struck_out_levels(const SecularPoles& poles, const std::vector<double>& weights,
+                                      int count) {
+  std::vector<double> levels;
+  for (int k = 0; k < count; ++k)
+    levels.push_back(root_between(poles, weights, static_cast<std::size_t>(k)));
+  return levels;
+}
+
 std::vector<double> struck_out_levels(const std::vector<double>& descending,
                                       const std::vector<double>& weights, int count) {
-  std::vector<double> levels;
-  std::vector<double> shifted(descending.size());
-  for (int k = 0; k < count; ++k)
-    levels.push_back(root_between(descending, weights, static_cast<std::size_t>(k), shifted));
-  return levels;
+  return struck_out_levels(SecularPoles(descending, count), weights, count);
 }
 
 }  // namespace tavolen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace tavolen {
@@ -11,5 +12,24 @@ namespace tavolen {
 /// is at most one less than the eigenvalues.
 std::vector<double> struck_out_levels(const std::vector<double>& descending,
                                       const std::vector<double>& weights, int count);
+
+/// The eigenvalues taken from each of the `count` + 1 highest, as the roots of the secular
+/// equation below them are sought: the same for every atom struck out, formed once.
+class SecularPoles {
+ public:
+  SecularPoles(const std::vector<double>& descending, int count);
+  const std::vector<double>& descending() const { return descending_; }
+  /// The eigenvalues less eigenvalue `pole` (from 0), at most `count`.
+  const double* from(std::size_t pole) const { return shifted_.data() + pole * size_; }
+
+ private:
+  const std::vector<double>& descending_;
+  std::size_t size_;
+  std::vector<double> shifted_;
+};
+
+/// The same levels, the poles shifted once for every atom.
+std::vector<double> struck_out_levels(const SecularPoles& poles, const std::vector<double>& weights,
+                                      int count);
 
 }  // namespace tavolen

@@ -37,7 +37,8 @@ enum class Wanted {
 enum class BondOrderForm {
   kClassic,  ///< BONDORDERS: negative elements as zero, a partly filled level's occupation in
              ///< single precision
-  kCoulson,  ///< the Coulson matrix: negative elements kept, occupations in double precision
+  kCoulson,  ///< the Coulson matrix: negative elements kept, occupations in double precision;
+             ///< free valences over every bond, a twisted one (k < 0) by its sign
 };
 
 /// Everything a caller chooses about a calculation; the rest (which solver, which routines run

@@ -58,6 +58,22 @@ BondList bond_list(const SquareMatrix& matrix) {
   return bonds;
 }
 
+BondList signed_bond_list(const SquareMatrix& matrix) {
+  const std::int32_t n = matrix.order;
+  BondList bonds;
+  bonds.first.reserve(static_cast<std::size_t>(n) + 1);
+  bonds.first.push_back(0);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) {
+      if (j == i || matrix(i, j) == 0.0) continue;
+      bonds.neighbours.push_back(j);
+      bonds.negative.push_back(matrix(i, j) < 0.0);
+    }
+    bonds.first.push_back(static_cast<std::int32_t>(bonds.neighbours.size()));
+  }
+  return bonds;
+}
+
 void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvectors,
                            const LinearAlgebra& routines, SquareMatrix& bond_order,
                            BondOrderForm form) {
@@ -105,8 +121,11 @@ void free_valences_over_bonds(const BondList& bonds, const SquareMatrix& bond_or
   for (std::int32_t i = 1; i <= n; ++i) {
     double f = kFreeValenceMax;
     for (auto b = bonds.first[static_cast<std::size_t>(i - 1)];
-         b < bonds.first[static_cast<std::size_t>(i)]; ++b)
-      f = f - bond_order(i, bonds.neighbours[static_cast<std::size_t>(b)]);
+         b < bonds.first[static_cast<std::size_t>(i)]; ++b) {
+      const auto at = static_cast<std::size_t>(b);
+      const double p = bond_order(i, bonds.neighbours[at]);
+      f = f - (!bonds.negative.empty() && bonds.negative[at] ? -p : p);
+    }
     free_valence[static_cast<std::size_t>(i - 1)] = f;
   }
 }

@@ -15,10 +15,15 @@ namespace tavolen {
 struct BondList {
   std::vector<std::int32_t> first;
   std::vector<std::int32_t> neighbours;
+  std::vector<bool> negative;  ///< for each neighbour, when the bonds carry their signs
 };
 
 /// The bonds of `matrix`, found once in O(N^2).
 BondList bond_list(const SquareMatrix& matrix);
+
+/// Every nonzero entry (i, j != i) of each row i as a bond, with its sign: a twisted bond (k < 0)
+/// counts in the free valences by its sign, as the Coulson matrix's free valences count it.
+BondList signed_bond_list(const SquareMatrix& matrix);
 
 /// BONDORDERS as one symmetric rank-k update over the occupied orbitals scaled by the square
 /// root of their occupation; a negative bond order is stored as 0, as there. In the Coulson
@@ -28,7 +33,8 @@ void bond_orders_by_update(const LevelTable& table, const SquareMatrix& eigenvec
                            const LinearAlgebra& routines, SquareMatrix& bond_order,
                            BondOrderForm form = BondOrderForm::kClassic);
 
-/// FREEVALENCES over the bonds only, subtracting in the same order.
+/// FREEVALENCES over the bonds only, subtracting in the same order; a bond marked negative adds its
+/// bond order instead.
 void free_valences_over_bonds(const BondList& bonds, const SquareMatrix& bond_order,
                               std::vector<double>& free_valence);
 

@@ -168,7 +168,8 @@ struct SparseRows {
 };
 
 // What the stages after the decomposition need of the input matrix: the norm DEPISF scales by,
-// its nonzero entries when it has few (else the dense matrix itself) and its bonds.
+// its nonzero entries when it has few (else the dense matrix itself) and its bonds (with their
+// signs for the Coulson form's free valences).
 struct MatrixFacts {
   std::int32_t order = 0;
   double norm = 0.0;
@@ -209,7 +210,7 @@ void put_back(const NonzeroEntries& entries, SquareMatrix& matrix) {
 // order (the upper triangle column by column, so the norm has the same bits), the sparse rows in
 // that order too, and the bonds of bond_list, each row's in ascending order as it lists them. One
 // pass over the matrix instead of one for each.
-MatrixFacts facts_of_entries(const NonzeroEntries& entries) {
+MatrixFacts facts_of_entries(const NonzeroEntries& entries, BondOrderForm form) {
   MatrixFacts facts;
   const std::int32_t n = entries.order;
   const auto size = static_cast<std::size_t>(n);
@@ -217,12 +218,18 @@ MatrixFacts facts_of_entries(const NonzeroEntries& entries) {
   std::vector<double> sums(size, 0.0);
   std::vector<std::size_t> count(size, 0);
   std::vector<std::vector<std::int32_t>> neighbours(size);
+  // The Coulson form's bonds are every entry of a row with its sign, the columns ascending as the
+  // entries come column by column.
+  const bool with_signs = form == BondOrderForm::kCoulson;
+  std::vector<std::vector<std::pair<std::int32_t, bool>>> signed_neighbours(with_signs ? size : 0);
   std::size_t total = 0;
   for (std::size_t e = 0; e < entries.place.size(); ++e) {
     const std::size_t k = entries.place[e] / size;  // column
     const std::size_t i = entries.place[e] % size;  // row
     const double v = entries.value[e];
-    if (v > 0.0 && i != k) {
+    if (with_signs && i != k)
+      signed_neighbours[i].emplace_back(static_cast<std::int32_t>(k) + 1, v < 0.0);
+    if (!with_signs && v > 0.0 && i != k) {
       neighbours[i].push_back(static_cast<std::int32_t>(k) + 1);
       neighbours[k].push_back(static_cast<std::int32_t>(i) + 1);
     }
@@ -241,6 +248,17 @@ MatrixFacts facts_of_entries(const NonzeroEntries& entries) {
     row.erase(std::unique(row.begin(), row.end()), row.end());
     facts.bonds.neighbours.insert(facts.bonds.neighbours.end(), row.begin(), row.end());
     facts.bonds.first.push_back(static_cast<std::int32_t>(facts.bonds.neighbours.size()));
+  }
+  if (with_signs) {
+    facts.bonds.neighbours.clear();
+    facts.bonds.first.assign(1, 0);
+    for (const auto& row : signed_neighbours) {
+      for (const auto& [column, negative] : row) {
+        facts.bonds.neighbours.push_back(column);
+        facts.bonds.negative.push_back(negative);
+      }
+      facts.bonds.first.push_back(static_cast<std::int32_t>(facts.bonds.neighbours.size()));
+    }
   }
   facts.sparse = total <= size * size / kSparseShare;
   if (!facts.sparse) return facts;
@@ -272,15 +290,15 @@ std::size_t sparse_limit(std::int32_t n) {
   return 2 * (size * size / kSparseShare) + size;
 }
 
-MatrixFacts facts_of(const SquareMatrix& matrix, NonzeroEntries& entries) {
+MatrixFacts facts_of(const SquareMatrix& matrix, BondOrderForm form, NonzeroEntries& entries) {
   if (collect_nonzero(matrix, sparse_limit(matrix.order), entries)) {
-    MatrixFacts facts = facts_of_entries(entries);
+    MatrixFacts facts = facts_of_entries(entries, form);
     if (facts.sparse) return facts;
   }
   MatrixFacts facts;
   facts.order = matrix.order;
   facts.norm = upper_norm(matrix);
-  facts.bonds = bond_list(matrix);
+  facts.bonds = form == BondOrderForm::kCoulson ? signed_bond_list(matrix) : bond_list(matrix);
   facts.dense = &matrix;
   return facts;
 }
@@ -416,7 +434,7 @@ void add_atom_atom_polarizabilities(const LinearAlgebra& routines, HuckelResults
 void calculate_fast(const SquareMatrix& matrix, SquareMatrix* lendable, std::int32_t electrons,
                     FastChoices choices, const LinearAlgebra& routines, HuckelResults& results) {
   NonzeroEntries entries;
-  const MatrixFacts facts = facts_of(matrix, entries);
+  const MatrixFacts facts = facts_of(matrix, choices.bond_orders, entries);
   if (lendable == nullptr || !facts.sparse) {
     calculate_large(facts, matrix, electrons, choices, routines, results);
     return;

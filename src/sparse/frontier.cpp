@@ -17,6 +17,10 @@ namespace {
 
 // Up to this order every eigenpair comes from one dense decomposition.
 constexpr std::int32_t kDenseOrder = 400;
+// Up to this order a search that fails (a level of many identical copies, or a window that
+// leaves the Krylov basis no room) is answered by one dense decomposition, exact and done in
+// seconds, rather than by further shifts.
+constexpr std::int64_t kDenseFallbackOrder = 3000;
 // Rounds of the shift-invert search (each after the last one's pairs are deflated) before the
 // window is given up.
 constexpr int kSearchRounds = 64;
@@ -447,6 +451,29 @@ FrontierWindow search_window(const Problem& p, ShiftedFactorization& factorizati
                            sigma, {});
 }
 
+// The window from one dense decomposition of H: exact, and grown until it holds an occupied and
+// an empty orbital.
+FrontierWindow dense_window(const SparseSymmetricMatrix& matrix, std::int64_t electrons,
+                            std::int32_t orbitals, double tolerance,
+                            std::pair<double, double> bounds, bool vectors) {
+  const std::int64_t order = matrix.order();
+  const std::int64_t homo_number = (electrons + 1) / 2;
+  const Pairs pairs = dense_pairs(matrix);
+  for (;;) {
+    const Search search{pairs.values, 1, order, homo_number, orbitals, tolerance, bounds};
+    const std::optional<Candidate> candidate = choose_window(search);
+    if (!candidate) throw SparseError("the frontier window cannot be closed");
+    FrontierWindow window = window_of(
+        pairs, *candidate, static_cast<std::int64_t>(candidate->top) + 1, order, electrons);
+    if (fill_window(window, tolerance)) {
+      if (vectors) keep_vectors(pairs, *candidate, window);
+      return window;
+    }
+    if (orbitals >= order) throw SparseError("the frontier window cannot be closed");
+    orbitals = static_cast<std::int32_t>(std::min<std::int64_t>(2 * std::int64_t{orbitals}, order));
+  }
+}
+
 }  // namespace
 
 FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t electrons,
@@ -460,23 +487,8 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
   const std::pair<double, double> bounds = matrix.spectrum_bounds();
   const double tolerance = std::max(options.band_tolerance, kDegeneracyTolerance);
 
-  if (order <= kDenseOrder) {
-    const Pairs pairs = dense_pairs(matrix);
-    for (;;) {
-      const Search search{pairs.values, 1, order, homo_number, orbitals, tolerance, bounds};
-      const std::optional<Candidate> candidate = choose_window(search);
-      if (!candidate) throw SparseError("the frontier window cannot be closed");
-      FrontierWindow window = window_of(
-          pairs, *candidate, static_cast<std::int64_t>(candidate->top) + 1, order, electrons);
-      if (fill_window(window, tolerance)) {
-        if (options.vectors) keep_vectors(pairs, *candidate, window);
-        return window;
-      }
-      if (orbitals >= order) throw SparseError("the frontier window cannot be closed");
-      orbitals =
-          static_cast<std::int32_t>(std::min<std::int64_t>(2 * std::int64_t{orbitals}, order));
-    }
-  }
+  if (order <= kDenseOrder)
+    return dense_window(matrix, electrons, orbitals, tolerance, bounds, options.vectors);
 
   ShiftedFactorization factorization(matrix);
   const double pad = 1.0e-8 * (1.0 + std::max(std::fabs(bounds.first), std::fabs(bounds.second)));
@@ -492,7 +504,12 @@ FrontierWindow frontier_window(const SparseSymmetricMatrix& matrix, std::int64_t
   for (int tried = 0; tried < kAttempts; ++tried) {
     try {
       return search_window(problem, factorization, attempt);
+    } catch (const NoSearchRoom&) {
+      if (order > kDenseFallbackOrder) throw;
+      return dense_window(matrix, electrons, orbitals, tolerance, bounds, options.vectors);
     } catch (const SearchNotConverged& error) {
+      if (order <= kDenseFallbackOrder)
+        return dense_window(matrix, electrons, orbitals, tolerance, bounds, options.vectors);
       failure = error.what();
       attempt.restarts = ShiftInvertOptions{}.restarts;
       if (tried == 0 && attempt.slices.empty()) {

@@ -310,7 +310,9 @@ EigenPairs nearest_eigenpairs(ShiftedFactorization& factorization, Deflated defl
       std::clamp(2 * wanted, 3 * block, std::max(3 * block, affordable - wanted));
   const Eigen::Index capacity = std::min(room, (wanted + extra + block - 1) / block * block);
   if (wanted < 1 || capacity < wanted + 2 * block)
-    throw SparseError("no room left for the frontier window's shift-invert search");
+    throw NoSearchRoom(
+        "no room left for the frontier window's shift-invert search: " + std::to_string(wanted) +
+        " pairs wanted of an order of " + std::to_string(room));
   const Eigen::Index keep = wanted + (capacity - wanted - block) / 2;
   BlockKrylov krylov(factorization, deflated, block, capacity);
   std::vector<double> estimates;

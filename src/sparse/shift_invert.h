@@ -37,6 +37,13 @@ class SearchNotConverged : public SparseError {
   std::vector<double> estimates_;
 };
 
+/// The matrix is too small beside the pairs wanted for a Krylov basis to hold them and room to
+/// grow: a dense decomposition answers such a problem.
+class NoSearchRoom : public SparseError {
+ public:
+  using SparseError::SparseError;
+};
+
 /// Eigenpairs of H, eigenvalues in no particular order.
 struct EigenPairs {
   std::vector<double> values;
@@ -51,7 +58,7 @@ struct Deflated {
 
 /// At least `wanted` eigenpairs of H nearest the factorization's shift, orthogonal to the
 /// `deflated` vectors: block Krylov-Schur on (H - sigma I)^-1, each block of
-/// vectors one solve with the factors, restarted with the wanted Ritz vectors. Throws SparseError
+/// vectors one solve with the factors, restarted with the wanted Ritz vectors. Throws NoSearchRoom
 /// when the matrix leaves no room for the search, SearchNotConverged when it does not converge.
 EigenPairs nearest_eigenpairs(ShiftedFactorization& factorization, Deflated deflated,
                               std::int64_t wanted, const ShiftInvertOptions& options = {});

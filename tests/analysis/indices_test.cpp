@@ -161,9 +161,10 @@ TEST(Polarizability, DiagonalAloneMatchesTheWholeMatrix) {
 
 TEST(Polarizability, LargeOpenShellRefinedWithoutTheMatrix) {
   // Past the classic capacity with no atom-atom matrix asked for: the same diagonal, from the
-  // large calculation's Coulson bond orders, which are the ones of the sums.
-  for (const int rings : {6, 10}) {
-    const SquareMatrix m = testing::graphene_flake(rings);
+  // large calculation's Coulson bond orders and free valences, which are the ones of the sums.
+  for (const auto& [rings, twisted] : {std::pair{6, false}, {10, false}, {6, true}}) {
+    SquareMatrix m = testing::graphene_flake(rings);
+    if (twisted) m(1, 2) = m(2, 1) = -1.0;  // a Möbius-like bond, counted by its sign
     CalculationOptions options;
     options.bond_orders = BondOrderForm::kCoulson;
     HuckelResults fast = calculate(m, m.order, options);

@@ -194,14 +194,17 @@ def page_state(driver, script):
 
 def test_a_drag_updates_the_levels_while_it_lasts(lab, browser):
     open_page(browser, lab.url + "/#smiles=c1ccc2ccccc2c1&target=a:1", 10)
-    # Every request the page sends, and how many were in flight at once.
+    # Every request the page sends, and how many were in flight at once. Each answer is held
+    # back 100 ms, so that on a quick machine too an answer outlasts several steps of the drag.
     browser.execute_script("""
         window.drag = {inFlight: 0, most: 0, sent: 0, redrawn: 0};
         const fetch = window.fetch;
+        const held = () => new Promise(resolve => setTimeout(resolve, 100));
         window.fetch = async (...args) => {
           if (String(args[0]).includes('api/calc')) {
             drag.sent++; drag.most = Math.max(drag.most, ++drag.inFlight);
-            try { return await fetch(...args); } finally { drag.inFlight--; }
+            try { const answer = await fetch(...args); await held(); return answer; }
+            finally { drag.inFlight--; }
           }
           return fetch(...args);
         };

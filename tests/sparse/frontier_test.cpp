@@ -172,25 +172,41 @@ TEST(FrontierWindow, RefusesElectronCountsWithoutAFrontier) {
 
 // Copies of one flake side by side: each level comes as many times as there are copies, and
 // the search finds one copy at a time. The window must still be the dense spectrum's slice,
-// every copy of its levels in it, numbered by the counts beyond its edges.
-TEST(FrontierWindow, DisconnectedCopiesGiveEveryCopyOfEachLevel) {
-  const SparseSymmetricMatrix ribbon = flake_matrix(build_graphene("ribbon:armchair:5:10"), 0.0, 0);
-  constexpr std::int32_t kCopies = 5;
+// every copy of its levels in it, numbered by the counts beyond its edges. Twenty copies of a
+// small flake make levels of multiplicity twenty in an order too small for a wide Krylov basis.
+struct CopiesCase {
+  std::string name;
+  std::string flake;
+  std::int32_t copies;
+  int electron_change;  ///< electrons = atoms + this
+  int orbitals;
+};
+
+void PrintTo(const CopiesCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FrontierOfCopies : public ::testing::TestWithParam<CopiesCase> {};
+
+TEST_P(FrontierOfCopies, GiveEveryCopyOfEachLevel) {
+  const CopiesCase& c = GetParam();
+  const SparseSymmetricMatrix flake = flake_matrix(build_graphene(c.flake), 0.0, 0);
   std::vector<SparseEntry> entries;
-  for (std::int32_t copy = 0; copy < kCopies; ++copy)
-    for (SparseEntry entry : ribbon.lower_entries()) {
-      entry.row += copy * ribbon.order();
-      entry.column += copy * ribbon.order();
+  for (std::int32_t copy = 0; copy < c.copies; ++copy)
+    for (SparseEntry entry : flake.lower_entries()) {
+      entry.row += copy * flake.order();
+      entry.column += copy * flake.order();
       entries.push_back(entry);
     }
   const SparseSymmetricMatrix matrix =
-      SparseSymmetricMatrix::from_entries(kCopies * ribbon.order(), entries);
+      SparseSymmetricMatrix::from_entries(c.copies * flake.order(), entries);
+  const std::int32_t electrons = matrix.order() + c.electron_change;
   FrontierOptions options;
-  options.orbitals = 10;
-  const FrontierWindow window = frontier_window(matrix, matrix.order(), options);
-  const HuckelResults dense = testing::dense_reference(matrix, matrix.order());
-  ASSERT_GE(window.x.size(), 10U);
-  EXPECT_EQ(window.x.size() % kCopies, 0U);
+  options.orbitals = c.orbitals;
+  const FrontierWindow window = frontier_window(matrix, electrons, options);
+  const HuckelResults dense = testing::dense_reference(matrix, electrons);
+  ASSERT_GE(static_cast<int>(window.x.size()), c.orbitals);
+  EXPECT_EQ(window.x.size() % static_cast<std::size_t>(c.copies), 0U);
   for (std::size_t i = 0; i < window.x.size(); ++i) {
     const auto number = static_cast<std::size_t>(window.first) + i;
     EXPECT_NEAR(window.x[i], dense.Eigenvalues[number - 1], kEigenvalueTolerance) << number;
@@ -198,6 +214,13 @@ TEST(FrontierWindow, DisconnectedCopiesGiveEveryCopyOfEachLevel) {
   EXPECT_EQ(window.homo, dense.Homo);
   EXPECT_EQ(window.lumo, dense.Lumo);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, FrontierOfCopies,
+    ::testing::Values(CopiesCase{"five_ribbons", "ribbon:armchair:5:10", 5, 0, 10},
+                      CopiesCase{"twenty_hexagons_cation", "hexagon:2", 20, -3, 2},
+                      CopiesCase{"twenty_hexagons_wide_window", "hexagon:2", 20, 0, 12}),
+    [](const ::testing::TestParamInfo<CopiesCase>& param) { return param.param.name; });
 
 TEST(FrontierWindow, VectorsAreEigenvectors) {
   const SparseSymmetricMatrix matrix = flake_matrix(build_graphene("patch:25:25"), 0.5, 3);
