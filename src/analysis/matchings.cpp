@@ -200,9 +200,11 @@ std::optional<MatchingCount> count_perfect_matchings(const MatchingGraph& graph,
       const Layer& layer = layers.back();
       spend(budget, layer.size());
       Layer next;
-      for (const auto& [mask, count] : layer)
-        step(order, bonds[static_cast<std::size_t>(position)], position, mask, nullptr,
+      for (const auto& entry : layer) {
+        const BigCount& count = entry.second;
+        step(order, bonds[static_cast<std::size_t>(position)], position, entry.first, nullptr,
              [&](std::uint64_t state, int) { next.emplace_back(state, count); });
+      }
       merge(next);
       if (!per_bond) layers.erase(layers.begin());
       layers.push_back(std::move(next));
@@ -217,7 +219,9 @@ std::optional<MatchingCount> count_perfect_matchings(const MatchingGraph& graph,
     for (int position = n - 1; position >= 0; --position) {
       spend(budget, layers[static_cast<std::size_t>(position)].size());
       Layer before;
-      for (const auto& [mask, count] : layers[static_cast<std::size_t>(position)]) {
+      for (const auto& entry : layers[static_cast<std::size_t>(position)]) {
+        const std::uint64_t mask = entry.first;
+        const BigCount& count = entry.second;
         BigCount completions = 0;
         step(order, bonds[static_cast<std::size_t>(position)], position, mask, nullptr,
              [&](std::uint64_t state, int bond) {

@@ -186,7 +186,7 @@ struct Layer {
 
   Number* state(std::uint64_t mask, std::size_t stride) {
     const auto [where, added] = index.try_emplace(mask, index.size());
-    if (added) coefficients.resize(coefficients.size() + stride, Number(0));
+    if (added) coefficients.resize(coefficients.size() + stride, Number{});
     return coefficients.data() + where->second * stride;
   }
 };
@@ -267,7 +267,7 @@ std::optional<std::vector<typename Arithmetic::Number>> matching_sum(
   const std::size_t stride = n + 1;
   const Factor one = Factor(1);
   Layer<Number> current;
-  current.state(0, stride)[0] = Number(1);
+  current.state(0, stride)[0] = Number{1};
   bool held = true;
   for (std::size_t i = 0; i < n; ++i) {
     const auto v = static_cast<std::size_t>(order[i]);
