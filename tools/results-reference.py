@@ -18,9 +18,9 @@ UNITS = {"beta": "β", "1/beta": "1/β", "electrons": "electrons", "angstrom": "
 
 def frame_naming():
     """The Python module's own naming of frame columns, read from its source file."""
-    spec = importlib.util.spec_from_file_location("frame", SOURCE / "python/tavolen/_frame.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("frame", SOURCE / "python/tavolen/_frame.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.frame_columns
 
 
